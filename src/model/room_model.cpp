@@ -1,0 +1,55 @@
+#include "model/room_model.h"
+
+#include "model/variables.h"
+
+namespace hallblock {
+
+static_assert(sizeof(ModelInstance::values) / sizeof(fmi2Real) == valueCount,
+              "the record holds the whole value table");
+
+void applyParameterDefaults(ModelInstance* instance) {
+    for (const Variable& variable : variables) {
+        if (variable.setAtSetup) {
+            instance->values[variable.valueReference] = variable.start;
+        }
+    }
+}
+
+void initializeModel(ModelInstance* instance) {
+    fmi2Real* v = instance->values;
+    instance->rk4Start = 0.0;
+    instance->rk4K1 = 0.0;
+    instance->rk4K2 = 0.0;
+    instance->rk4K3 = 0.0;
+    instance->rk4K4 = 0.0;
+    // Computed for the importer to read; the state keeps what it holds.
+    v[initialHeat] = ((v[airHeatCapacity] * v[floorArea]) * v[roomHeight]) *
+                     v[initialRoomTemperature];
+    v[referenceTemperature] = v[baseTemperature];
+    v[outdoorTemperature] = v[outdoorTemperatureDefault];
+    evaluateEquations(instance);
+    updateOutputs(instance);
+}
+
+// Every operation is grouped as written, and a quotient stays a quotient:
+// results must agree to the last bit with any other build of the model.
+void evaluateEquations(ModelInstance* instance) {
+    fmi2Real* v = instance->values;
+    v[roomTemperature] = v[storedHeat] / ((v[airHeatCapacity] * v[floorArea]) * v[roomHeight]);
+    v[controlSignalUsed] = v[controlSignal];
+    v[supplyTemperatureRise] = v[supplyTemperatureSpan] * v[controlSignalUsed];
+    v[supplyTemperature] = v[supplyTemperatureRise] + v[referenceTemperature];
+    v[roomTemperatureRelative] = v[roomTemperature] - v[referenceTemperature];
+    v[outdoorTemperatureDifference] = v[outdoorTemperature] - v[roomTemperature];
+    v[supplyTemperatureDifference] = v[supplyTemperature] - v[roomTemperature];
+    v[wallHeatFlow] = v[outdoorTemperatureDifference] / (v[wallFactorR] / v[wallFactorG]);
+    v[heaterHeatFlow] =
+        v[supplyTemperatureDifference] / (1.0 / (v[heaterFactorB] * v[heaterFactorA]));
+    v[storedHeatRate] = v[wallHeatFlow] + v[heaterHeatFlow];
+}
+
+void updateOutputs(ModelInstance* instance) {
+    instance->values[roomTemperatureOutput] = instance->values[roomTemperatureRelative];
+}
+
+} // namespace hallblock

@@ -1,0 +1,167 @@
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "fixture.h"
+
+namespace {
+
+using namespace hallblock;
+using CommunicationStepTest = ImporterTest;
+
+std::string digits(double x) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.16g", x);
+    return text;
+}
+
+TEST_F(CommunicationStepTest, OneSecondIsAHundredSteps) {
+    fmi2Component c = initialized();
+    ASSERT_EQ(fmu.fmi2DoStep(c, 0.0, 1.0, fmi2True), fmi2OK);
+    EXPECT_EQ(importer::hex(record_of(c).time), importer::hex(clockAfter(100)));
+    EXPECT_EQ(digits(record_of(c).time), "1.000000000000001");
+    EXPECT_EQ(record_of(c).time, 1.0000000000000007);
+    EXPECT_EQ(digits(get(c, roomTemperature)), "289.9965623812274");
+    EXPECT_EQ(digits(get(c, roomTemperatureOutput)), "16.99656238122742");
+}
+
+// The clock starts wherever it stands and the interval ends as soon as the
+// clock is no longer below its end.
+TEST_F(CommunicationStepTest, StepsUntilTheClockReachesTheIntervalEnd) {
+    const struct {
+        const char* label;
+        double point1, size1; // first call
+        double point2, size2; // second call, NaN: none
+        int steps;
+    } cases[] = {
+        {"a step and a half", 0.0, 0.015, NAN, NAN, 2},
+        {"then from behind the overshoot", 0.0, 0.015, 0.015, 0.015, 3},
+        {"ten additions stay below 0.1", 0.0, 0.1, NAN, NAN, 11},
+        {"zero step size", 0.0, 0.0, NAN, NAN, 0},
+        {"zero step size far ahead", 50.0, 0.0, NAN, NAN, 0},
+        {"interval end behind the clock", 0.0, 0.05, 0.0, 0.03, 5},
+        {"negative size, end behind the clock", 0.0, -1.0, NAN, NAN, 0},
+        {"negative size, end ahead of the clock", 10.0, -1.0, NAN, NAN, 901},
+        {"NaN point", NAN, 1.0, NAN, NAN, 0},
+        {"NaN size", 0.0, NAN, NAN, NAN, 0},
+        {"minus infinity", 0.0, -INFINITY, NAN, NAN, 0},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.label);
+        fmi2Component c = initialized();
+        EXPECT_EQ(fmu.fmi2DoStep(c, k.point1, k.size1, fmi2True), fmi2OK);
+        if (!std::isnan(k.size2)) {
+            EXPECT_EQ(fmu.fmi2DoStep(c, k.point2, k.size2, fmi2False), fmi2OK);
+        }
+        EXPECT_EQ(importer::hex(record_of(c).time), importer::hex(clockAfter(k.steps)));
+        EXPECT_TRUE(record.log.empty());
+    }
+    EXPECT_EQ(clockAfter(11), 0.10999999999999999);
+}
+
+TEST_F(CommunicationStepTest, RefusesOnceTheClockIsPastTheStopTime) {
+    fmi2Component c = initialized(true, 0.05);
+    ASSERT_EQ(fmu.fmi2DoStep(c, 0.0, 0.1, fmi2True), fmi2Error);
+    // The clock reaches 0.05 after five steps and is not yet past it.
+    EXPECT_EQ(importer::hex(record_of(c).time), importer::hex(clockAfter(6)));
+    EXPECT_EQ(record_of(c).time, 0.060000000000000005);
+    ASSERT_EQ(record.log.size(), 1u);
+    const importer::LogEntry& entry = record.log[0];
+    EXPECT_EQ(entry.environment, nullptr);
+    EXPECT_EQ(entry.instanceName, "hallblock");
+    EXPECT_EQ(entry.status, fmi2Error);
+    EXPECT_EQ(entry.category, "error");
+    EXPECT_EQ(entry.format, "Exceeded model finish time: %g > %g\n");
+    EXPECT_EQ(entry.message, "Exceeded model finish time: 0.06 > 0.05\n");
+
+    // Steps already taken stay taken, and a further call is refused at once.
+    const std::vector<double> after = table(c);
+    EXPECT_EQ(fmu.fmi2DoStep(c, 0.1, 0.1, fmi2True), fmi2Error);
+    EXPECT_EQ(record.log.size(), 2u);
+    EXPECT_EQ(table(c), after);
+    EXPECT_EQ(record_of(c).time, 0.060000000000000005);
+    // Unless its interval end does not lie beyond the clock.
+    EXPECT_EQ(fmu.fmi2DoStep(c, 0.0, 0.05, fmi2True), fmi2OK);
+    EXPECT_EQ(fmu.fmi2DoStep(c, 0.1, 0.0, fmi2True), fmi2OK);
+    EXPECT_EQ(record.log.size(), 2u);
+}
+
+TEST_F(CommunicationStepTest, TheStopTimeIsTestedOnTheClockBeforeEachStep) {
+    fmi2Component c = initialized(true, 0.05);
+    ASSERT_EQ(fmu.fmi2DoStep(c, 0.0, 0.055, fmi2True), fmi2OK);
+    EXPECT_EQ(record_of(c).time, 0.060000000000000005);
+    EXPECT_TRUE(record.log.empty());
+}
+
+// An interval end that the clock can never reach is refused before any step,
+// where the loop would otherwise never end.
+TEST_F(CommunicationStepTest, RefusesAnUnreachableIntervalEnd) {
+    const struct {
+        double point, size;
+        const char* message;
+    } cases[] = {
+        {0.0, INFINITY, "Unreachable communication interval end: inf from model time 0\n"},
+        {INFINITY, 1.0, "Unreachable communication interval end: inf from model time 0\n"},
+        {0.0, 1e20, "Unreachable communication interval end: 1e+20 from model time 0\n"},
+        {1e15, 0.5, "Unreachable communication interval end: 1e+15 from model time 0\n"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.message);
+        record.clear();
+        fmi2Component c = initialized(true, 100.0);
+        const std::vector<double> before = table(c);
+        EXPECT_EQ(fmu.fmi2DoStep(c, k.point, k.size, fmi2True), fmi2Error);
+        EXPECT_EQ(table(c), before);
+        EXPECT_EQ(record_of(c).time, 0.0);
+        ASSERT_EQ(record.log.size(), 1u);
+        EXPECT_EQ(record.log[0].environment, nullptr);
+        EXPECT_EQ(record.log[0].instanceName, "hallblock");
+        EXPECT_EQ(record.log[0].status, fmi2Error);
+        EXPECT_EQ(record.log[0].category, "error");
+        EXPECT_EQ(record.log[0].message, k.message);
+    }
+}
+
+TEST_F(CommunicationStepTest, TheFirstSlopeIsTheLastEvaluatedDerivative) {
+    fmi2Component c = initialized();
+    set(c, controlSignal, 1.0);
+    ASSERT_EQ(fmu.fmi2DoStep(c, 0.0, 0.01, fmi2True), fmi2OK);
+    const ModelInstance& m = record_of(c);
+    EXPECT_EQ(m.rk4K1, -1040.0 * 0.01);
+    EXPECT_EQ(m.rk4K1, -10.4);
+    EXPECT_EQ(m.rk4Start, 87725000.0);
+    // The later slopes see the heating: about +840 W.
+    EXPECT_NEAR(m.rk4K2 / 0.01, 840.0, 0.1);
+    EXPECT_NEAR(m.rk4K4 / 0.01, 840.0, 0.1);
+    EXPECT_EQ(m.time, 0.01);
+}
+
+TEST_F(CommunicationStepTest, AWrittenStateStartsTheNextStep) {
+    fmi2Component c = initialized();
+    fmu.fmi2DoStep(c, 0.0, 0.01, fmi2True);
+    EXPECT_NEAR(get(c, storedHeat), 87724989.6, 1e-4);
+    const double slope = get(c, storedHeatRate);
+    set(c, storedHeat, 90000000.0);
+    fmu.fmi2DoStep(c, 0.01, 0.01, fmi2True);
+    EXPECT_EQ(record_of(c).rk4Start, 90000000.0);
+    EXPECT_EQ(record_of(c).rk4K1, slope * 0.01);
+}
+
+TEST_F(CommunicationStepTest, EveryStepLeavesTheTableEvaluatedAtTheNewState) {
+    fmi2Component c = initialized();
+    set(c, controlSignal, 0.7);
+    set(c, outdoorTemperature, 250.0);
+    for (int k = 1; k <= 5; ++k) {
+        ASSERT_EQ(fmu.fmi2DoStep(c, 0.01 * (k - 1), 0.01, fmi2True), fmi2OK);
+        const std::vector<double> v = table(c);
+        const double room = v[storedHeat] / ((1210.0 * 100.0) * 2.5);
+        EXPECT_EQ(v[roomTemperature], room);
+        EXPECT_EQ(v[roomTemperatureOutput], room - 273.0);
+        EXPECT_EQ(v[wallHeatFlow], (250.0 - room) / (0.35 / 10.5));
+        EXPECT_EQ(v[heaterHeatFlow], ((47.0 * 0.7 + 273.0) - room) / (1.0 / (40.0 * 1.0)));
+        EXPECT_EQ(v[storedHeatRate], v[wallHeatFlow] + v[heaterHeatFlow]);
+        EXPECT_EQ(record_of(c).time, clockAfter(k));
+    }
+}
+
+} // namespace

@@ -1,0 +1,73 @@
+// A small importer for the tests: loads a hallblock binary with dlopen,
+// resolves every FMI function into its typed pointer, and supplies a logger
+// that records each message and an allocator that counts blocks and can be
+// told to fail.
+#ifndef HALLBLOCK_TESTS_IMPORTER_H
+#define HALLBLOCK_TESTS_IMPORTER_H
+
+#include <cstddef>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "fmi2/fmi2_function_types.h"
+
+namespace importer {
+
+// The library under test, loaded the way an importer loads it.
+class Library {
+public:
+    explicit Library(const std::string& path);
+    ~Library();
+    Library(const Library&) = delete;
+    Library& operator=(const Library&) = delete;
+
+#define HALLBLOCK_IMPORTER_POINTER(name) name##TYPE* name = nullptr;
+    HALLBLOCK_FMI2_FUNCTIONS(HALLBLOCK_IMPORTER_POINTER)
+#undef HALLBLOCK_IMPORTER_POINTER
+
+private:
+    void* handle_ = nullptr;
+};
+
+// The library built alongside the tests, loaded once per test program.
+Library& builtLibrary();
+
+struct LogEntry {
+    fmi2ComponentEnvironment environment;
+    std::string instanceName;
+    fmi2Status status;
+    std::string category;
+    std::string format;  // the message argument as the library passed it
+    std::string message; // formatted with its arguments, as an importer shows it
+};
+
+// Everything the callbacks saw. The logger has no context of its own when the
+// library passes a null environment, so the record is shared by the process.
+struct Recorder {
+    std::vector<LogEntry> log;
+    std::set<void*> liveBlocks;
+    std::size_t allocations = 0;  // calls of allocateMemory, failed ones included
+    std::size_t failAt = 0;       // the allocation number that fails; 0: none
+    std::size_t foreignFrees = 0; // freeMemory calls with a block never handed out
+
+    void clear();
+};
+
+Recorder& recorder();
+
+void logger(fmi2ComponentEnvironment environment, fmi2String instanceName, fmi2Status status,
+            fmi2String category, fmi2String message, ...);
+void* allocateMemory(std::size_t nobj, std::size_t size);
+void freeMemory(void* obj);
+
+// Callbacks with the recording logger and the counting allocator; the
+// environment is this record's own address, so tests can tell it from null.
+extern const fmi2CallbackFunctions callbacks;
+
+// Formats a double so that equal strings mean equal bits.
+std::string hex(double x);
+
+} // namespace importer
+
+#endif // HALLBLOCK_TESTS_IMPORTER_H
