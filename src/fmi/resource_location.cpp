@@ -53,7 +53,7 @@ char* resourceLocationToPath(ModelInstance* instance, const char* location) {
     }
     const size_t length = strlen(location);
     const size_t skip = schemeLength(location, length);
-    size_t n = length - skip;
+    const size_t n = length - skip;
     if (n == 0) {
         return nullptr;
     }
@@ -74,19 +74,14 @@ char* resourceLocationToPath(ModelInstance* instance, const char* location) {
                 // ends the stored string there.
                 path[out++] = static_cast<char>(high * 16 + low);
                 i += 2;
-                n -= 2;
                 continue;
             }
         }
         path[out++] = c == '/' ? '\\' : c;
     }
-    if (path[n - 1] == '\\') {
-        path[n] = '\0';
-        path[n + 1] = '\0';
-    } else {
-        path[n] = '\\';
-        path[n + 1] = '\0';
-    }
+    // One trailing separator, not doubled when the path already ends in one.
+    path[out] = path[out - 1] == '\\' ? '\0' : '\\';
+    path[out + 1] = '\0';
     return path;
 }
 
