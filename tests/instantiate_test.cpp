@@ -1,6 +1,7 @@
 #include <cstring>
 #include <string>
 
+#include "c_importer.h"
 #include "fixture.h"
 
 namespace {
@@ -69,7 +70,7 @@ TEST_F(InstantiateTest, WithoutCallbacksOrLoggerNothingIsCalled) {
 struct Refusal {
     const char* label;
     const char* instanceName;
-    fmi2Type type;
+    int type; // the fmuType argument, passed as a C importer passes it
     const char* guid;
     const fmi2CallbackFunctions* functions;
     bool componentEnvironment; // or null
@@ -79,12 +80,7 @@ struct Refusal {
 };
 
 // A type value past both of the standard's, as a careless importer might pass.
-const fmi2Type unknownType = [] {
-    fmi2Type type;
-    const int raw = 2;
-    std::memcpy(&type, &raw, sizeof type);
-    return type;
-}();
+constexpr int unknownType = 2;
 
 const std::string halfGuid = std::string(hallblock::modelGuid).substr(0, 19);
 const std::string upperGuid = [] {
@@ -137,8 +133,8 @@ TEST_F(InstantiateTest, EveryRefusalIsLoggedAsTheTableGivesIt) {
     for (const Refusal& r : refusals) {
         SCOPED_TRACE(r.label);
         record.clear();
-        EXPECT_EQ(fmu.fmi2Instantiate(r.instanceName, r.type, r.guid, "file:///C:/res",
-                                      r.functions, fmi2False, fmi2False),
+        EXPECT_EQ(instantiateWithTypeValue(fmu.fmi2Instantiate, r.instanceName, r.type, r.guid,
+                                           "file:///C:/res", r.functions),
                   nullptr);
         ASSERT_EQ(record.log.size(), 1u);
         const importer::LogEntry& entry = record.log[0];

@@ -84,8 +84,12 @@ fmi2Component fmi2Instantiate(fmi2String instanceName, fmi2Type fmuType, fmi2Str
     instance->resourcePath = hallblock::resourceLocationToPath(instance, fmuResourceLocation);
 
     // The type is tested only after the record is built: a Model Exchange
-    // request allocates everything and gives it all back.
-    if (fmuType != fmi2CoSimulation) {
+    // request allocates everything and gives it all back. An importer written
+    // in C may pass any int here, while a C++ enum of two enumerators holds
+    // only 0 and 1: the argument is read as the int it is.
+    int type = 0;
+    memcpy(&type, &fmuType, sizeof type);
+    if (type != fmi2CoSimulation) {
         freeInstanceMemory(instance);
         logger(nullptr, instanceName, fmi2Error, "error",
                "FMU can only be used for Co-Simulation, not for Model Exchange");
