@@ -1,22 +1,70 @@
 #include "importer.h"
 
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 namespace importer {
 
-Library::Library(const std::string& path) {
-    handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle_ == nullptr) {
+namespace {
+
+#ifdef _WIN32
+void* load(const std::string& path) {
+    HMODULE module = LoadLibraryA(path.c_str());
+    if (module == nullptr) {
+        throw std::runtime_error("cannot load " + path + ": error " +
+                                 std::to_string(GetLastError()));
+    }
+    return reinterpret_cast<void*>(module);
+}
+
+// GetProcAddress hands out a generic function pointer; a cast through the
+// pointer type that stands for any function turns it into the typed one.
+template <typename Function>
+Function* resolve(void* handle, const char* name) {
+    const FARPROC address = GetProcAddress(static_cast<HMODULE>(handle), name);
+    return reinterpret_cast<Function*>(reinterpret_cast<void (*)()>(address));
+}
+
+void unload(void* handle) {
+    FreeLibrary(static_cast<HMODULE>(handle));
+}
+#else
+void* load(const std::string& path) {
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
         throw std::runtime_error("cannot load " + path + ": " + dlerror());
     }
+    return handle;
+}
+
+template <typename Function>
+Function* resolve(void* handle, const char* name) {
+    return reinterpret_cast<Function*>(dlsym(handle, name));
+}
+
+void unload(void* handle) {
+    dlclose(handle);
+}
+#endif
+
+} // namespace
+
+Library::Library(const std::string& path) {
+    handle_ = load(path);
 #define HALLBLOCK_IMPORTER_RESOLVE(name)                                            \
-    name = reinterpret_cast<name##TYPE*>(dlsym(handle_, #name));                    \
+    name = resolve<name##TYPE>(handle_, #name);                                     \
     if (name == nullptr) {                                                          \
         throw std::runtime_error(std::string("missing function ") + #name);         \
     }
@@ -25,13 +73,16 @@ Library::Library(const std::string& path) {
 }
 
 Library::~Library() {
-    dlclose(handle_);
+    unload(handle_);
 }
 
+// Programs that load a library of their choosing are built without a path.
+#ifdef HALLBLOCK_LIBRARY_PATH
 Library& builtLibrary() {
     static Library library(HALLBLOCK_LIBRARY_PATH);
     return library;
 }
+#endif
 
 void Recorder::clear() {
     log.clear();
@@ -83,9 +134,35 @@ void freeMemory(void* obj) {
 const fmi2CallbackFunctions callbacks = {logger, allocateMemory, freeMemory, nullptr,
                                          const_cast<fmi2CallbackFunctions*>(&callbacks)};
 
+// Written out from the bits in the form glibc's printf("%a") gives, which is
+// the form of the reference files: C runtimes differ in how they print %a
+// (the Windows ones among them), the bits do not.
 std::string hex(double x) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%a", x);
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &x, sizeof bits);
+    const bool negative = (bits >> 63) != 0;
+    const auto biased = static_cast<int>((bits >> 52) & 0x7ff);
+    std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+    std::string text = negative ? "-" : "";
+    if (biased == 0x7ff) {
+        return text + (fraction == 0 ? "inf" : "nan");
+    }
+    if (biased == 0 && fraction == 0) {
+        return text + "0x0p+0";
+    }
+    // Subnormal numbers keep the exponent of the smallest normal one and a
+    // leading 0.
+    const int exponent = biased == 0 ? -1022 : biased - 1023;
+    text += biased == 0 ? "0x0" : "0x1";
+    if (fraction != 0) {
+        text += '.';
+        for (int shift = 48; shift >= 0 && fraction != 0; shift -= 4) {
+            text += "0123456789abcdef"[(fraction >> shift) & 0xf];
+            fraction &= (std::uint64_t{1} << shift) - 1;
+        }
+    }
+    text += exponent < 0 ? "p-" : "p+";
+    text += std::to_string(exponent < 0 ? -exponent : exponent);
     return text;
 }
 
