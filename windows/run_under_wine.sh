@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Runs the Windows check program under wine against the DLL inside the
+# package: unpacks hallblock.fmu into a temporary folder, sets up a wine prefix
+# of its own beside it and passes the folders as Windows paths on drive Z:,
+# which a wine prefix maps to the Linux root.
+#
+# Usage: run_under_wine.sh <cmake> <wine> <check program> <hallblock.fmu> <reference trajectory>
+set -euo pipefail
+cmake=$1
+wine=$2
+check=$(realpath "$3")
+package=$(realpath "$4")
+reference=$(realpath "$5")
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/hallblock-wine.XXXXXX")
+export WINEPREFIX=$work/prefix
+export WINEDEBUG=-all
+# Headless: no display to open windows on, and no offer to install the Mono
+# and Gecko add-ons, which would wait for an answer.
+unset DISPLAY WAYLAND_DISPLAY
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+
+wineserver=$(dirname "$wine")/wineserver
+[[ -x $wineserver ]] || wineserver=wineserver
+cleanup() {
+  # Stops the wine server of this prefix only, then removes the folder.
+  "$wineserver" -k 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+windows_path() {
+  local path=${1//\//\\}
+  printf 'Z:%s' "$path"
+}
+
+mkdir "$work/fmu"
+(cd "$work/fmu" && "$cmake" -E tar xf "$package")
+if [[ ! -f $work/fmu/binaries/win64/hallblock.dll ]]; then
+  echo "$package holds no binaries/win64/hallblock.dll"
+  exit 1
+fi
+
+# A new prefix takes some seconds to set up; done once, before the check.
+"$wine" wineboot --init >/dev/null 2>&1
+
+
+"$wine" "$check" "$(windows_path "$work/fmu")" "$(windows_path "$reference")"

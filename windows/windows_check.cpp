@@ -1,0 +1,233 @@
+// Loads hallblock.dll out of an unpacked hallblock.fmu the way an importer on
+// Windows does (LoadLibrary, then GetProcAddress for every function) and holds
+// it to what the Linux suite holds the shared object to: the refusals and
+// their messages, the path made from a resource location with a drive letter,
+// and the reference trajectory bit for bit.
+//
+// Usage: hallblock_windows_check <unpacked FMU folder> <reference trajectory>
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <cstdio>
+#include <exception>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "fmi/model_identity.h"
+#include "fmi/model_instance.h"
+#include "importer.h"
+#include "trajectory.h"
+
+namespace {
+
+int failures = 0;
+
+void expect(bool ok, const std::string& what) {
+    if (!ok) {
+        ++failures;
+        std::printf("FAILED: %s\n", what.c_str());
+    }
+}
+
+void expectEqual(const std::string& actual, const std::string& expected,
+                 const std::string& what) {
+    expect(actual == expected, what + ": got \"" + actual + "\", expected \"" + expected + "\"");
+}
+
+// The handle is the address of the record; the path and the clock are read
+// from it, as no FMI function reports them.
+const hallblock::ModelInstance& record_of(fmi2Component c) {
+    return *static_cast<const hallblock::ModelInstance*>(c);
+}
+
+void expectOneError(const std::string& label, const void* environment, const char* instanceName,
+                    const char* format, const std::string& message) {
+    const importer::Recorder& record = importer::recorder();
+    expect(record.log.size() == 1, label + ": one message logged");
+    if (record.log.empty()) {
+        return;
+    }
+    const importer::LogEntry& entry = record.log[0];
+    expect(entry.environment == environment, label + ": environment");
+    expectEqual(entry.instanceName, instanceName, label + ": instance name");
+    expect(entry.status == fmi2Error, label + ": status fmi2Error");
+    expectEqual(entry.category, "error", label + ": category");
+    expectEqual(entry.format, format, label + ": format");
+    expectEqual(entry.message, message, label + ": message");
+}
+
+void checkVersion(importer::Library& fmu) {
+    expectEqual(fmu.fmi2GetVersion(), "2.0", "fmi2GetVersion");
+    expectEqual(fmu.fmi2GetTypesPlatform(), "default", "fmi2GetTypesPlatform");
+}
+
+void checkRefusals(importer::Library& fmu) {
+    static const fmi2CallbackFunctions noAllocate = {
+        importer::logger, nullptr, importer::freeMemory, nullptr,
+        const_cast<fmi2CallbackFunctions*>(&noAllocate)};
+    const char* guid = hallblock::modelGuid;
+    const std::string wrongGuid = std::string(guid).substr(0, 19);
+    const fmi2CallbackFunctions* ok = &importer::callbacks;
+    const struct {
+        const char* label;
+        const char* instanceName;
+        fmi2Type type;
+        const char* guid;
+        const fmi2CallbackFunctions* functions;
+        std::size_t failAt;
+        bool componentEnvironment; // or null
+        const char* loggedName;
+        const char* format;
+        std::string message;
+    } refusals[] = {
+        {"empty name", "", fmi2CoSimulation, guid, ok, 0, false, "?", "Missing instance name.",
+         "Missing instance name."},
+        {"no allocateMemory", "room", fmi2CoSimulation, guid, &noAllocate, 0, true, "room",
+         "fmi2Instantiate: Missing memory callback function.",
+         "fmi2Instantiate: Missing memory callback function."},
+        {"null GUID", "room", fmi2CoSimulation, nullptr, ok, 0, true, "room",
+         "fmi2Instantiate: Missing GUID.", "fmi2Instantiate: Missing GUID."},
+        {"half the GUID", "room", fmi2CoSimulation, wrongGuid.c_str(), ok, 0, false, "room",
+         "fmi2Instantiate: Wrong GUID %s. Expected %s.",
+         "fmi2Instantiate: Wrong GUID " + wrongGuid + ". Expected " + guid + "."},
+        {"model exchange", "room", fmi2ModelExchange, guid, ok, 0, false, "room",
+         "FMU can only be used for Co-Simulation, not for Model Exchange",
+         "FMU can only be used for Co-Simulation, not for Model Exchange"},
+        {"no memory for the record", "room", fmi2CoSimulation, guid, ok, 1, true, "room",
+         "fmi2Instantiate: Out of memory while allocating model instance",
+         "fmi2Instantiate: Out of memory while allocating model instance"},
+        {"no memory for the name", "room", fmi2CoSimulation, guid, ok, 2, true, "room",
+         "fmi2Instantiate: Out of memory while allocating instance name",
+         "fmi2Instantiate: Out of memory while allocating instance name"},
+    };
+    importer::Recorder& record = importer::recorder();
+    for (const auto& r : refusals) {
+        record.clear();
+        record.failAt = r.failAt;
+        const fmi2Component c = fmu.fmi2Instantiate(r.instanceName, r.type, r.guid,
+                                                    "file:///C:/res", r.functions, fmi2False,
+                                                    fmi2False);
+        expect(c == nullptr, std::string(r.label) + ": refused");
+        expectOneError(r.label, r.componentEnvironment ? r.functions->componentEnvironment : nullptr,
+                       r.loggedName, r.format, r.message);
+        expect(record.liveBlocks.empty(), std::string(r.label) + ": nothing left allocated");
+    }
+}
+
+void checkStopTime(importer::Library& fmu) {
+    importer::Recorder& record = importer::recorder();
+    record.clear();
+    const fmi2Component c = fmu.fmi2Instantiate("room", fmi2CoSimulation, hallblock::modelGuid,
+                                                nullptr, &importer::callbacks, fmi2False,
+                                                fmi2False);
+    expect(c != nullptr, "instantiate for the stop time");
+    if (c == nullptr) {
+        return;
+    }
+    expect(fmu.fmi2SetupExperiment(c, fmi2False, 0.0, 0.0, fmi2True, 0.05) == fmi2OK,
+           "fmi2SetupExperiment");
+    expect(fmu.fmi2EnterInitializationMode(c) == fmi2OK, "fmi2EnterInitializationMode");
+    expect(fmu.fmi2ExitInitializationMode(c) == fmi2OK, "fmi2ExitInitializationMode");
+    expect(fmu.fmi2DoStep(c, 0.0, 0.1, fmi2True) == fmi2Error, "fmi2DoStep past the stop time");
+    // Six steps: the clock reaches 0.05 after five and is not yet past it.
+    expectEqual(importer::hex(record_of(c).time), importer::hex(0.060000000000000005),
+                "clock after the refusal");
+    expectOneError("stop time", nullptr, "hallblock", "Exceeded model finish time: %g > %g\n",
+                   "Exceeded model finish time: 0.06 > 0.05\n");
+    fmu.fmi2FreeInstance(c);
+}
+
+std::string resourcePath(importer::Library& fmu, const std::string& location) {
+    const fmi2Component c = fmu.fmi2Instantiate("room", fmi2CoSimulation, hallblock::modelGuid,
+                                                location.c_str(), &importer::callbacks,
+                                                fmi2False, fmi2False);
+    if (c == nullptr) {
+        return "<not instantiated>";
+    }
+    const char* path = record_of(c).resourcePath;
+    const std::string result = path != nullptr ? path : "<null>";
+    fmu.fmi2FreeInstance(c);
+    return result;
+}
+
+void checkResourceLocation(importer::Library& fmu, const std::string& unpacked) {
+    const struct {
+        const char* location;
+        const char* path;
+    } cases[] = {
+        {"file:///C:/Program%20Files/room/resources", "C:\\Program Files\\room\\resources\\"},
+        {"file:/D:/room/resources/", "D:\\room\\resources\\"},
+        {"file://server/share/resources", "\\\\server\\share\\resources\\"},
+    };
+    for (const auto& k : cases) {
+        expectEqual(resourcePath(fmu, k.location), k.path, k.location);
+    }
+
+    // The location of a folder of the unpacked FMU, as an importer writes it,
+    // must give a path that Windows finds the files under.
+    std::string location = "file:///" + unpacked + "/binaries/win64";
+    for (char& ch : location) {
+        ch = ch == '\\' ? '/' : ch;
+    }
+    const std::string path = resourcePath(fmu, location);
+    expectEqual(path, unpacked + "\\binaries\\win64\\", location);
+    const DWORD attributes = GetFileAttributesA((path + "hallblock.dll").c_str());
+    expect(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0,
+           "the DLL is found under " + path);
+}
+
+void checkTrajectory(importer::Library& fmu, const char* referenceFile) {
+    std::ifstream file(referenceFile);
+    expect(file.good(), std::string("reference trajectory ") + referenceFile + " opened");
+    std::vector<std::string> expected;
+    for (std::string line; std::getline(file, line);) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        if (!line.empty() && line[0] != '#') {
+            expected.push_back(line);
+        }
+    }
+    expect(expected.size() == 97, "97 communication points in the reference");
+    importer::recorder().clear();
+    const std::vector<std::string> actual = trajectory::run(fmu, hallblock::modelGuid);
+    expect(actual.size() == expected.size(), "as many communication points as the reference");
+    for (std::size_t i = 0; i < actual.size() && i < expected.size(); ++i) {
+        if (actual[i] != expected[i]) {
+            expectEqual(actual[i], expected[i], "communication point " + std::to_string(i));
+            break;
+        }
+    }
+    expect(importer::recorder().log.empty(), "nothing logged in the reference run");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::printf("usage: %s <unpacked FMU folder> <reference trajectory>\n", argv[0]);
+        return 2;
+    }
+    const std::string unpacked = argv[1];
+    try {
+        importer::Library fmu(unpacked + "\\binaries\\win64\\hallblock.dll");
+        checkVersion(fmu);
+        checkRefusals(fmu);
+        checkStopTime(fmu);
+        checkResourceLocation(fmu, unpacked);
+        checkTrajectory(fmu, argv[2]);
+    } catch (const std::exception& e) {
+        std::printf("FAILED: %s\n", e.what());
+        return 1;
+    }
+    const importer::Recorder& record = importer::recorder();
+    expect(record.liveBlocks.empty(), "every block given back");
+    expect(record.foreignFrees == 0, "no block freed that was not handed out");
+    if (failures != 0) {
+        std::printf("%d checks failed\n", failures);
+        return 1;
+    }
+    std::printf("hallblock.dll passed every check\n");
+    return 0;
+}
