@@ -51,17 +51,29 @@ fmi2Status fmi2DoStep(fmi2Component c, fmi2Real currentCommunicationPoint,
                  tEnd, instance->time);
         return fmi2Error;
     }
+    // The steps run on local values and the table is written once, after the
+    // last of them: nobody reads or writes the instance during the call, and
+    // the table ends as rk4Step and updateOutputs after every step leave it.
+    hallblock::Rk4Run run = hallblock::beginRk4Run(instance);
+    bool pastStopTime = false;
     // A NaN on either side ends the loop at once.
-    while (tEnd > instance->time) {
+    while (tEnd > run.time) {
         // Tested on the clock before each step, not on the interval end, so a
         // step may end past the stop time without a refusal.
-        if (instance->stopTimeDefined != 0 && instance->time > instance->stopTime) {
-            logError(instance, "Exceeded model finish time: %g > %g\n", instance->time,
-                     instance->stopTime);
-            return fmi2Error;
+        if (instance->stopTimeDefined != 0 && run.time > instance->stopTime) {
+            pastStopTime = true;
+            break;
         }
-        hallblock::rk4Step(instance);
+        hallblock::rk4Advance(run);
+    }
+    if (run.steps > 0) {
+        hallblock::endRk4Run(instance, run);
         hallblock::updateOutputs(instance);
+    }
+    if (pastStopTime) {
+        logError(instance, "Exceeded model finish time: %g > %g\n", instance->time,
+                 instance->stopTime);
+        return fmi2Error;
     }
     return fmi2OK;
 }

@@ -31,21 +31,9 @@ void initializeModel(ModelInstance* instance) {
     updateOutputs(instance);
 }
 
-// Every operation is grouped as written, and a quotient stays a quotient:
-// results must agree to the last bit with any other build of the model.
 void evaluateEquations(ModelInstance* instance) {
-    fmi2Real* v = instance->values;
-    v[roomTemperature] = v[storedHeat] / ((v[airHeatCapacity] * v[floorArea]) * v[roomHeight]);
-    v[controlSignalUsed] = v[controlSignal];
-    v[supplyTemperatureRise] = v[supplyTemperatureSpan] * v[controlSignalUsed];
-    v[supplyTemperature] = v[supplyTemperatureRise] + v[referenceTemperature];
-    v[roomTemperatureRelative] = v[roomTemperature] - v[referenceTemperature];
-    v[outdoorTemperatureDifference] = v[outdoorTemperature] - v[roomTemperature];
-    v[supplyTemperatureDifference] = v[supplyTemperature] - v[roomTemperature];
-    v[wallHeatFlow] = v[outdoorTemperatureDifference] / (v[wallFactorR] / v[wallFactorG]);
-    v[heaterHeatFlow] =
-        v[supplyTemperatureDifference] / (1.0 / (v[heaterFactorB] * v[heaterFactorA]));
-    v[storedHeatRate] = v[wallHeatFlow] + v[heaterHeatFlow];
+    const RoomInputs in = readRoomInputs(instance);
+    writeRoomEvaluation(instance, in, evaluateRoom(in, instance->values[storedHeat]));
 }
 
 void updateOutputs(ModelInstance* instance) {
