@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "importer.h"
+#include "model/variables.h"
 
 namespace trajectory {
 
-constexpr double startTime = 0.0;
-constexpr double stopTime = 28800.0;
-constexpr double interval = 300.0;
+// The default experiment of the model description.
+constexpr double startTime = hallblock::defaultExperiment.startTime;
+constexpr double stopTime = hallblock::defaultExperiment.stopTime;
+constexpr double interval = hallblock::defaultExperiment.stepSize;
 
 // Heating on, off, at half and on again, two hours each.
 double heatingSchedule(double time);
