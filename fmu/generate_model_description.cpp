@@ -1,0 +1,59 @@
+// Writes modelDescription.xml and documentation/index.html of the package
+// from the variable table. It runs on the build host and reads nothing but
+// its arguments, so a cross build of the library needs no binary of it.
+//
+//   hallblock_model_description <folder> [--platform <name>]... [--source <file>]...
+//
+// --platform names a folder under binaries/, --source a file under sources/
+// to be compiled, relative to sources/; both in the order they are given.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "package_contents.h"
+
+namespace {
+
+bool write(const std::filesystem::path& path, const std::string& text) {
+    std::filesystem::create_directories(path.parent_path());
+    // Binary, so the lines end in a line feed on every host.
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << text;
+    file.close();
+    if (!file) {
+        std::fprintf(stderr, "cannot write %s\n", path.string().c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <folder> [--platform <name>]... [--source <file>]...\n",
+                     argv[0]);
+        return 2;
+    }
+    hallblock::package::PackageContents contents;
+    for (int i = 2; i < argc; i += 2) {
+        if (i + 1 >= argc) {
+            std::fprintf(stderr, "%s needs a value\n", argv[i]);
+            return 2;
+        }
+        if (std::strcmp(argv[i], "--platform") == 0) {
+            contents.platforms.emplace_back(argv[i + 1]);
+        } else if (std::strcmp(argv[i], "--source") == 0) {
+            contents.sourceFiles.emplace_back(argv[i + 1]);
+        } else {
+            std::fprintf(stderr, "unknown option %s\n", argv[i]);
+            return 2;
+        }
+    }
+    const std::filesystem::path folder = argv[1];
+    const bool written =
+        write(folder / "modelDescription.xml", hallblock::package::modelDescription(contents)) &&
+        write(folder / "documentation" / "index.html", hallblock::package::documentation(contents));
+    return written ? 0 : 1;
+}

@@ -1,0 +1,263 @@
+// modelDescription.xml, written from the variable table. Variables are listed
+// in the order of their value references, so the index the model structure
+// uses (counted from 1) is the reference plus one.
+#include <algorithm>
+#include <iterator>
+
+#include "fmi/model_identity.h"
+#include "model/variables.h"
+#include "package_contents.h"
+#include "units.h"
+
+namespace hallblock::package {
+
+namespace {
+
+constexpr bool sameText(const char* a, const char* b) {
+    for (; *a != '\0' && *a == *b; ++a, ++b) {
+    }
+    return *a == *b;
+}
+
+// The combinations of causality, variability and initial the FMI 2.0
+// standard allows, among those the table can express.
+constexpr bool allowedCombination(const Variable& v) {
+    switch (v.causality) {
+    case Causality::parameter:
+        return v.variability != Variability::continuous && v.initial == Initial::exact;
+    case Causality::calculatedParameter:
+        return v.variability != Variability::continuous && v.initial == Initial::calculated;
+    case Causality::input:
+        return v.variability == Variability::continuous && v.initial == Initial::exact;
+    case Causality::output:
+        return v.variability == Variability::continuous;
+    case Causality::local:
+        return v.variability == Variability::continuous || v.initial == Initial::calculated;
+    }
+    return false;
+}
+
+constexpr bool unitDeclared(const char* name) {
+    for (const Unit& unit : units) {
+        if (sameText(unit.name, name)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+constexpr bool tableDescribable() {
+    int outputs = 0;
+    for (const Variable& v : variables) {
+        if (!allowedCombination(v) || !unitDeclared(v.unit) || v.description[0] == '\0') {
+            return false;
+        }
+        outputs += v.causality == Causality::output ? 1 : 0;
+    }
+    // outputDependencies describes the one output.
+    return outputs == 1;
+}
+
+static_assert(tableDescribable(),
+              "every variable has an allowed combination, a declared unit and a description, "
+              "and there is one output");
+
+fmi2ValueReference indexOf(fmi2ValueReference vr) {
+    return vr + 1;
+}
+
+const char* causalityName(Causality causality) {
+    switch (causality) {
+    case Causality::parameter:
+        return "parameter";
+    case Causality::calculatedParameter:
+        return "calculatedParameter";
+    case Causality::input:
+        return "input";
+    case Causality::output:
+        return "output";
+    case Causality::local:
+        return "local";
+    }
+    return "";
+}
+
+const char* variabilityName(Variability variability) {
+    switch (variability) {
+    case Variability::fixed:
+        return "fixed";
+    case Variability::tunable:
+        return "tunable";
+    case Variability::continuous:
+        return "continuous";
+    }
+    return "";
+}
+
+const char* initialName(Initial initial) {
+    return initial == Initial::exact ? "exact" : "calculated";
+}
+
+template <std::size_t n> std::string indexList(const ValueReference (&references)[n]) {
+    std::vector<fmi2ValueReference> indices;
+    for (ValueReference vr : references) {
+        indices.push_back(indexOf(vr));
+    }
+    std::sort(indices.begin(), indices.end());
+    std::string list;
+    for (fmi2ValueReference index : indices) {
+        list += (list.empty() ? "" : " ") + std::to_string(index);
+    }
+    return list;
+}
+
+void attribute(std::string& xml, const char* name, const std::string& value) {
+    xml += ' ';
+    xml += name;
+    xml += "=\"" + escaped(value.c_str()) + '"';
+}
+
+std::string coSimulation(const PackageContents& contents) {
+    // What the library can do, and nothing more: it takes any step size, keeps
+    // no state that could be saved, computes no derivatives for the importer,
+    // and allocates through the importer's callbacks only.
+    std::string xml = "  <CoSimulation";
+    attribute(xml, "modelIdentifier", modelIdentifier);
+    attribute(xml, "needsExecutionTool", "false");
+    attribute(xml, "canHandleVariableCommunicationStepSize", "true");
+    attribute(xml, "canInterpolateInputs", "false");
+    attribute(xml, "maxOutputDerivativeOrder", "0");
+    attribute(xml, "canRunAsynchronuously", "false");
+    attribute(xml, "canBeInstantiatedOnlyOncePerProcess", "false");
+    attribute(xml, "canNotUseMemoryManagementFunctions", "false");
+    attribute(xml, "canGetAndSetFMUstate", "false");
+    attribute(xml, "canSerializeFMUstate", "false");
+    attribute(xml, "providesDirectionalDerivative", "false");
+    xml += ">\n    <SourceFiles>\n";
+    for (const std::string& file : contents.sourceFiles) {
+        xml += "      <File";
+        attribute(xml, "name", file);
+        xml += "/>\n";
+    }
+    xml += "    </SourceFiles>\n  </CoSimulation>\n";
+    return xml;
+}
+
+std::string unitDefinitions() {
+    std::string xml = "  <UnitDefinitions>\n";
+    for (const Unit& unit : units) {
+        const bool used =
+            std::any_of(std::begin(variables), std::end(variables),
+                        [&](const Variable& v) { return sameText(v.unit, unit.name); });
+        if (!used) {
+            continue;
+        }
+        xml += "    <Unit";
+        attribute(xml, "name", unit.name);
+        xml += ">\n      <BaseUnit";
+        const std::pair<const char*, int> exponents[] = {
+            {"kg", unit.kg}, {"m", unit.m}, {"s", unit.s}, {"K", unit.K}};
+        for (const auto& [base, exponent] : exponents) {
+            if (exponent != 0) {
+                attribute(xml, base, std::to_string(exponent));
+            }
+        }
+        xml += "/>\n    </Unit>\n";
+    }
+    xml += "  </UnitDefinitions>\n";
+    return xml;
+}
+
+std::string scalarVariable(const Variable& v) {
+    std::string xml =
+        "    <!-- index " + std::to_string(indexOf(v.valueReference)) + " -->\n    <ScalarVariable";
+    attribute(xml, "name", v.name);
+    attribute(xml, "valueReference", std::to_string(v.valueReference));
+    attribute(xml, "description", v.description);
+    attribute(xml, "causality", causalityName(v.causality));
+    attribute(xml, "variability", variabilityName(v.variability));
+    // An input takes no initial; its start value is what the model uses until
+    // the importer writes it.
+    const bool hasStart = v.causality == Causality::input || v.initial == Initial::exact;
+    if (v.causality != Causality::input) {
+        attribute(xml, "initial", initialName(v.initial));
+    }
+    xml += ">\n      <Real";
+    attribute(xml, "unit", v.unit);
+    if (v.relativeQuantity) {
+        attribute(xml, "relativeQuantity", "true");
+    }
+    if (hasStart) {
+        attribute(xml, "start", decimal(v.start));
+    }
+    if (v.valueReference == continuousStateDerivative) {
+        attribute(xml, "derivative", std::to_string(indexOf(continuousState)));
+    }
+    xml += "/>\n    </ScalarVariable>\n";
+    return xml;
+}
+
+// The unknowns the FMI 2.0 standard requires at initialization: the outputs
+// and the states and derivatives that are not initialized exactly, and every
+// calculated parameter. Their dependencies are left out, which declares that
+// each may depend on everything known at initialization.
+bool initialUnknown(const Variable& v) {
+    const bool stateOrDerivative =
+        v.valueReference == continuousState || v.valueReference == continuousStateDerivative;
+    return v.causality == Causality::calculatedParameter ||
+           ((v.causality == Causality::output || stateOrDerivative) &&
+            v.initial == Initial::calculated);
+}
+
+std::string modelStructure() {
+    std::string xml = "  <ModelStructure>\n    <Outputs>\n";
+    for (const Variable& v : variables) {
+        if (v.causality == Causality::output) {
+            xml += "      <Unknown index=\"" + std::to_string(indexOf(v.valueReference)) +
+                   "\" dependencies=\"" + indexList(outputDependencies) + "\"/>\n";
+        }
+    }
+    xml += "    </Outputs>\n    <Derivatives>\n      <Unknown index=\"" +
+           std::to_string(indexOf(continuousStateDerivative)) + "\" dependencies=\"" +
+           indexList(derivativeDependencies) + "\"/>\n    </Derivatives>\n";
+    xml += "    <InitialUnknowns>\n";
+    for (const Variable& v : variables) {
+        if (initialUnknown(v)) {
+            xml += "      <Unknown index=\"" + std::to_string(indexOf(v.valueReference)) + "\"/>\n";
+        }
+    }
+    xml += "    </InitialUnknowns>\n  </ModelStructure>\n";
+    return xml;
+}
+
+} // namespace
+
+std::string modelDescription(const PackageContents& contents) {
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fmiModelDescription";
+    attribute(xml, "fmiVersion", "2.0");
+    attribute(xml, "modelName", modelIdentifier);
+    attribute(xml, "guid", modelGuid);
+    attribute(xml, "description", HALLBLOCK_PROJECT_DESCRIPTION);
+    attribute(xml, "version", HALLBLOCK_PROJECT_VERSION);
+    attribute(xml, "generationTool", HALLBLOCK_PROJECT_NAME " " HALLBLOCK_PROJECT_VERSION);
+    attribute(xml, "variableNamingConvention", "flat");
+    xml += ">\n";
+    xml += coSimulation(contents);
+    xml += unitDefinitions();
+    xml += "  <LogCategories>\n    <Category name=\"error\" "
+           "description=\"Refusals to create an instance or to step\"/>\n  </LogCategories>\n";
+    xml += "  <DefaultExperiment";
+    attribute(xml, "startTime", decimal(defaultExperiment.startTime));
+    attribute(xml, "stopTime", decimal(defaultExperiment.stopTime));
+    attribute(xml, "stepSize", decimal(defaultExperiment.stepSize));
+    xml += "/>\n  <ModelVariables>\n";
+    for (const Variable& v : variables) {
+        xml += scalarVariable(v);
+    }
+    xml += "  </ModelVariables>\n";
+    xml += modelStructure();
+    xml += "</fmiModelDescription>\n";
+    return xml;
+}
+
+} // namespace hallblock::package

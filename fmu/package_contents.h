@@ -1,0 +1,33 @@
+// What the archive holds beside the two generated files, and the writers of
+// those files. Each writer returns the whole file; equal contents give equal
+// bytes, since nothing depends on the time or the machine.
+#ifndef HALLBLOCK_FMU_PACKAGE_CONTENTS_H
+#define HALLBLOCK_FMU_PACKAGE_CONTENTS_H
+
+#include <string>
+#include <vector>
+
+namespace hallblock::package {
+
+struct PackageContents {
+    // The folders under binaries/, e.g. linux64.
+    std::vector<std::string> platforms;
+    // The files under sources/ to compile, relative to it, with forward slashes.
+    std::vector<std::string> sourceFiles;
+};
+
+// The one command that builds the library from the sources folder on Linux.
+std::string compileCommand(const PackageContents& contents);
+
+std::string modelDescription(const PackageContents& contents);
+std::string documentation(const PackageContents& contents);
+
+// Text for an attribute value or element content, with &, <, >, " and '
+// written as references.
+std::string escaped(const char* text);
+// The shortest decimal form that reads back as the same double.
+std::string decimal(double value);
+
+} // namespace hallblock::package
+
+#endif // HALLBLOCK_FMU_PACKAGE_CONTENTS_H

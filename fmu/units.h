@@ -1,0 +1,36 @@
+// The units the variable table uses, each with its exponents of the SI base
+// units, as the model description declares them.
+#ifndef HALLBLOCK_FMU_UNITS_H
+#define HALLBLOCK_FMU_UNITS_H
+
+#include <cstring>
+
+namespace hallblock::package {
+
+struct Unit {
+    const char* name;
+    int kg;
+    int m;
+    int s;
+    int K;
+};
+
+// Sorted by name, the order of the model description.
+constexpr Unit units[] = {
+    {"1", 0, 0, 0, 0}, {"J", 1, 2, -2, 0}, {"J/(m3.K)", 1, -1, -2, -1},
+    {"K", 0, 0, 0, 1}, {"W", 1, 2, -3, 0}, {"W/K", 1, 2, -3, -1},
+    {"m", 0, 1, 0, 0}, {"m2", 0, 2, 0, 0}, {"m2.K/W", -1, 0, 3, 1},
+};
+
+inline const Unit* findUnit(const char* name) {
+    for (const Unit& unit : units) {
+        if (std::strcmp(unit.name, name) == 0) {
+            return &unit;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace hallblock::package
+
+#endif // HALLBLOCK_FMU_UNITS_H
