@@ -1,0 +1,46 @@
+// What an importer does with a .fmu before it loads the binary: unpack the
+// archive and read the model description. Also finds text in the
+// documentation.
+#ifndef HALLBLOCK_FMU_TESTS_PACKAGE_READER_H
+#define HALLBLOCK_FMU_TESTS_PACKAGE_READER_H
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace package {
+
+// An XML element with its attributes and child elements; text, comments and
+// namespaces are dropped.
+struct Element {
+    std::string name;
+    std::map<std::string, std::string> attributes;
+    std::vector<Element> children;
+
+    bool has(const std::string& attribute) const;
+    // The attribute's value; throws if it is missing.
+    const std::string& operator[](const std::string& attribute) const;
+    // The one child of that name; throws if there is none or more than one.
+    const Element& child(const std::string& childName) const;
+    std::vector<const Element*> all(const std::string& childName) const;
+};
+
+// The root element of an XML file, read with libxml2; throws if the file is
+// missing or not well-formed.
+Element readXml(const std::string& path);
+
+// Unpacks a zip archive into `folder`, which must exist, and returns the
+// entry names in the order of the archive. Throws on an unreadable archive
+// or an entry that would land outside the folder.
+std::vector<std::string> unpack(const std::string& archive, const std::string& folder);
+
+// The text of the element with the given id in an HTML file; empty if there
+// is none.
+std::string htmlTextById(const std::string& path, const std::string& id);
+// The text of every cell of one column (counted from 1) of the HTML file's
+// table bodies, from top to bottom.
+std::vector<std::string> htmlTableColumn(const std::string& path, int column);
+
+} // namespace package
+
+#endif // HALLBLOCK_FMU_TESTS_PACKAGE_READER_H
