@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Builds every configuration the results must agree across (gcc and clang,
-# optimized and -O0) and runs the whole test suite in each. The reference
-# trajectory test in each build holds its bits against the same file.
+# optimized and -O0, AddressSanitizer with UndefinedBehaviorSanitizer, and
+# ThreadSanitizer) and runs the whole test suite in each. The reference
+# trajectory test in each build holds its bits against the same file; the
+# builds without a sanitizer also run the importer-style tests under valgrind.
+# Then every fuzz target runs for HALLBLOCK_FUZZ_SECONDS (default 60).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-presets=(release debug clang-release clang-debug)
+presets=(release debug clang-release clang-debug clang-asan clang-tsan)
 for preset in "${presets[@]}"; do
   echo "=== $preset"
   cmake --preset "$preset" >/dev/null
@@ -13,3 +16,6 @@ for preset in "${presets[@]}"; do
   ctest --preset "$preset" -j"$(nproc)"
 done
 echo "all tests passed in: ${presets[*]}"
+
+echo "=== fuzzing, ${HALLBLOCK_FUZZ_SECONDS:-60} s per target"
+scripts/fuzz.sh build/clang-asan
