@@ -1,0 +1,372 @@
+#include "model_description.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <charconv>
+#include <climits>
+#include <memory>
+#include <set>
+#include <system_error>
+
+#include "numbers.h"
+
+namespace cosim {
+
+const char* toString(Causality causality) {
+    switch (causality) {
+    case Causality::parameter: return "parameter";
+    case Causality::calculatedParameter: return "calculatedParameter";
+    case Causality::input: return "input";
+    case Causality::output: return "output";
+    case Causality::local: return "local";
+    case Causality::independent: return "independent";
+    }
+    return "?";
+}
+
+const char* toString(Variability variability) {
+    switch (variability) {
+    case Variability::constant: return "constant";
+    case Variability::fixed: return "fixed";
+    case Variability::tunable: return "tunable";
+    case Variability::discrete: return "discrete";
+    case Variability::continuous: return "continuous";
+    }
+    return "?";
+}
+
+const char* toString(Initial initial) {
+    switch (initial) {
+    case Initial::exact: return "exact";
+    case Initial::approx: return "approx";
+    case Initial::calculated: return "calculated";
+    case Initial::none: return "none";
+    }
+    return "?";
+}
+
+const char* toString(VariableType type) {
+    switch (type) {
+    case VariableType::Real: return "Real";
+    case VariableType::Integer: return "Integer";
+    case VariableType::Boolean: return "Boolean";
+    case VariableType::String: return "String";
+    case VariableType::Enumeration: return "Enumeration";
+    }
+    return "?";
+}
+
+const Variable* ModelDescription::find(std::string_view name) const {
+    for (const Variable& variable : variables) {
+        if (variable.name == name) {
+            return &variable;
+        }
+    }
+    return nullptr;
+}
+
+namespace {
+
+const std::string where = "modelDescription.xml: ";
+
+struct DocumentDeleter {
+    void operator()(xmlDoc* document) const { xmlFreeDoc(document); }
+};
+struct ContextDeleter {
+    void operator()(xmlParserCtxt* context) const { xmlFreeParserCtxt(context); }
+};
+
+bool named(const xmlNode* node, const char* name) {
+    return node->type == XML_ELEMENT_NODE &&
+           xmlStrcmp(node->name, reinterpret_cast<const xmlChar*>(name)) == 0;
+}
+
+const xmlNode* child(const xmlNode* parent, const char* name) {
+    for (const xmlNode* node = parent->children; node != nullptr; node = node->next) {
+        if (named(node, name)) {
+            return node;
+        }
+    }
+    return nullptr;
+}
+
+std::optional<std::string> attribute(const xmlNode* node, const char* name) {
+    xmlChar* value = xmlGetNoNsProp(node, reinterpret_cast<const xmlChar*>(name));
+    if (value == nullptr) {
+        return std::nullopt;
+    }
+    std::string text(reinterpret_cast<const char*>(value));
+    xmlFree(value);
+    return text;
+}
+
+// The parser's own message, which ends in a line break.
+std::string parserMessage(xmlParserCtxt* context) {
+    const xmlError* error = xmlCtxtGetLastError(context);
+    if (error == nullptr || error->message == nullptr) {
+        return where + "not a well-formed XML document";
+    }
+    return where + "line " + std::to_string(error->line) + ": " +
+           std::string(trim(error->message));
+}
+
+bool validModelIdentifier(std::string_view identifier) {
+    if (identifier.empty() || (identifier[0] >= '0' && identifier[0] <= '9')) {
+        return false;
+    }
+    for (char c : identifier) {
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (!letter && !(c >= '0' && c <= '9') && c != '_') {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<bool> parseXmlBoolean(std::string_view text) {
+    return parseBoolean(trim(text));
+}
+
+std::optional<fmi2ValueReference> parseValueReference(std::string_view text) {
+    text = trim(text);
+    fmi2ValueReference value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc{} || ptr != end) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+template <class Enum, std::size_t N>
+std::optional<Enum> parseEnum(std::string_view text, const Enum (&values)[N]) {
+    for (Enum value : values) {
+        if (text == toString(value)) {
+            return value;
+        }
+    }
+    return std::nullopt;
+}
+
+// The FMI 2.0 standard's default for an absent initial attribute.
+Initial defaultInitial(Causality causality, Variability variability) {
+    switch (causality) {
+    case Causality::input:
+    case Causality::independent:
+        return Initial::none;
+    case Causality::parameter:
+        return Initial::exact;
+    case Causality::calculatedParameter:
+        return Initial::calculated;
+    case Causality::output:
+    case Causality::local:
+        return variability == Variability::constant ? Initial::exact : Initial::calculated;
+    }
+    return Initial::none;
+}
+
+Result<Variable> readVariable(const xmlNode* node) {
+    Variable variable;
+    const std::optional<std::string> name = attribute(node, "name");
+    if (!name || name->empty()) {
+        return fail(where + "a ScalarVariable on line " + std::to_string(xmlGetLineNo(node)) +
+                    " has no name");
+    }
+    variable.name = *name;
+    const std::string subject = where + "variable '" + variable.name + "'";
+
+    const std::optional<std::string> reference = attribute(node, "valueReference");
+    if (!reference) {
+        return fail(subject + " has no valueReference");
+    }
+    const std::optional<fmi2ValueReference> vr = parseValueReference(*reference);
+    if (!vr) {
+        return fail(subject + ": valueReference '" + *reference +
+                    "' is not a 32-bit unsigned number");
+    }
+    variable.valueReference = *vr;
+
+    if (const std::optional<std::string> text = attribute(node, "causality")) {
+        constexpr Causality all[] = {Causality::parameter, Causality::calculatedParameter,
+                                     Causality::input,     Causality::output,
+                                     Causality::local,     Causality::independent};
+        const std::optional<Causality> causality = parseEnum(*text, all);
+        if (!causality) {
+            return fail(subject + ": unknown causality '" + *text + "'");
+        }
+        variable.causality = *causality;
+    }
+    if (const std::optional<std::string> text = attribute(node, "variability")) {
+        constexpr Variability all[] = {Variability::constant, Variability::fixed,
+                                       Variability::tunable, Variability::discrete,
+                                       Variability::continuous};
+        const std::optional<Variability> variability = parseEnum(*text, all);
+        if (!variability) {
+            return fail(subject + ": unknown variability '" + *text + "'");
+        }
+        variable.variability = *variability;
+    }
+    variable.initial = defaultInitial(variable.causality, variable.variability);
+    if (const std::optional<std::string> text = attribute(node, "initial")) {
+        constexpr Initial all[] = {Initial::exact, Initial::approx, Initial::calculated};
+        const std::optional<Initial> initial = parseEnum(*text, all);
+        if (!initial) {
+            return fail(subject + ": unknown initial '" + *text + "'");
+        }
+        variable.initial = *initial;
+    }
+
+    constexpr VariableType types[] = {VariableType::Real, VariableType::Integer,
+                                      VariableType::Boolean, VariableType::String,
+                                      VariableType::Enumeration};
+    for (VariableType type : types) {
+        if (const xmlNode* element = child(node, toString(type))) {
+            variable.type = type;
+            variable.unit = attribute(element, "unit").value_or("");
+            return variable;
+        }
+    }
+    return fail(subject + " has no type element (Real, Integer, Boolean, String or Enumeration)");
+}
+
+Result<DefaultExperiment> readDefaultExperiment(const xmlNode* node) {
+    DefaultExperiment experiment;
+    const struct {
+        const char* name;
+        std::optional<double> DefaultExperiment::*field;
+    } fields[] = {{"startTime", &DefaultExperiment::startTime},
+                  {"stopTime", &DefaultExperiment::stopTime},
+                  {"tolerance", &DefaultExperiment::tolerance},
+                  {"stepSize", &DefaultExperiment::stepSize}};
+    for (const auto& field : fields) {
+        if (const std::optional<std::string> text = attribute(node, field.name)) {
+            const std::optional<double> value = parseXmlReal(*text);
+            if (!value) {
+                return fail(where + "DefaultExperiment " + field.name + " '" + *text +
+                            "' is not a number");
+            }
+            experiment.*field.field = value;
+        }
+    }
+    return experiment;
+}
+
+Result<ModelDescription> readDocument(const xmlNode* root) {
+    if (root == nullptr || !named(root, "fmiModelDescription")) {
+        return fail(where + "the root element is not fmiModelDescription");
+    }
+    const std::optional<std::string> version = attribute(root, "fmiVersion");
+    if (!version) {
+        return fail(where + "fmiModelDescription has no fmiVersion");
+    }
+    if (*version != "2.0") {
+        return fail(where + "the FMU is made for FMI version '" + *version +
+                    "'; cosim runs FMI 2.0 FMUs only");
+    }
+
+    ModelDescription description;
+    description.modelName = attribute(root, "modelName").value_or("");
+    const std::optional<std::string> guid = attribute(root, "guid");
+    if (!guid || guid->empty()) {
+        return fail(where + "fmiModelDescription has no guid");
+    }
+    description.guid = *guid;
+
+    const xmlNode* coSimulation = child(root, "CoSimulation");
+    if (coSimulation == nullptr) {
+        if (child(root, "ModelExchange") != nullptr) {
+            return fail(where + "the FMU offers only Model Exchange; cosim needs an FMU for "
+                                "Co-Simulation");
+        }
+        return fail(where + "the FMU has no Co-Simulation interface (no CoSimulation element)");
+    }
+    const std::optional<std::string> identifier = attribute(coSimulation, "modelIdentifier");
+    if (!identifier) {
+        return fail(where + "CoSimulation has no modelIdentifier");
+    }
+    // It names the binary to load: a C identifier cannot lead out of the
+    // binaries folder.
+    if (!validModelIdentifier(*identifier)) {
+        return fail(where + "modelIdentifier '" + *identifier + "' is not a C identifier");
+    }
+    description.modelIdentifier = *identifier;
+    if (const std::optional<std::string> text =
+            attribute(coSimulation, "canHandleVariableCommunicationStepSize")) {
+        const std::optional<bool> value = parseXmlBoolean(*text);
+        if (!value) {
+            return fail(where + "canHandleVariableCommunicationStepSize '" + *text +
+                        "' is not a boolean");
+        }
+        description.canHandleVariableCommunicationStepSize = *value;
+    }
+
+    if (const xmlNode* experiment = child(root, "DefaultExperiment")) {
+        Result<DefaultExperiment> read = readDefaultExperiment(experiment);
+        if (!read) {
+            return fail(read.error());
+        }
+        description.defaultExperiment = *read;
+    }
+
+    std::set<std::string> names;
+    if (const xmlNode* variables = child(root, "ModelVariables")) {
+        for (const xmlNode* node = variables->children; node != nullptr; node = node->next) {
+            if (!named(node, "ScalarVariable")) {
+                continue;
+            }
+            Result<Variable> variable = readVariable(node);
+            if (!variable) {
+                return fail(variable.error());
+            }
+            if (!names.insert(variable->name).second) {
+                return fail(where + "two variables are named '" + variable->name + "'");
+            }
+            description.variables.push_back(std::move(*variable));
+        }
+    }
+    return description;
+}
+
+} // namespace
+
+Result<ModelDescription> parseModelDescription(std::string_view xml) {
+    if (xml.size() > static_cast<std::size_t>(INT_MAX)) {
+        return fail(where + "the file is too large");
+    }
+    std::unique_ptr<xmlParserCtxt, ContextDeleter> context(xmlNewParserCtxt());
+    if (!context) {
+        return fail(where + "out of memory");
+    }
+    // No network, and entities stay unexpanded: the document is read as it
+    // stands. The parser's messages come back here instead of to stderr.
+    const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    std::unique_ptr<xmlDoc, DocumentDeleter> document(
+        xmlCtxtReadMemory(context.get(), xml.data(), static_cast<int>(xml.size()),
+                          "modelDescription.xml", nullptr, options));
+    if (!document) {
+        return fail(parserMessage(context.get()));
+    }
+    return readDocument(xmlDocGetRootElement(document.get()));
+}
+
+std::optional<std::string> whyNotSettable(const Variable& variable) {
+    if (variable.variability == Variability::constant) {
+        return "it is a constant";
+    }
+    if (variable.causality == Causality::independent) {
+        return "it is the independent variable";
+    }
+    if (variable.causality == Causality::input || variable.initial == Initial::exact ||
+        variable.initial == Initial::approx) {
+        return std::nullopt;
+    }
+    return std::string("the FMU calculates it (causality ") + toString(variable.causality) +
+           ", initial " + toString(variable.initial) + ")";
+}
+
+bool setBeforeInitialization(const Variable& variable) {
+    return variable.causality != Causality::input;
+}
+
+} // namespace cosim

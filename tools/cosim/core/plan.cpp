@@ -1,0 +1,119 @@
+#include "plan.h"
+
+#include "numbers.h"
+#include "values.h"
+
+namespace cosim {
+
+namespace {
+
+Result<TimeGrid> gridFor(const Options& options, const ModelDescription& description) {
+    const DefaultExperiment& defaults = description.defaultExperiment;
+    const double start = options.startTime.value_or(defaults.startTime.value_or(0.0));
+    const double stop = options.stopTime.value_or(defaults.stopTime.value_or(start + 1.0));
+    double interval = stop > start ? (stop - start) / 500.0 : 1.0;
+    if (options.outputInterval) {
+        interval = *options.outputInterval;
+    } else if (defaults.stepSize) {
+        interval = *defaults.stepSize;
+    }
+    Result<TimeGrid> grid = makeTimeGrid(start, stop, interval);
+    if (grid && !grid->uniform && !description.canHandleVariableCommunicationStepSize) {
+        return fail("from " + formatReal(start) + " to " + formatReal(stop) +
+                    " is no whole number of output intervals of " + formatReal(interval) +
+                    ", and the FMU cannot handle a variable communication step size");
+    }
+    return grid;
+}
+
+std::string quote(const std::string& name) {
+    std::string text = "\"";
+    for (char c : name) {
+        text += c;
+        if (c == '"') {
+            text += '"';
+        }
+    }
+    return text + "\"";
+}
+
+} // namespace
+
+Result<Plan> makePlan(const Options& options, const ModelDescription& description,
+                      std::optional<InputTable> inputTable) {
+    Plan plan;
+    Result<TimeGrid> grid = gridFor(options, description);
+    if (!grid) {
+        return fail(grid.error());
+    }
+    plan.grid = *grid;
+    plan.tolerance = description.defaultExperiment.tolerance;
+
+    for (const auto& [name, text] : options.startValues) {
+        const std::string subject = "--start-value " + name;
+        const Variable* variable = description.find(name);
+        if (variable == nullptr) {
+            return fail(subject + ": the model has no variable of that name");
+        }
+        if (const std::optional<std::string> why = whyNotSettable(*variable)) {
+            return fail(subject + ": the FMI 2.0 standard lets no importer set it: " + *why);
+        }
+        Result<double> value = parseValue(*variable, text);
+        if (!value) {
+            return fail(subject + ": " + value.error());
+        }
+        if (setBeforeInitialization(*variable)) {
+            plan.startBefore.push_back(*variable);
+            plan.startBeforeValues.push_back(*value);
+        } else {
+            plan.startInInitialization.push_back(*variable);
+            plan.startInInitializationValues.push_back(*value);
+        }
+    }
+
+    if (inputTable) {
+        Result<std::vector<Variable>> inputs = bindInputs(*inputTable, description);
+        if (!inputs) {
+            return fail(*options.inputFile + ": " + inputs.error());
+        }
+        plan.inputs = std::move(*inputs);
+        plan.inputTable = std::move(*inputTable);
+    }
+
+    if (options.outputVariables.empty()) {
+        for (const Variable& variable : description.variables) {
+            if (variable.causality == Causality::output && variable.type != VariableType::String) {
+                plan.outputs.push_back(variable);
+            }
+        }
+    }
+    for (const std::string& name : options.outputVariables) {
+        const Variable* variable = description.find(name);
+        if (variable == nullptr) {
+            return fail("--output-variable " + name + ": the model has no variable of that name");
+        }
+        if (variable->type == VariableType::String) {
+            return fail("--output-variable " + name + ": String variables are not supported");
+        }
+        plan.outputs.push_back(*variable);
+    }
+    return plan;
+}
+
+std::string csvHeader(const std::vector<Variable>& outputs) {
+    std::string line = "\"time\"";
+    for (const Variable& variable : outputs) {
+        line += ',' + quote(variable.name);
+    }
+    return line + '\n';
+}
+
+std::string csvRow(double time, const std::vector<double>& values) {
+    std::string line = formatReal(time);
+    for (double value : values) {
+        line += ',' + formatReal(value);
+    }
+    return line + '\n';
+}
+
+} // namespace cosim

@@ -1,0 +1,48 @@
+// Everything a run does, worked out from the command line and the model
+// description before the FMU's binary is loaded: the communication points,
+// the start values and when they are set, the inputs and the outputs.
+#ifndef COSIM_CORE_PLAN_H
+#define COSIM_CORE_PLAN_H
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "input_table.h"
+#include "model_description.h"
+#include "options.h"
+#include "result.h"
+#include "time_grid.h"
+
+namespace cosim {
+
+struct Plan {
+    TimeGrid grid;
+    std::optional<double> tolerance; // the DefaultExperiment's, passed on when given
+
+    // Start values set right after fmi2SetupExperiment, and those (of
+    // inputs) set in initialization mode, each with its value.
+    std::vector<Variable> startBefore;
+    std::vector<double> startBeforeValues;
+    std::vector<Variable> startInInitialization;
+    std::vector<double> startInInitializationValues;
+
+    // The input file's columns and rows; empty without an input file.
+    std::vector<Variable> inputs;
+    InputTable inputTable;
+
+    std::vector<Variable> outputs; // the columns after "time"
+};
+
+// Checks every name and value the user gave against the model description.
+Result<Plan> makePlan(const Options& options, const ModelDescription& description,
+                      std::optional<InputTable> inputTable);
+
+// The output file's header and rows: quoted names, "time" first; numbers in
+// the shortest form that reads back to the same double.
+std::string csvHeader(const std::vector<Variable>& outputs);
+std::string csvRow(double time, const std::vector<double>& values);
+
+} // namespace cosim
+
+#endif // COSIM_CORE_PLAN_H

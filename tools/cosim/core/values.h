@@ -1,0 +1,25 @@
+// Values of scalar variables as cosim holds them: every value is a double,
+// which represents each fmi2Integer and fmi2Boolean exactly; the typed FMI
+// call converts at the boundary.
+#ifndef COSIM_CORE_VALUES_H
+#define COSIM_CORE_VALUES_H
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "model_description.h"
+#include "result.h"
+
+namespace cosim {
+
+// The text as a value of the variable's type. String variables are refused.
+Result<double> parseValue(const Variable& variable, std::string_view text);
+
+// Why `value` is none of the variable's type (a fraction for an Integer, 2
+// for a Boolean), or nullopt when it is one.
+std::optional<std::string> whyNotAValue(const Variable& variable, double value);
+
+} // namespace cosim
+
+#endif // COSIM_CORE_VALUES_H

@@ -1,0 +1,22 @@
+// cosim: runs an FMI 2.0 co-simulation FMU from the command line.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "options.h"
+#include "run.h"
+
+int main(int argc, char* argv[]) {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const cosim::Result<cosim::Options> options = cosim::parseCommandLine(arguments);
+    if (!options) {
+        std::fprintf(stderr, "cosim: %s\nTry 'cosim --help' for the options.\n",
+                     options.error().c_str());
+        return 2;
+    }
+    if (options->help) {
+        std::fputs(cosim::usage(), stdout);
+        return 0;
+    }
+    return cosim::run(*options);
+}

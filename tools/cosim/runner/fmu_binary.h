@@ -1,0 +1,113 @@
+// The FMU's shared library and one co-simulation instance of it, called the
+// way the FMI 2.0 standard orders the calls. Every status other than fmi2OK
+// is reported with the function that returned it; fmi2Warning lets the run go
+// on, anything worse throws Failure.
+#ifndef COSIM_RUNNER_FMU_BINARY_H
+#define COSIM_RUNNER_FMU_BINARY_H
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fmi2/fmi2_function_types.h"
+#include "model_description.h"
+
+namespace cosim {
+
+// The functions cosim calls, each resolved into its typed pointer.
+#define COSIM_FMI2_FUNCTIONS(X)     \
+    X(fmi2GetTypesPlatform)         \
+    X(fmi2GetVersion)               \
+    X(fmi2Instantiate)              \
+    X(fmi2FreeInstance)             \
+    X(fmi2SetupExperiment)          \
+    X(fmi2EnterInitializationMode)  \
+    X(fmi2ExitInitializationMode)   \
+    X(fmi2Terminate)                \
+    X(fmi2GetReal)                  \
+    X(fmi2GetInteger)               \
+    X(fmi2GetBoolean)               \
+    X(fmi2SetReal)                  \
+    X(fmi2SetInteger)               \
+    X(fmi2SetBoolean)               \
+    X(fmi2DoStep)
+
+class FmuBinary {
+public:
+    // Loads the library and resolves every function above. Throws Failure.
+    explicit FmuBinary(const std::filesystem::path& file);
+    ~FmuBinary();
+    FmuBinary(const FmuBinary&) = delete;
+    FmuBinary& operator=(const FmuBinary&) = delete;
+
+    // After fmi2Fatal the standard allows no further call, and the library's
+    // own unloading code is one: it then stays loaded until the process ends.
+    void keepLoaded() { unload_ = false; }
+
+#define COSIM_FMI2_POINTER(name) name##TYPE* name = nullptr;
+    COSIM_FMI2_FUNCTIONS(COSIM_FMI2_POINTER)
+#undef COSIM_FMI2_POINTER
+
+private:
+    void* handle_ = nullptr;
+    bool unload_ = true;
+};
+
+const char* statusName(fmi2Status status);
+
+// Variables read or written together, with their references sorted by type
+// once so that each communication point costs one call per type.
+class VariableSet {
+public:
+    explicit VariableSet(std::vector<Variable> variables);
+
+    const std::vector<Variable>& variables() const { return variables_; }
+
+private:
+    friend class Instance;
+    std::vector<Variable> variables_;
+    std::vector<std::size_t> realAt, integerAt, booleanAt; // positions in variables_
+    std::vector<fmi2ValueReference> realRefs, integerRefs, booleanRefs;
+};
+
+class Instance {
+public:
+    Instance(FmuBinary& binary, bool logCalls);
+    // Frees the instance unless the FMU reported fmi2Fatal.
+    ~Instance();
+    Instance(const Instance&) = delete;
+    Instance& operator=(const Instance&) = delete;
+
+    void instantiate(const std::string& name, const std::string& guid,
+                     const std::string& resourceLocation);
+    void setupExperiment(bool toleranceDefined, double tolerance, double startTime,
+                         double stopTime);
+    void enterInitializationMode();
+    void exitInitializationMode();
+    void doStep(double currentCommunicationPoint, double communicationStepSize);
+    void terminate();
+
+    // values[i] belongs to set.variables()[i].
+    void set(const VariableSet& set, const std::vector<double>& values);
+    void get(const VariableSet& set, std::vector<double>& values);
+
+    // Asks the library for its FMI version and types platform and refuses any
+    // but "2.0" and "default".
+    void checkPlatform();
+
+private:
+    void check(fmi2Status status, const char* function);
+    void logCall(const std::string& call, fmi2Status status) const;
+
+    FmuBinary& fmu_;
+    bool logCalls_;
+    fmi2Component component_ = nullptr;
+    bool fatal_ = false;
+    std::vector<fmi2Real> reals_;
+    std::vector<fmi2Integer> integers_;
+    std::vector<fmi2Boolean> booleans_;
+};
+
+} // namespace cosim
+
+#endif // COSIM_RUNNER_FMU_BINARY_H

@@ -1,0 +1,24 @@
+// Drawing the results with gnuplot.
+#ifndef COSIM_RUNNER_PLOT_H
+#define COSIM_RUNNER_PLOT_H
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "model_description.h"
+
+namespace cosim {
+
+// Throws Failure, saying how to install gnuplot, when it is not on the PATH.
+void requireGnuplot();
+
+// Draws each variable over time in a panel of its own, one below the other,
+// from `data` (CSV rows without a header: time, then the variables) into the
+// PNG file `png`. The script is written into `folder`. Throws Failure.
+void drawPlot(const std::filesystem::path& data, const std::vector<Variable>& variables,
+              const std::string& png, const std::filesystem::path& folder);
+
+} // namespace cosim
+
+#endif // COSIM_RUNNER_PLOT_H

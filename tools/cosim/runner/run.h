@@ -1,0 +1,15 @@
+// One cosim run from a parsed command line to the written results.
+#ifndef COSIM_RUNNER_RUN_H
+#define COSIM_RUNNER_RUN_H
+
+#include "options.h"
+
+namespace cosim {
+
+// Opens the FMU, simulates and writes the results; reports any failure on
+// standard error. Returns the exit status: 0 on success, 1 on failure.
+int run(const Options& options);
+
+} // namespace cosim
+
+#endif // COSIM_RUNNER_RUN_H

@@ -1,0 +1,320 @@
+// The reading code on its own: model descriptions, the input file, the
+// command line, the communication points, the resource URI and numbers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <string>
+
+#include "file_uri.h"
+#include "input_table.h"
+#include "model_description.h"
+#include "numbers.h"
+#include "options.h"
+#include "run_cosim.h"
+#include "time_grid.h"
+
+namespace {
+
+using namespace cosim;
+
+std::string hex(double x) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%a", x);
+    return text;
+}
+
+// A model description around the given variables and extra elements.
+std::string description(const std::string& variables, const std::string& head = "",
+                        const std::string& version = "2.0") {
+    return "<?xml version=\"1.0\"?>\n<fmiModelDescription fmiVersion=\"" + version +
+           "\" modelName=\"m\" guid=\"{g}\">\n<CoSimulation modelIdentifier=\"m\"/>\n" + head +
+           "<ModelVariables>\n" + variables + "</ModelVariables>\n</fmiModelDescription>\n";
+}
+
+TEST(ModelDescription, ReadsTheFixture) {
+    const Result<ModelDescription> read = parseModelDescription(
+        cosim_test::readText(std::string(COSIM_FIXTURE_SOURCE) + "/modelDescription.xml"));
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_EQ(read->modelName, "counter");
+    EXPECT_EQ(read->guid, "{3f1c2b9e-5d4a-4c7e-9b8f-0a1e2d3c4b5a}");
+    EXPECT_EQ(read->modelIdentifier, "counter");
+    EXPECT_FALSE(read->canHandleVariableCommunicationStepSize);
+    EXPECT_EQ(read->defaultExperiment.startTime, 0.0);
+    EXPECT_EQ(read->defaultExperiment.stopTime, 5.0);
+    EXPECT_EQ(read->defaultExperiment.stepSize, 1.0);
+    EXPECT_FALSE(read->defaultExperiment.tolerance);
+    ASSERT_EQ(read->variables.size(), 3u);
+    const Variable* limit = read->find("limit");
+    ASSERT_NE(limit, nullptr);
+    EXPECT_EQ(limit->valueReference, 2u);
+    EXPECT_EQ(limit->type, VariableType::Integer);
+    EXPECT_EQ(limit->causality, Causality::parameter);
+    EXPECT_EQ(limit->variability, Variability::fixed);
+    EXPECT_EQ(limit->initial, Initial::exact); // the default of a parameter
+    EXPECT_EQ(read->find("count")->initial, Initial::calculated);
+    EXPECT_EQ(read->find("switchOn")->type, VariableType::Boolean);
+    EXPECT_EQ(read->find("speed"), nullptr);
+}
+
+TEST(ModelDescription, ReadsXmlNumbersAndUnits) {
+    const Result<ModelDescription> read = parseModelDescription(
+        description("<ScalarVariable name=\"x\" valueReference=\" 4294967295 \">"
+                    "<Real unit=\"K\"/></ScalarVariable>\n",
+                    "<DefaultExperiment startTime=\" -1.5e1 \" stopTime=\"INF\" "
+                    "tolerance=\"1E-6\"/>\n"));
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_EQ(read->defaultExperiment.startTime, -15.0);
+    EXPECT_EQ(read->defaultExperiment.stopTime, std::numeric_limits<double>::infinity());
+    EXPECT_EQ(read->defaultExperiment.tolerance, 1e-6);
+    EXPECT_EQ(read->variables[0].valueReference, 4294967295u);
+    EXPECT_EQ(read->variables[0].unit, "K");
+    EXPECT_EQ(read->variables[0].causality, Causality::local);
+    EXPECT_EQ(read->variables[0].variability, Variability::continuous);
+}
+
+TEST(ModelDescription, RefusesWhatItCannotRun) {
+    const std::string x = "<ScalarVariable name=\"x\" valueReference=\"0\"><Real/></ScalarVariable>\n";
+    const struct {
+        std::string xml;
+        std::string message;
+    } cases[] = {
+        {"", "modelDescription.xml: line 1: Document is empty"},
+        {description(x).substr(0, 60), "modelDescription.xml: line 2: "},
+        {"<?xml version=\"1.0\"?>\n<fmiModelDescription/>", "has no fmiVersion"},
+        {description(x, "", "1.0"), "the FMU is made for FMI version '1.0'"},
+        {"<?xml version=\"1.0\"?><other fmiVersion=\"2.0\"/>",
+         "the root element is not fmiModelDescription"},
+        {"<fmiModelDescription fmiVersion=\"2.0\" guid=\"g\"/>",
+         "the FMU has no Co-Simulation interface (no CoSimulation element)"},
+        {"<fmiModelDescription fmiVersion=\"2.0\" guid=\"g\"><CoSimulation "
+         "modelIdentifier=\"../../lib/evil\"/></fmiModelDescription>",
+         "modelIdentifier '../../lib/evil' is not a C identifier"},
+        {"<fmiModelDescription fmiVersion=\"2.0\"><CoSimulation modelIdentifier=\"m\"/>"
+         "</fmiModelDescription>",
+         "fmiModelDescription has no guid"},
+        {description(x + x), "two variables are named 'x'"},
+        {description("<ScalarVariable name=\"y\"><Real/></ScalarVariable>"),
+         "variable 'y' has no valueReference"},
+        {description("<ScalarVariable name=\"y\" valueReference=\"-1\"><Real/></ScalarVariable>"),
+         "variable 'y': valueReference '-1' is not a 32-bit unsigned number"},
+        {description("<ScalarVariable name=\"y\" valueReference=\"1\" causality=\"out\">"
+                     "<Real/></ScalarVariable>"),
+         "variable 'y': unknown causality 'out'"},
+        {description("<ScalarVariable name=\"y\" valueReference=\"1\"/>"),
+         "variable 'y' has no type element"},
+        {description(x, "<DefaultExperiment stopTime=\"inf\"/>"),
+         "DefaultExperiment stopTime 'inf' is not a number"},
+    };
+    for (const auto& c : cases) {
+        const Result<ModelDescription> read = parseModelDescription(c.xml);
+        ASSERT_FALSE(read) << c.xml;
+        EXPECT_NE(read.error().find(c.message), std::string::npos) << read.error();
+    }
+}
+
+// Which variables an importer may give a start value, by the FMI 2.0 rules.
+TEST(ModelDescription, TellsWhichVariablesMayBeSet) {
+    const struct {
+        const char* attributes;
+        bool settable;
+    } cases[] = {
+        {"causality=\"parameter\" variability=\"fixed\"", true},
+        {"causality=\"parameter\" variability=\"tunable\" initial=\"exact\"", true},
+        {"causality=\"calculatedParameter\" variability=\"fixed\"", false},
+        {"causality=\"calculatedParameter\" variability=\"fixed\" initial=\"approx\"", true},
+        {"causality=\"input\"", true},
+        {"causality=\"output\"", false},
+        {"causality=\"output\" initial=\"exact\"", true},
+        {"causality=\"local\" initial=\"approx\"", true},
+        {"causality=\"local\"", false},
+        {"causality=\"local\" variability=\"constant\"", false},
+        {"causality=\"output\" variability=\"constant\"", false},
+        {"causality=\"independent\"", false},
+    };
+    for (const auto& c : cases) {
+        const Result<ModelDescription> read = parseModelDescription(description(
+            std::string("<ScalarVariable name=\"v\" valueReference=\"0\" ") + c.attributes +
+            "><Real/></ScalarVariable>\n"));
+        ASSERT_TRUE(read) << read.error();
+        EXPECT_EQ(!whyNotSettable(read->variables[0]), c.settable) << c.attributes;
+    }
+}
+
+TEST(InputTable, ReadsQuotedNamesBlankLinesAndEqualTimes) {
+    const Result<InputTable> table = parseInputCsv(" \"time\" , \"a \"\"b\"\"\",c\r\n"
+                                                   "\n"
+                                                   "0, 1.5, true\r\n"
+                                                   "+2,-0,false\n"
+                                                   "2,1e3,7");
+    ASSERT_TRUE(table) << table.error();
+    EXPECT_EQ(table->names, (std::vector<std::string>{"a \"b\"", "c"}));
+    EXPECT_EQ(table->times, (std::vector<double>{0.0, 2.0, 2.0}));
+    EXPECT_EQ(table->rows[0], (std::vector<double>{1.5, 1.0}));
+    EXPECT_EQ(table->rows[1], (std::vector<double>{-0.0, 0.0}));
+    EXPECT_EQ(table->rows[2], (std::vector<double>{1000.0, 7.0}));
+    EXPECT_EQ(table->lines, (std::vector<std::size_t>{3, 4, 5}));
+}
+
+TEST(InputTable, RefusesWhatDoesNotParse) {
+    const struct {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"", "the file is empty: it has no header line"},
+        {"time,a,a\n", "line 1: two columns are named 'a'"},
+        {"time,,b\n", "line 1: column 2 has no name"},
+        {"time,\"a\n", "line 1: a quoted field is not closed"},
+        {"time,\"a\"b\n", "line 1: text after a quoted field"},
+        {"time,a\n\n0,1\nnan,2\n", "line 4: the time 'nan' is not a finite number"},
+        {"time,a\n0,1\n1,2,3\n", "line 3: 3 fields, but the header names 2 columns"},
+        {"time,a\n0,1\n-1,2\n", "line 3: the time -1 is before the time 0 of line 2"},
+        {"time,a\n0,0x10\n", "line 2: the value '0x10' of 'a' is not a number"},
+        {"time,a\n0,\n", "line 2: the value '' of 'a' is not a number"},
+    };
+    for (const auto& c : cases) {
+        const Result<InputTable> table = parseInputCsv(c.text);
+        ASSERT_FALSE(table) << c.text;
+        EXPECT_EQ(table.error(), c.message);
+    }
+}
+
+TEST(InputTable, TheRowInForceIsTheLastNotAfterTheTime) {
+    const Result<InputTable> table = parseInputCsv("time,a\n1,10\n2,20\n2,21\n0.3,1\n");
+    ASSERT_FALSE(table); // 0.3 comes back in time
+    const Result<InputTable> held = parseInputCsv("time,a\n1,10\n2,20\n2,21\n3.0000001,30\n");
+    ASSERT_TRUE(held) << held.error();
+    EXPECT_EQ(rowAt(*held, 0.5, 0.0), std::nullopt);
+    EXPECT_EQ(rowAt(*held, 1.0, 0.0), 0u);
+    EXPECT_EQ(rowAt(*held, 1.99, 0.0), 0u);
+    EXPECT_EQ(rowAt(*held, 2.0, 0.0), 2u); // of two rows at the same time, the later
+    EXPECT_EQ(rowAt(*held, 3.0, 0.0), 2u);
+    EXPECT_EQ(rowAt(*held, 3.0, 1e-6), 3u); // within the slack
+    EXPECT_EQ(rowAt(*held, 1e9, 0.0), 3u);
+}
+
+TEST(TimeGrid, PointsAreStartPlusNIntervals) {
+    const Result<TimeGrid> grid = makeTimeGrid(0.5, 1.5, 0.1);
+    ASSERT_TRUE(grid) << grid.error();
+    EXPECT_EQ(grid->steps, 10u);
+    EXPECT_TRUE(grid->uniform);
+    for (std::uint64_t n = 0; n < 10; ++n) {
+        EXPECT_EQ(hex(grid->point(n)), hex(0.5 + static_cast<double>(n) * 0.1));
+    }
+    EXPECT_EQ(grid->point(10), 1.5);
+    EXPECT_EQ(grid->step(0), 0.1);
+    EXPECT_EQ(hex(grid->step(9)), hex(1.5 - (0.5 + 9 * 0.1)));
+}
+
+TEST(TimeGrid, AnUnevenSpanEndsWithAShorterStep) {
+    const struct {
+        double start, stop, interval;
+        std::uint64_t steps;
+        bool uniform;
+        double lastStep;
+    } cases[] = {
+        {0.0, 1000.0, 300.0, 4, false, 100.0},
+        {0.0, 1.0, 5.0, 1, false, 1.0},
+        {0.0, 1e-12, 1.0, 1, false, 1e-12},
+        {0.0, 172800.0, 60.0, 2880, true, 60.0},
+    };
+    for (const auto& c : cases) {
+        const Result<TimeGrid> grid = makeTimeGrid(c.start, c.stop, c.interval);
+        ASSERT_TRUE(grid) << grid.error();
+        EXPECT_EQ(grid->steps, c.steps);
+        EXPECT_EQ(grid->uniform, c.uniform);
+        EXPECT_EQ(grid->step(grid->steps - 1), c.lastStep);
+        EXPECT_EQ(grid->point(grid->steps), c.stop);
+    }
+    const Result<TimeGrid> none = makeTimeGrid(3.0, 3.0, 1.0);
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->steps, 0u);
+}
+
+TEST(TimeGrid, RefusesTimesItCannotStepThrough) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double start, stop, interval;
+        const char* message;
+    } cases[] = {
+        {0.0, inf, 1.0, "the start and stop times must be finite numbers"},
+        {2.0, 1.0, 1.0, "the stop time 1 is before the start time 2"},
+        {0.0, 1.0, 0.0, "the output interval must be a positive number, not 0"},
+        {0.0, 1.0, -1.0, "the output interval must be a positive number, not -1"},
+        {0.0, 1.0, NAN, "the output interval must be a positive number, not nan"},
+        {0.0, 1e300, 1e-300, "are too many communication points"},
+    };
+    for (const auto& c : cases) {
+        const Result<TimeGrid> grid = makeTimeGrid(c.start, c.stop, c.interval);
+        ASSERT_FALSE(grid);
+        EXPECT_NE(grid.error().find(c.message), std::string::npos) << grid.error();
+    }
+}
+
+TEST(FileUri, EncodesAllButUnreservedCharactersAndSlashes) {
+    EXPECT_EQ(fileUri("/tmp/cosim-Ab3_x.y~z/resources"), "file:///tmp/cosim-Ab3_x.y~z/resources/");
+    EXPECT_EQ(fileUri("/a b/100%/#?&:/"), "file:///a%20b/100%25/%23%3F%26%3A/");
+    EXPECT_EQ(fileUri("/f\xc3\xbcr"), "file:///f%C3%BCr/");
+}
+
+TEST(Numbers, WriteTheShortestFormThatReadsBack) {
+    for (double x : {0.1, 1.0 / 3.0, 5e-324, -0.0, 1e22, 16.99656238122742, 2147483647.0,
+                     std::numeric_limits<double>::max()}) {
+        const std::string text = formatReal(x);
+        const std::optional<double> back = parseReal(text);
+        ASSERT_TRUE(back) << text;
+        EXPECT_EQ(hex(*back), hex(x)) << text;
+    }
+    EXPECT_EQ(formatReal(0.1), "0.1");
+    EXPECT_EQ(formatReal(300.0), "300");
+    EXPECT_EQ(formatReal(0.1 * 3), "0.30000000000000004");
+    EXPECT_EQ(parseReal("+5"), 5.0);
+    EXPECT_EQ(parseReal("5 "), std::nullopt);
+    EXPECT_EQ(parseReal("+-5"), std::nullopt);
+    EXPECT_EQ(parseInteger("2147483648"), std::nullopt);
+    EXPECT_EQ(parseInteger("-2147483648"), -2147483647 - 1);
+}
+
+TEST(Options, ReadsAFullCommandLine) {
+    const Result<Options> options = parseCommandLine(
+        {"--start-time", "1", "--stop-time=2.5", "--output-interval", "0.5", "--start-value",
+         "a", "-3", "--start-value", "b", "x", "--input-file", "in.csv", "--output-file",
+         "out.csv", "--output-variable", "y", "--output-variable=z", "--plot", "p.png",
+         "--log-fmi-calls", "--", "-odd.fmu"});
+    ASSERT_TRUE(options) << options.error();
+    EXPECT_EQ(options->fmu, "-odd.fmu");
+    EXPECT_EQ(options->startTime, 1.0);
+    EXPECT_EQ(options->stopTime, 2.5);
+    EXPECT_EQ(options->outputInterval, 0.5);
+    EXPECT_EQ(options->startValues,
+              (std::vector<std::pair<std::string, std::string>>{{"a", "-3"}, {"b", "x"}}));
+    EXPECT_EQ(options->inputFile, "in.csv");
+    EXPECT_EQ(options->outputFile, "out.csv");
+    EXPECT_EQ(options->outputVariables, (std::vector<std::string>{"y", "z"}));
+    EXPECT_EQ(options->plotFile, "p.png");
+    EXPECT_TRUE(options->logFmiCalls);
+    EXPECT_FALSE(options->help);
+}
+
+TEST(Options, RefusesWhatItDoesNotKnow) {
+    const struct {
+        std::vector<std::string> arguments;
+        const char* message;
+    } cases[] = {
+        {{}, "no FMU given"},
+        {{"a.fmu", "b.fmu"}, "more than one FMU given: 'a.fmu' and 'b.fmu'"},
+        {{"a.fmu", "--stop-time"}, "--stop-time needs a value"},
+        {{"a.fmu", "--stop-time", "inf"}, "--stop-time: 'inf' is not a finite number"},
+        {{"a.fmu", "--start-value", "x"}, "--start-value needs a name and a value"},
+        {{"a.fmu", "--help=yes"}, "unknown option '--help=yes'"},
+        {{"a.fmu", "-v"}, "unknown option '-v'"},
+    };
+    for (const auto& c : cases) {
+        const Result<Options> options = parseCommandLine(c.arguments);
+        ASSERT_FALSE(options) << c.message;
+        EXPECT_EQ(options.error(), c.message);
+    }
+}
+
+} // namespace

@@ -1,0 +1,45 @@
+// Runs the cosim program the way a user does and captures what it prints.
+#ifndef COSIM_TESTS_RUN_COSIM_H
+#define COSIM_TESTS_RUN_COSIM_H
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace cosim_test {
+
+struct Outcome {
+    int exitCode = -1; // or 128 + the signal that ended it
+    std::string out;
+    std::string err;
+};
+
+// Runs cosim with the arguments. `environment` entries (NAME=value) replace
+// or add variables of the test's own environment.
+Outcome runCosim(const std::vector<std::string>& arguments,
+                 const std::vector<std::string>& environment = {});
+
+// A folder for one test, removed with its contents afterwards.
+class ScratchFolder {
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+std::string readText(const std::filesystem::path& file);
+void writeText(const std::filesystem::path& file, const std::string& text);
+
+// The lines of a CSV text split at commas.
+std::vector<std::vector<std::string>> csvCells(const std::string& text);
+
+} // namespace cosim_test
+
+#endif // COSIM_TESTS_RUN_COSIM_H
