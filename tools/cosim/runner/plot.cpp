@@ -78,7 +78,8 @@ void drawPlot(const fs::path& data, const std::vector<Variable>& variables,
             << 60 + panel * static_cast<int>(variables.size()) << " font ',10'\n"
             << "set output " << quoted(png) << "\n"
             << "set datafile separator ','\n"
-            << "set grid\nset key off\nset lmargin 12\n"
+            << "set grid\nset key off\nset lmargin 12\nset autoscale xfix\n"
+            << "set offsets 0, 0, graph 0.05, graph 0.05\n"
             << "set multiplot layout " << variables.size() << ",1\n";
         for (std::size_t i = 0; i < variables.size(); ++i) {
             const Variable& variable = variables[i];
@@ -88,8 +89,12 @@ void drawPlot(const fs::path& data, const std::vector<Variable>& variables,
             if (i + 1 == variables.size()) {
                 out << "set xlabel 'time'\n";
             }
-            out << "plot " << quoted(data.string()) << " using 1:" << i + 2
-                << " with lines linewidth 1.5\n";
+            // An input or a discrete value holds from its point to the next.
+            const bool held = variable.causality == Causality::input ||
+                              variable.variability != Variability::continuous ||
+                              variable.type != VariableType::Real;
+            out << "plot " << quoted(data.string()) << " using 1:" << i + 2 << " with "
+                << (held ? "steps" : "lines") << " linewidth 1.5\n";
         }
         out << "unset multiplot\n";
         if (!out) {
