@@ -114,8 +114,8 @@ Result<InputTable> parseInputCsv(std::string_view text) {
         }
         if (fields->size() != table.names.size() + 1) {
             return fail(lineLabel(number) + ": " + std::to_string(fields->size()) +
-                        " fields, but the header names " +
-                        std::to_string(table.names.size() + 1) + " columns");
+                        " fields, but the header names " + std::to_string(table.names.size() + 1) +
+                        " columns");
         }
         const std::optional<double> time = parseReal((*fields)[0]);
         if (!time || !std::isfinite(*time)) {

@@ -15,44 +15,64 @@ namespace cosim {
 
 const char* toString(Causality causality) {
     switch (causality) {
-    case Causality::parameter: return "parameter";
-    case Causality::calculatedParameter: return "calculatedParameter";
-    case Causality::input: return "input";
-    case Causality::output: return "output";
-    case Causality::local: return "local";
-    case Causality::independent: return "independent";
+    case Causality::parameter:
+        return "parameter";
+    case Causality::calculatedParameter:
+        return "calculatedParameter";
+    case Causality::input:
+        return "input";
+    case Causality::output:
+        return "output";
+    case Causality::local:
+        return "local";
+    case Causality::independent:
+        return "independent";
     }
     return "?";
 }
 
 const char* toString(Variability variability) {
     switch (variability) {
-    case Variability::constant: return "constant";
-    case Variability::fixed: return "fixed";
-    case Variability::tunable: return "tunable";
-    case Variability::discrete: return "discrete";
-    case Variability::continuous: return "continuous";
+    case Variability::constant:
+        return "constant";
+    case Variability::fixed:
+        return "fixed";
+    case Variability::tunable:
+        return "tunable";
+    case Variability::discrete:
+        return "discrete";
+    case Variability::continuous:
+        return "continuous";
     }
     return "?";
 }
 
 const char* toString(Initial initial) {
     switch (initial) {
-    case Initial::exact: return "exact";
-    case Initial::approx: return "approx";
-    case Initial::calculated: return "calculated";
-    case Initial::none: return "none";
+    case Initial::exact:
+        return "exact";
+    case Initial::approx:
+        return "approx";
+    case Initial::calculated:
+        return "calculated";
+    case Initial::none:
+        return "none";
     }
     return "?";
 }
 
 const char* toString(VariableType type) {
     switch (type) {
-    case VariableType::Real: return "Real";
-    case VariableType::Integer: return "Integer";
-    case VariableType::Boolean: return "Boolean";
-    case VariableType::String: return "String";
-    case VariableType::Enumeration: return "Enumeration";
+    case VariableType::Real:
+        return "Real";
+    case VariableType::Integer:
+        return "Integer";
+    case VariableType::Boolean:
+        return "Boolean";
+    case VariableType::String:
+        return "String";
+    case VariableType::Enumeration:
+        return "Enumeration";
     }
     return "?";
 }
@@ -107,8 +127,7 @@ std::string parserMessage(xmlParserCtxt* context) {
     if (error == nullptr || error->message == nullptr) {
         return where + "not a well-formed XML document";
     }
-    return where + "line " + std::to_string(error->line) + ": " +
-           std::string(trim(error->message));
+    return where + "line " + std::to_string(error->line) + ": " + std::string(trim(error->message));
 }
 
 bool validModelIdentifier(std::string_view identifier) {

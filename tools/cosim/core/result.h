@@ -14,9 +14,8 @@ struct Error {
     std::string message;
 };
 
-template <class T>
-class Result {
-public:
+template <class T> class Result {
+  public:
     Result(T value) : content_(std::in_place_index<0>, std::move(value)) {}
     Result(Error error) : content_(std::in_place_index<1>, std::move(error)) {}
 
@@ -32,7 +31,7 @@ public:
 
     const std::string& error() const { return std::get<1>(content_).message; }
 
-private:
+  private:
     std::variant<T, Error> content_;
 };
 

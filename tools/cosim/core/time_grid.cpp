@@ -32,8 +32,7 @@ Result<TimeGrid> makeTimeGrid(double start, double stop, double interval) {
                     formatReal(start));
     }
     if (!std::isfinite(interval) || !(interval > 0.0)) {
-        return fail("the output interval must be a positive number, not " +
-                    formatReal(interval));
+        return fail("the output interval must be a positive number, not " + formatReal(interval));
     }
     TimeGrid grid;
     grid.start = start;

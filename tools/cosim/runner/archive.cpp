@@ -85,8 +85,8 @@ void writeEntry(zip_t* archive, zip_uint64_t index, const fs::path& target,
     }
     // O_EXCL: an archive that names the same file twice is refused rather
     // than one copy silently replacing the other.
-    Descriptor out{open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                        0644)};
+    Descriptor out{
+        open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644)};
     if (out.fd < 0) {
         throw Failure(label + ": cannot write " + target.string() + ": " + std::strerror(errno));
     }
@@ -94,8 +94,7 @@ void writeEntry(zip_t* archive, zip_uint64_t index, const fs::path& target,
     while (true) {
         const zip_int64_t got = zip_fread(entry.get(), buffer.data(), buffer.size());
         if (got < 0) {
-            throw Failure(label + ": the archive is corrupt: " +
-                          zip_file_strerror(entry.get()));
+            throw Failure(label + ": the archive is corrupt: " + zip_file_strerror(entry.get()));
         }
         if (got == 0) {
             return;
@@ -122,8 +121,7 @@ void writeEntry(zip_t* archive, zip_uint64_t index, const fs::path& target,
 void unpackArchive(const fs::path& archivePath, const fs::path& destination) {
     const std::string name = archivePath.string();
     int code = 0;
-    std::unique_ptr<zip_t, ArchiveCloser> archive(
-        zip_open(archivePath.c_str(), ZIP_RDONLY, &code));
+    std::unique_ptr<zip_t, ArchiveCloser> archive(zip_open(archivePath.c_str(), ZIP_RDONLY, &code));
     if (!archive) {
         zip_error_t error;
         zip_error_init_with_code(&error, code);

@@ -9,7 +9,7 @@ namespace cosim {
 // A new folder only this process uses, removed with everything in it when
 // the object goes, on the way out of a failed run as much as of a good one.
 class TemporaryFolder {
-public:
+  public:
     TemporaryFolder();
     ~TemporaryFolder();
     TemporaryFolder(const TemporaryFolder&) = delete;
@@ -17,14 +17,13 @@ public:
 
     const std::filesystem::path& path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
 // Unpacks the zip archive into `destination`, which must exist. Refuses
 // entries whose names would lead out of it. Throws Failure.
-void unpackArchive(const std::filesystem::path& archive,
-                   const std::filesystem::path& destination);
+void unpackArchive(const std::filesystem::path& archive, const std::filesystem::path& destination);
 
 } // namespace cosim
 

@@ -18,11 +18,11 @@ FmuBinary::FmuBinary(const std::filesystem::path& file) {
         const char* reason = dlerror();
         throw Failure("cannot load " + file.string() + ": " + (reason ? reason : "unknown"));
     }
-#define COSIM_FMI2_RESOLVE(name)                                                         \
-    name = reinterpret_cast<name##TYPE*>(dlsym(handle_, #name));                         \
-    if (name == nullptr) {                                                               \
-        dlclose(handle_);                                                                \
-        throw Failure(file.string() + " does not export " #name);                        \
+#define COSIM_FMI2_RESOLVE(name)                                                                   \
+    name = reinterpret_cast<name##TYPE*>(dlsym(handle_, #name));                                   \
+    if (name == nullptr) {                                                                         \
+        dlclose(handle_);                                                                          \
+        throw Failure(file.string() + " does not export " #name);                                  \
     }
     COSIM_FMI2_FUNCTIONS(COSIM_FMI2_RESOLVE)
 #undef COSIM_FMI2_RESOLVE
@@ -36,12 +36,18 @@ FmuBinary::~FmuBinary() {
 
 const char* statusName(fmi2Status status) {
     switch (status) {
-    case fmi2OK: return "fmi2OK";
-    case fmi2Warning: return "fmi2Warning";
-    case fmi2Discard: return "fmi2Discard";
-    case fmi2Error: return "fmi2Error";
-    case fmi2Fatal: return "fmi2Fatal";
-    case fmi2Pending: return "fmi2Pending";
+    case fmi2OK:
+        return "fmi2OK";
+    case fmi2Warning:
+        return "fmi2Warning";
+    case fmi2Discard:
+        return "fmi2Discard";
+    case fmi2Error:
+        return "fmi2Error";
+    case fmi2Fatal:
+        return "fmi2Fatal";
+    case fmi2Pending:
+        return "fmi2Pending";
     }
     return "an unknown status";
 }
@@ -98,8 +104,7 @@ void freeMemory(void* obj) {
     std::free(obj);
 }
 
-const fmi2CallbackFunctions callbacks = {logMessage, allocateMemory, freeMemory, nullptr,
-                                         nullptr};
+const fmi2CallbackFunctions callbacks = {logMessage, allocateMemory, freeMemory, nullptr, nullptr};
 
 const char* boolean(fmi2Boolean value) {
     return value == fmi2False ? "fmi2False" : "fmi2True";
@@ -109,8 +114,7 @@ std::string quoted(const std::string& text) {
     return "\"" + text + "\"";
 }
 
-template <class T, class Format>
-std::string list(const std::vector<T>& values, Format format) {
+template <class T, class Format> std::string list(const std::vector<T>& values, Format format) {
     std::string text = "{";
     for (std::size_t i = 0; i < values.size(); ++i) {
         text += (i == 0 ? "" : ", ") + format(values[i]);
@@ -201,8 +205,8 @@ void Instance::checkPlatform() {
                      orNull(version), orNull(platform));
     }
     if (version == nullptr || std::string_view(version) != fmi2Version) {
-        throw Failure(std::string("the FMU's binary implements FMI version \"") +
-                      orNull(version) + "\", not \"" fmi2Version "\"");
+        throw Failure(std::string("the FMU's binary implements FMI version \"") + orNull(version) +
+                      "\", not \"" fmi2Version "\"");
     }
     if (platform == nullptr || std::string_view(platform) != fmi2TypesPlatform) {
         throw Failure(std::string("the FMU's binary uses the types platform \"") +
@@ -213,8 +217,7 @@ void Instance::checkPlatform() {
 void Instance::instantiate(const std::string& name, const std::string& guid,
                            const std::string& resourceLocation) {
     component_ = fmu_.fmi2Instantiate(name.c_str(), fmi2CoSimulation, guid.c_str(),
-                                      resourceLocation.c_str(), &callbacks, fmi2False,
-                                      fmi2False);
+                                      resourceLocation.c_str(), &callbacks, fmi2False, fmi2False);
     if (logCalls_) {
         std::fprintf(stderr,
                      "fmi2Instantiate(instanceName=%s, fmuType=fmi2CoSimulation, fmuGUID=%s, "
@@ -279,8 +282,7 @@ void Instance::set(const VariableSet& set, const std::vector<double>& values) {
         const fmi2Status status =
             fmu_.fmi2SetReal(component_, set.realRefs.data(), set.realRefs.size(), reals_.data());
         if (logCalls_) {
-            logCall("fmi2SetReal(" + references(set.realRefs) + ", value=" + realList(reals_) +
-                        ")",
+            logCall("fmi2SetReal(" + references(set.realRefs) + ", value=" + realList(reals_) + ")",
                     status);
         }
         check(status, "fmi2SetReal");

@@ -15,25 +15,25 @@
 namespace cosim {
 
 // The functions cosim calls, each resolved into its typed pointer.
-#define COSIM_FMI2_FUNCTIONS(X)     \
-    X(fmi2GetTypesPlatform)         \
-    X(fmi2GetVersion)               \
-    X(fmi2Instantiate)              \
-    X(fmi2FreeInstance)             \
-    X(fmi2SetupExperiment)          \
-    X(fmi2EnterInitializationMode)  \
-    X(fmi2ExitInitializationMode)   \
-    X(fmi2Terminate)                \
-    X(fmi2GetReal)                  \
-    X(fmi2GetInteger)               \
-    X(fmi2GetBoolean)               \
-    X(fmi2SetReal)                  \
-    X(fmi2SetInteger)               \
-    X(fmi2SetBoolean)               \
+#define COSIM_FMI2_FUNCTIONS(X)                                                                    \
+    X(fmi2GetTypesPlatform)                                                                        \
+    X(fmi2GetVersion)                                                                              \
+    X(fmi2Instantiate)                                                                             \
+    X(fmi2FreeInstance)                                                                            \
+    X(fmi2SetupExperiment)                                                                         \
+    X(fmi2EnterInitializationMode)                                                                 \
+    X(fmi2ExitInitializationMode)                                                                  \
+    X(fmi2Terminate)                                                                               \
+    X(fmi2GetReal)                                                                                 \
+    X(fmi2GetInteger)                                                                              \
+    X(fmi2GetBoolean)                                                                              \
+    X(fmi2SetReal)                                                                                 \
+    X(fmi2SetInteger)                                                                              \
+    X(fmi2SetBoolean)                                                                              \
     X(fmi2DoStep)
 
 class FmuBinary {
-public:
+  public:
     // Loads the library and resolves every function above. Throws Failure.
     explicit FmuBinary(const std::filesystem::path& file);
     ~FmuBinary();
@@ -48,7 +48,7 @@ public:
     COSIM_FMI2_FUNCTIONS(COSIM_FMI2_POINTER)
 #undef COSIM_FMI2_POINTER
 
-private:
+  private:
     void* handle_ = nullptr;
     bool unload_ = true;
 };
@@ -58,12 +58,12 @@ const char* statusName(fmi2Status status);
 // Variables read or written together, with their references sorted by type
 // once so that each communication point costs one call per type.
 class VariableSet {
-public:
+  public:
     explicit VariableSet(std::vector<Variable> variables);
 
     const std::vector<Variable>& variables() const { return variables_; }
 
-private:
+  private:
     friend class Instance;
     std::vector<Variable> variables_;
     std::vector<std::size_t> realAt, integerAt, booleanAt; // positions in variables_
@@ -71,7 +71,7 @@ private:
 };
 
 class Instance {
-public:
+  public:
     Instance(FmuBinary& binary, bool logCalls);
     // Frees the instance unless the FMU reported fmi2Fatal.
     ~Instance();
@@ -95,7 +95,7 @@ public:
     // but "2.0" and "default".
     void checkPlatform();
 
-private:
+  private:
     void check(fmi2Status status, const char* function);
     void logCall(const std::string& call, fmi2Status status) const;
 

@@ -65,8 +65,8 @@ void requireGnuplot() {
     }
 }
 
-void drawPlot(const fs::path& data, const std::vector<Variable>& variables,
-              const std::string& png, const fs::path& folder) {
+void drawPlot(const fs::path& data, const std::vector<Variable>& variables, const std::string& png,
+              const fs::path& folder) {
     if (variables.empty()) {
         throw Failure("--plot: there is no variable to draw");
     }

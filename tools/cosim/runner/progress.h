@@ -8,7 +8,7 @@
 namespace cosim {
 
 class Progress {
-public:
+  public:
     Progress(double start, double stop);
     ~Progress(); // clears the line
     Progress(const Progress&) = delete;
@@ -16,7 +16,7 @@ public:
 
     void update(double time);
 
-private:
+  private:
     using Clock = std::chrono::steady_clock;
     double start_, stop_;
     bool terminal_;

@@ -87,8 +87,7 @@ ModelDescription readDescription(const std::string& given, const fs::path& folde
 
 fs::path binaryOf(const std::string& given, const fs::path& folder,
                   const ModelDescription& description) {
-    const fs::path file =
-        folder / "binaries" / platform / (description.modelIdentifier + ".so");
+    const fs::path file = folder / "binaries" / platform / (description.modelIdentifier + ".so");
     if (fs::is_regular_file(file)) {
         return file;
     }
@@ -98,12 +97,12 @@ fs::path binaryOf(const std::string& given, const fs::path& folder,
         present += (present.empty() ? "" : ", ") + entry.path().filename().string();
     }
     throw Failure(given + ": no binary for this platform (binaries/" + platform + "/" +
-                  description.modelIdentifier + ".so); the FMU has binaries for: " +
-                  (present.empty() ? "none" : present));
+                  description.modelIdentifier +
+                  ".so); the FMU has binaries for: " + (present.empty() ? "none" : present));
 }
 
 class OutputFile {
-public:
+  public:
     OutputFile(const std::optional<std::string>& path, std::string label)
         : label_(std::move(label)) {
         if (!path) {
@@ -135,7 +134,7 @@ public:
         }
     }
 
-private:
+  private:
     std::string label_;
     std::FILE* file_ = nullptr;
     bool owned_ = false;
@@ -180,8 +179,8 @@ void simulate(const Options& options) {
     instance.instantiate(description.modelIdentifier, description.guid,
                          fileUri((folder / "resources").string()));
     const TimeGrid& grid = plan.grid;
-    instance.setupExperiment(plan.tolerance.has_value(), plan.tolerance.value_or(0.0),
-                             grid.start, grid.stop);
+    instance.setupExperiment(plan.tolerance.has_value(), plan.tolerance.value_or(0.0), grid.start,
+                             grid.stop);
     instance.set(startBefore, plan.startBeforeValues);
     instance.enterInitializationMode();
     instance.set(startInInitialization, plan.startInInitializationValues);
@@ -212,11 +211,11 @@ void simulate(const Options& options) {
             break;
         }
         if (interruption != 0) {
-            throw Failure(std::string("interrupted by ") + strsignal(interruption) +
-                          " at time " + formatReal(time));
+            throw Failure(std::string("interrupted by ") + strsignal(interruption) + " at time " +
+                          formatReal(time));
         }
         instance.doStep(time, grid.step(n));
-        progress.update(time);
+        progress.update(grid.point(n + 1));
     }
     instance.terminate();
     out.finish();

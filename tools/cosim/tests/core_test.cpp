@@ -75,7 +75,8 @@ TEST(ModelDescription, ReadsXmlNumbersAndUnits) {
 }
 
 TEST(ModelDescription, RefusesWhatItCannotRun) {
-    const std::string x = "<ScalarVariable name=\"x\" valueReference=\"0\"><Real/></ScalarVariable>\n";
+    const std::string x =
+        "<ScalarVariable name=\"x\" valueReference=\"0\"><Real/></ScalarVariable>\n";
     const struct {
         std::string xml;
         std::string message;
@@ -134,9 +135,9 @@ TEST(ModelDescription, TellsWhichVariablesMayBeSet) {
         {"causality=\"independent\"", false},
     };
     for (const auto& c : cases) {
-        const Result<ModelDescription> read = parseModelDescription(description(
-            std::string("<ScalarVariable name=\"v\" valueReference=\"0\" ") + c.attributes +
-            "><Real/></ScalarVariable>\n"));
+        const Result<ModelDescription> read = parseModelDescription(
+            description(std::string("<ScalarVariable name=\"v\" valueReference=\"0\" ") +
+                        c.attributes + "><Real/></ScalarVariable>\n"));
         ASSERT_TRUE(read) << read.error();
         EXPECT_EQ(!whyNotSettable(read->variables[0]), c.settable) << c.attributes;
     }
@@ -277,11 +278,29 @@ TEST(Numbers, WriteTheShortestFormThatReadsBack) {
 }
 
 TEST(Options, ReadsAFullCommandLine) {
-    const Result<Options> options = parseCommandLine(
-        {"--start-time", "1", "--stop-time=2.5", "--output-interval", "0.5", "--start-value",
-         "a", "-3", "--start-value", "b", "x", "--input-file", "in.csv", "--output-file",
-         "out.csv", "--output-variable", "y", "--output-variable=z", "--plot", "p.png",
-         "--log-fmi-calls", "--", "-odd.fmu"});
+    const Result<Options> options = parseCommandLine({"--start-time",
+                                                      "1",
+                                                      "--stop-time=2.5",
+                                                      "--output-interval",
+                                                      "0.5",
+                                                      "--start-value",
+                                                      "a",
+                                                      "-3",
+                                                      "--start-value",
+                                                      "b",
+                                                      "x",
+                                                      "--input-file",
+                                                      "in.csv",
+                                                      "--output-file",
+                                                      "out.csv",
+                                                      "--output-variable",
+                                                      "y",
+                                                      "--output-variable=z",
+                                                      "--plot",
+                                                      "p.png",
+                                                      "--log-fmi-calls",
+                                                      "--",
+                                                      "-odd.fmu"});
     ASSERT_TRUE(options) << options.error();
     EXPECT_EQ(options->fmu, "-odd.fmu");
     EXPECT_EQ(options->startTime, 1.0);

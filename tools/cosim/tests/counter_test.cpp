@@ -1,6 +1,7 @@
 // cosim run on the fixture FMU counter: outputs, inputs, start values and
 // failures of an FMU that has nothing in common with hallblock but the FMI.
 #include <gtest/gtest.h>
+#include <zip.h>
 
 #include <filesystem>
 #include <functional>
@@ -18,7 +19,7 @@ using cosim_test::readText;
 using cosim_test::writeText;
 
 class CounterTest : public ::testing::Test {
-protected:
+  protected:
     cosim_test::ScratchFolder scratch;
 
     // Each run gets a temporary folder of its own, which must be empty
@@ -48,14 +49,27 @@ protected:
     }
 };
 
-void replaceInDescription(const fs::path& folder, const std::string& from,
-                          const std::string& to) {
+void replaceInDescription(const fs::path& folder, const std::string& from, const std::string& to) {
     const fs::path file = folder / "modelDescription.xml";
     std::string text = readText(file);
     const std::size_t at = text.find(from);
     ASSERT_NE(at, std::string::npos) << from;
     text.replace(at, from.size(), to);
     writeText(file, text);
+}
+
+// A zip archive of the given entries, written with libzip, which stores any
+// name it is given.
+void writeArchive(const std::string& file,
+                  const std::vector<std::pair<std::string, std::string>>& entries) {
+    int error = 0;
+    zip_t* archive = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(archive, nullptr);
+    for (const auto& [name, content] : entries) {
+        zip_source_t* source = zip_source_buffer(archive, content.data(), content.size(), 0);
+        ASSERT_GE(zip_file_add(archive, name.c_str(), source, ZIP_FL_OVERWRITE), 0);
+    }
+    ASSERT_EQ(zip_close(archive), 0);
 }
 
 TEST_F(CounterTest, RunsTheDefaultExperimentAndWritesTheOutputs) {
@@ -89,8 +103,7 @@ TEST_F(CounterTest, InputsHoldFromTheirRowUntilTheNext) {
 // Each point is start + n x interval: adding 0.1 ten times would end at
 // 0.9999999999999999, and pass 0.7999999999999999 on the way.
 TEST_F(CounterTest, CommunicationPointsDoNotDrift) {
-    const Outcome run =
-        cosim({"--stop-time", "1", "--output-interval", "0.1", COSIM_COUNTER_FMU});
+    const Outcome run = cosim({"--stop-time", "1", "--output-interval", "0.1", COSIM_COUNTER_FMU});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const auto rows = cosim_test::csvCells(run.out);
     ASSERT_EQ(rows.size(), 12u);
@@ -104,13 +117,14 @@ TEST_F(CounterTest, CommunicationPointsDoNotDrift) {
 // names, so the run only counts when the URI's percent-encoding is right.
 TEST_F(CounterTest, RunsAnUnpackedFolderAndLogsEveryCall) {
     const std::string unpacked = folder("counter f\xc3\xbc r 100%");
-    const Outcome run = cosim({"--log-fmi-calls", "--start-value", "switchOn", "true",
-                               "--stop-time", "2", unpacked});
+    const Outcome run = cosim(
+        {"--log-fmi-calls", "--start-value", "switchOn", "true", "--stop-time", "2", unpacked});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "\"time\",\"count\"\n0,0\n1,2\n2,4\n");
     const std::string uri =
-        "file://" + fs::path(unpacked).string().replace(unpacked.find("counter"), std::string::npos,
-                                                        "counter%20f%C3%BC%20r%20100%25") +
+        "file://" +
+        fs::path(unpacked).string().replace(unpacked.find("counter"), std::string::npos,
+                                            "counter%20f%C3%BC%20r%20100%25") +
         "/resources/";
     const std::string calls[] = {
         "fmi2GetVersion() -> \"2.0\"",
@@ -143,8 +157,8 @@ TEST_F(CounterTest, RunsAnUnpackedFolderAndLogsEveryCall) {
 // The rows up to the failing step stay written; the FMU's message comes with
 // its arguments, then the function that failed.
 TEST_F(CounterTest, AFailingStepEndsTheRunWithTheFmusMessage) {
-    const Outcome run = cosim({"--start-value", "limit", "3", "--start-value", "switchOn", "1",
-                               COSIM_COUNTER_FMU});
+    const Outcome run =
+        cosim({"--start-value", "limit", "3", "--start-value", "switchOn", "1", COSIM_COUNTER_FMU});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, "\"time\",\"count\"\n0,0\n1,2\n");
     EXPECT_EQ(run.err, "counter: error [fmi2Error]: count 4 would pass the limit 3\n"
@@ -154,9 +168,9 @@ TEST_F(CounterTest, AFailingStepEndsTheRunWithTheFmusMessage) {
 TEST_F(CounterTest, HelpNamesEveryOption) {
     const Outcome run = cosim({"--help"});
     EXPECT_EQ(run.exitCode, 0);
-    for (const char* option : {"--start-time", "--stop-time", "--output-interval",
-                               "--start-value", "--input-file", "--output-file",
-                               "--output-variable", "--plot", "--log-fmi-calls", "--help"}) {
+    for (const char* option :
+         {"--start-time", "--stop-time", "--output-interval", "--start-value", "--input-file",
+          "--output-file", "--output-variable", "--plot", "--log-fmi-calls", "--help"}) {
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     }
 }
@@ -178,6 +192,14 @@ TEST_F(CounterTest, BadInputIsRefusedWithAMessage) {
     const std::string archive = readText(COSIM_COUNTER_FMU);
     const std::string garbage = file("garbage.fmu", "this is no zip archive\n");
     const std::string truncated = file("truncated.fmu", archive.substr(0, archive.size() / 2));
+    // One byte changed amid the deflated binary: its checksum no longer fits.
+    std::string damaged = archive;
+    damaged[damaged.size() / 2] = static_cast<char>(damaged[damaged.size() / 2] ^ 0x20);
+    const std::string corrupt = file("corrupt.fmu", damaged);
+    const std::string escaping = scratch / "escaping.fmu";
+    writeArchive(escaping, {{"modelDescription.xml",
+                             readText(std::string(COSIM_FIXTURE_SOURCE) + "/modelDescription.xml")},
+                            {"../../escaped.txt", "outside"}});
     const std::string noDescription =
         folder("no-description", [](const fs::path& f) { fs::remove(f / "modelDescription.xml"); });
     const std::string brokenXml = folder("broken-xml", [](const fs::path& f) {
@@ -210,53 +232,96 @@ TEST_F(CounterTest, BadInputIsRefusedWithAMessage) {
         int exitCode;
     } cases[] = {
         {"missing archive", {scratch / "nowhere.fmu"}, "nowhere.fmu: no such file or folder", 1},
-        {"not a zip archive", {garbage}, "garbage.fmu: cannot open the archive: Not a zip archive",
+        {"not a zip archive",
+         {garbage},
+         "garbage.fmu: cannot open the archive: Not a zip archive",
          1},
         {"truncated archive", {truncated}, "truncated.fmu: cannot open the archive", 1},
-        {"no model description", {noDescription}, "no modelDescription.xml in it: not an FMU", 1},
-        {"broken XML", {brokenXml},
-         "modelDescription.xml: line 17: Opening and ending tag mismatch", 1},
-        {"FMI 3.0", {fmi3}, "the FMU is made for FMI version '3.0'; cosim runs FMI 2.0 FMUs only",
+        {"corrupt entry",
+         {corrupt},
+         "corrupt.fmu: entry 'binaries/linux64/counter.so': the archive is corrupt: ",
          1},
-        {"Model Exchange only", {modelExchange},
-         "the FMU offers only Model Exchange; cosim needs an FMU for Co-Simulation", 1},
-        {"no binary for this platform", {win64},
+        {"entry leading outside",
+         {escaping},
+         "escaping.fmu: entry '../../escaped.txt' would be written outside the FMU's folder",
+         1},
+        {"no model description", {noDescription}, "no modelDescription.xml in it: not an FMU", 1},
+        {"broken XML",
+         {brokenXml},
+         "modelDescription.xml: line 17: Opening and ending tag mismatch",
+         1},
+        {"FMI 3.0",
+         {fmi3},
+         "the FMU is made for FMI version '3.0'; cosim runs FMI 2.0 FMUs only",
+         1},
+        {"Model Exchange only",
+         {modelExchange},
+         "the FMU offers only Model Exchange; cosim needs an FMU for Co-Simulation",
+         1},
+        {"no binary for this platform",
+         {win64},
          "no binary for this platform (binaries/linux64/counter.so); the FMU has binaries for: "
          "win64",
          1},
         {"a function missing", {withoutStep}, "counter.so does not export fmi2DoStep", 1},
-        {"unknown start value", {"--start-value", "speed", "1", fmu},
-         "cosim: --start-value speed: the model has no variable of that name", 1},
-        {"start value of an output", {"--start-value", "count", "1", fmu},
+        {"unknown start value",
+         {"--start-value", "speed", "1", fmu},
+         "cosim: --start-value speed: the model has no variable of that name",
+         1},
+        {"start value of an output",
+         {"--start-value", "count", "1", fmu},
          "cosim: --start-value count: the FMI 2.0 standard lets no importer set it: the FMU "
          "calculates it (causality output, initial calculated)",
          1},
-        {"start value not of the type", {"--start-value", "limit", "2.5", fmu},
-         "cosim: --start-value limit: '2.5' is not a 32-bit integer", 1},
-        {"unknown output variable", {"--output-variable", "speed", fmu},
-         "cosim: --output-variable speed: the model has no variable of that name", 1},
-        {"missing input file", {"--input-file", scratch / "nowhere.csv", fmu},
-         "cosim: --input-file: cannot open ", 1},
-        {"input line that does not parse", {"--input-file", unparsable, fmu},
-         "unparsable.csv: line 3: the value 'maybe' of 'switchOn' is not a number", 1},
-        {"input time going backwards", {"--input-file", backwards, fmu},
-         "backwards.csv: line 4: the time 1 is before the time 2 of line 3", 1},
-        {"input line too short", {"--input-file", short_, fmu},
-         "short.csv: line 2: 1 fields, but the header names 2 columns", 1},
-        {"input column of an output", {"--input-file", notInput, fmu},
-         "not-input.csv: column 'count': the variable is no input (causality output)", 1},
-        {"input value not of the type", {"--input-file", notBoolean, fmu},
-         "not-boolean.csv: line 2: 'switchOn' is Boolean: 2 is not a boolean", 1},
-        {"stop before start", {"--start-time", "3", "--stop-time", "1", fmu},
-         "cosim: the stop time 1 is before the start time 3", 1},
-        {"uneven last step", {"--stop-time", "4.5", fmu},
+        {"start value not of the type",
+         {"--start-value", "limit", "2.5", fmu},
+         "cosim: --start-value limit: '2.5' is not a 32-bit integer",
+         1},
+        {"unknown output variable",
+         {"--output-variable", "speed", fmu},
+         "cosim: --output-variable speed: the model has no variable of that name",
+         1},
+        {"missing input file",
+         {"--input-file", scratch / "nowhere.csv", fmu},
+         "cosim: --input-file: cannot open ",
+         1},
+        {"input line that does not parse",
+         {"--input-file", unparsable, fmu},
+         "unparsable.csv: line 3: the value 'maybe' of 'switchOn' is not a number",
+         1},
+        {"input time going backwards",
+         {"--input-file", backwards, fmu},
+         "backwards.csv: line 4: the time 1 is before the time 2 of line 3",
+         1},
+        {"input line too short",
+         {"--input-file", short_, fmu},
+         "short.csv: line 2: 1 fields, but the header names 2 columns",
+         1},
+        {"input column of an output",
+         {"--input-file", notInput, fmu},
+         "not-input.csv: column 'count': the variable is no input (causality output)",
+         1},
+        {"input value not of the type",
+         {"--input-file", notBoolean, fmu},
+         "not-boolean.csv: line 2: 'switchOn' is Boolean: 2 is not a boolean",
+         1},
+        {"stop before start",
+         {"--start-time", "3", "--stop-time", "1", fmu},
+         "cosim: the stop time 1 is before the start time 3",
+         1},
+        {"uneven last step",
+         {"--stop-time", "4.5", fmu},
          "cosim: from 0 to 4.5 is no whole number of output intervals of 1, and the FMU cannot "
          "handle a variable communication step size",
          1},
-        {"unwritable output file", {"--output-file", scratch / "no/such/folder/out.csv", fmu},
-         "cosim: cannot write ", 1},
-        {"time that is no number", {"--stop-time", "soon", fmu},
-         "cosim: --stop-time: 'soon' is not a finite number", 2},
+        {"unwritable output file",
+         {"--output-file", scratch / "no/such/folder/out.csv", fmu},
+         "cosim: cannot write ",
+         1},
+        {"time that is no number",
+         {"--stop-time", "soon", fmu},
+         "cosim: --stop-time: 'soon' is not a finite number",
+         2},
         {"unknown option", {"--speed", "2", fmu}, "cosim: unknown option '--speed'", 2},
         {"no FMU", {"--stop-time", "2"}, "cosim: no FMU given", 2},
     };

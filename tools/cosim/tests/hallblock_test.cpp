@@ -38,7 +38,7 @@ struct Experiment {
 };
 
 class HallblockTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         unpacked_ = new cosim::TemporaryFolder;
         cosim::unpackArchive(COSIM_HALLBLOCK_FMU, unpacked_->path());
@@ -63,9 +63,9 @@ protected:
     // The rows cosim must write, from the library called directly.
     static std::vector<std::vector<double>> expected(const Experiment& e) {
         importer::Library& fmu = importer::builtLibrary();
-        fmi2Component c = fmu.fmi2Instantiate("hallblock", fmi2CoSimulation,
-                                              description().guid.c_str(), "file:///tmp/",
-                                              &importer::callbacks, fmi2False, fmi2False);
+        fmi2Component c =
+            fmu.fmi2Instantiate("hallblock", fmi2CoSimulation, description().guid.c_str(),
+                                "file:///tmp/", &importer::callbacks, fmi2False, fmi2False);
         EXPECT_NE(c, nullptr);
         auto set = [&](const std::string& name, double value) {
             const fmi2ValueReference vr = reference(name);
@@ -113,7 +113,7 @@ protected:
         return rows;
     }
 
-private:
+  private:
     static cosim::TemporaryFolder* unpacked_;
     static cosim::ModelDescription* description_;
 };
@@ -141,10 +141,26 @@ TEST_F(HallblockTest, WritesTheLibrarysOwnValuesToTheLastBit) {
          {},
          {"roomTemperatureOutput"}},
         {"inputs held between rows, parameters set before initialization",
-         {"--stop-time", "7200", "--output-interval", "300", "--start-value", "floorArea", "80",
-          "--start-value", "heaterFactorB", "45", "--output-variable", "roomTemperatureOutput",
-          "--output-variable", "storedHeat", "--output-variable", "controlSignal",
-          "--output-variable", "outdoorTemperature", "--output-variable", "heaterHeatFlow"},
+         {"--stop-time",
+          "7200",
+          "--output-interval",
+          "300",
+          "--start-value",
+          "floorArea",
+          "80",
+          "--start-value",
+          "heaterFactorB",
+          "45",
+          "--output-variable",
+          "roomTemperatureOutput",
+          "--output-variable",
+          "storedHeat",
+          "--output-variable",
+          "controlSignal",
+          "--output-variable",
+          "outdoorTemperature",
+          "--output-variable",
+          "heaterHeatFlow"},
          "time,controlSignal,outdoorTemperature\n"
          "0,1,268\n"
          "1000,0.5,268\n"
@@ -228,9 +244,8 @@ TEST_F(HallblockTest, DrawsThePlot) {
     }
     cosim_test::ScratchFolder scratch;
     const Outcome run = cosim_test::runCosim(
-        {"--output-variable", "roomTemperatureOutput", "--output-variable", "storedHeat",
-         "--plot", scratch / "room.png", "--output-file", scratch / "room.csv",
-         COSIM_HALLBLOCK_FMU});
+        {"--output-variable", "roomTemperatureOutput", "--output-variable", "storedHeat", "--plot",
+         scratch / "room.png", "--output-file", scratch / "room.csv", COSIM_HALLBLOCK_FMU});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::string png = cosim_test::readText(scratch / "room.png");
     EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");

@@ -75,8 +75,8 @@ Outcome runCosim(const std::vector<std::string>& arguments,
         const std::string variable = *entry;
         bool replaced = false;
         for (const std::string& given : environment) {
-            replaced |= variable.substr(0, variable.find('=') + 1) ==
-                        given.substr(0, given.find('=') + 1);
+            replaced |=
+                variable.substr(0, variable.find('=') + 1) == given.substr(0, given.find('=') + 1);
         }
         if (!replaced) {
             variables.push_back(variable);
@@ -97,8 +97,7 @@ Outcome runCosim(const std::vector<std::string>& arguments,
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t child = 0;
-    const int spawned =
-        posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
+    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
         throw std::runtime_error("cannot run " COSIM_EXECUTABLE);
