@@ -51,7 +51,7 @@ bool sameBits(double a, double b) {
 }
 
 class Input {
-public:
+  public:
     Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
 
     bool done() const { return position_ >= size_; }
@@ -79,11 +79,13 @@ public:
     // A selector byte: one of the values worth trying, or eight raw bytes.
     double real() {
         static const double named[] = {
-            0.0, -0.0, 1.0, -1.0, 0.5, 0.01, 0.015, 0.1, 1.0 / 3.0, 300.0, 3600.0, 28800.0,
-            290.0, 87725000.0, 2147483647.5, 2147483648.0, -2147483649.0, 1e6,
-            1e13,  // reachable, but some 10^15 steps away
-            1e17,  // beyond the point where the clock stops moving
-            DBL_MAX, -DBL_MAX, DBL_MIN, 4.9e-324, INFINITY, -INFINITY, NAN, -NAN};
+            0.0,     -0.0,       1.0,          -1.0,         0.5,           0.01,
+            0.015,   0.1,        1.0 / 3.0,    300.0,        3600.0,        28800.0,
+            290.0,   87725000.0, 2147483647.5, 2147483648.0, -2147483649.0, 1e6,
+            1e13, // reachable, but some 10^15 steps away
+            1e17, // beyond the point where the clock stops moving
+            DBL_MAX, -DBL_MAX,   DBL_MIN,      4.9e-324,     INFINITY,      -INFINITY,
+            NAN,     -NAN};
         const std::uint8_t selector = byte();
         const std::size_t count = sizeof named / sizeof named[0];
         return selector < count ? named[selector] : raw();
@@ -116,7 +118,7 @@ public:
         return value;
     }
 
-private:
+  private:
     const std::uint8_t* data_;
     std::size_t size_;
     std::size_t position_ = 0;
@@ -126,8 +128,9 @@ private:
 // end, or a use once the call has returned, is an error AddressSanitizer
 // sees.
 class ExactString {
-public:
-    explicit ExactString(const std::string& text) : block_(new char[std::strlen(text.c_str()) + 1]) {
+  public:
+    explicit ExactString(const std::string& text)
+        : block_(new char[std::strlen(text.c_str()) + 1]) {
         std::strcpy(block_, text.c_str());
     }
     ~ExactString() { delete[] block_; }
@@ -135,7 +138,7 @@ public:
     ExactString& operator=(const ExactString&) = delete;
     const char* get() const { return block_; }
 
-private:
+  private:
     char* block_;
 };
 
@@ -198,8 +201,7 @@ void logger(fmi2ComponentEnvironment, fmi2String instanceName, fmi2Status status
     ++importer.messages;
 }
 
-const fmi2CallbackFunctions fullCallbacks = {logger, allocateMemory, freeMemory, nullptr,
-                                             nullptr};
+const fmi2CallbackFunctions fullCallbacks = {logger, allocateMemory, freeMemory, nullptr, nullptr};
 const fmi2CallbackFunctions noLogger = {nullptr, allocateMemory, freeMemory, nullptr, nullptr};
 const fmi2CallbackFunctions noAllocate = {logger, nullptr, freeMemory, nullptr, nullptr};
 const fmi2CallbackFunctions noFree = {logger, allocateMemory, nullptr, nullptr, nullptr};
@@ -208,7 +210,7 @@ const fmi2CallbackFunctions noFree = {logger, allocateMemory, nullptr, nullptr, 
 struct Slot {
     fmi2Component c = nullptr;
     std::string name;
-    double clock = 0.0;   // the clock as last seen
+    double clock = 0.0;     // the clock as last seen
     std::size_t blocks = 0; // blocks its creation left allocated
 };
 
@@ -250,23 +252,41 @@ void instantiate(Input& in, Slot& slot) {
     std::string name;
     bool nullName = false;
     switch (flags & 3) {
-    case 0: name = "room"; break;
-    case 1: name = ""; break;
-    case 2: nullName = true; break;
-    default: name = in.text(); break;
+    case 0:
+        name = "room";
+        break;
+    case 1:
+        name = "";
+        break;
+    case 2:
+        nullName = true;
+        break;
+    default:
+        name = in.text();
+        break;
     }
     int type = fmi2CoSimulation;
     switch ((flags >> 2) & 3) {
-    case 1: type = fmi2ModelExchange; break;
-    case 2: type = in.integer(); break;
-    default: break;
+    case 1:
+        type = fmi2ModelExchange;
+        break;
+    case 2:
+        type = in.integer();
+        break;
+    default:
+        break;
     }
     std::string guid = hallblock::modelGuid;
     bool nullGuid = false;
     switch ((flags >> 4) & 3) {
-    case 2: guid = in.text(); break;
-    case 3: nullGuid = true; break;
-    default: break;
+    case 2:
+        guid = in.text();
+        break;
+    case 3:
+        nullGuid = true;
+        break;
+    default:
+        break;
     }
     const fmi2CallbackFunctions* functions = &fullCallbacks;
     const std::uint8_t which = in.byte();
@@ -285,17 +305,17 @@ void instantiate(Input& in, Slot& slot) {
     const int messagesBefore = importer.messages;
     importer.allocations = 0;
     importer.failAt = failAfter;
-    fmi2Component c = instantiateWithTypeValue(
-        fmi2Instantiate, nullName ? nullptr : nameBlock.get(), type,
-        nullGuid ? nullptr : guidBlock.get(), nullLocation ? nullptr : locationBlock.get(),
-        functions);
+    fmi2Component c =
+        instantiateWithTypeValue(fmi2Instantiate, nullName ? nullptr : nameBlock.get(), type,
+                                 nullGuid ? nullptr : guidBlock.get(),
+                                 nullLocation ? nullptr : locationBlock.get(), functions);
     importer.failAt = 0;
 
     // Created exactly when nothing is missing or wrong and the record and the
     // name could be allocated; a failed path allocation is no refusal.
     const bool callbacksUsable = functions == &fullCallbacks;
-    const bool accepted = callbacksUsable && !nullName && nameBlock.get()[0] != '\0' &&
-                          !nullGuid && std::strcmp(guidBlock.get(), hallblock::modelGuid) == 0 &&
+    const bool accepted = callbacksUsable && !nullName && nameBlock.get()[0] != '\0' && !nullGuid &&
+                          std::strcmp(guidBlock.get(), hallblock::modelGuid) == 0 &&
                           type == fmi2CoSimulation && failAfter != 1 && failAfter != 2;
     require((c != nullptr) == accepted, "created exactly when nothing is refused");
     const bool logs = functions != nullptr && functions->logger != nullptr;
@@ -555,7 +575,9 @@ void run(Input& in, Session& session) {
         fmi2Component c = nullHandle ? nullptr : slot.c;
         Slot* live = c != nullptr ? &slot : nullptr;
         switch (code % 17) {
-        case 0: instantiate(in, slot); break;
+        case 0:
+            instantiate(in, slot);
+            break;
         case 1:
             fmi2FreeInstance(c);
             if (live != nullptr) {
@@ -573,20 +595,48 @@ void run(Input& in, Session& session) {
             require(s == (live ? fmi2OK : fmi2Error), "setup");
             break;
         }
-        case 3: require(fmi2EnterInitializationMode(c) == (live ? fmi2OK : fmi2Error), "enter"); break;
-        case 4: require(fmi2ExitInitializationMode(c) == (live ? fmi2OK : fmi2Error), "exit"); break;
-        case 5: require(fmi2Reset(c) == (live ? fmi2OK : fmi2Error), "reset"); break;
-        case 6: require(fmi2Terminate(c) == (live ? fmi2OK : fmi2Error), "terminate"); break;
-        case 7: access(in, c, Access::real, true); break;
-        case 8: access(in, c, Access::real, false); break;
-        case 9: access(in, c, Access::integer, true); break;
-        case 10: access(in, c, Access::integer, false); break;
-        case 11: access(in, c, Access::boolean, true); break;
-        case 12: access(in, c, Access::boolean, false); break;
-        case 13: strings(in, c); break;
-        case 14: continuousStates(in, c); break;
-        case 15: doStep(in, session, live, c); break;
-        default: fixedAnswers(in, c); break;
+        case 3:
+            require(fmi2EnterInitializationMode(c) == (live ? fmi2OK : fmi2Error), "enter");
+            break;
+        case 4:
+            require(fmi2ExitInitializationMode(c) == (live ? fmi2OK : fmi2Error), "exit");
+            break;
+        case 5:
+            require(fmi2Reset(c) == (live ? fmi2OK : fmi2Error), "reset");
+            break;
+        case 6:
+            require(fmi2Terminate(c) == (live ? fmi2OK : fmi2Error), "terminate");
+            break;
+        case 7:
+            access(in, c, Access::real, true);
+            break;
+        case 8:
+            access(in, c, Access::real, false);
+            break;
+        case 9:
+            access(in, c, Access::integer, true);
+            break;
+        case 10:
+            access(in, c, Access::integer, false);
+            break;
+        case 11:
+            access(in, c, Access::boolean, true);
+            break;
+        case 12:
+            access(in, c, Access::boolean, false);
+            break;
+        case 13:
+            strings(in, c);
+            break;
+        case 14:
+            continuousStates(in, c);
+            break;
+        case 15:
+            doStep(in, session, live, c);
+            break;
+        default:
+            fixedAnswers(in, c);
+            break;
         }
         checkInstances(session);
     }

@@ -73,15 +73,13 @@ void checkPath(const char* location, const char* path) {
     // "file:///" long.
     require(allocation.size <= length + 2 && allocation.size + 8 >= length + 2,
             "the block holds the characters after the scheme and two more", location);
-    require(std::memchr(path, '\0', allocation.size) != nullptr, "NUL within the block",
-            location);
+    require(std::memchr(path, '\0', allocation.size) != nullptr, "NUL within the block", location);
     const std::size_t pathLength = std::strlen(path);
     require(pathLength + 1 <= allocation.size, "the path fits its block", location);
 
     // Only a decoded zero byte cuts the path short of its trailing separator.
     if (!contains(location, "%00")) {
-        require(pathLength >= 1 && path[pathLength - 1] == '\\', "ends with a backslash",
-                location);
+        require(pathLength >= 1 && path[pathLength - 1] == '\\', "ends with a backslash", location);
     }
     // A '/' in the path can only come from an escape.
     if (!contains(location, "%2F") && !contains(location, "%2f")) {

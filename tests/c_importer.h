@@ -12,9 +12,8 @@ extern "C" {
 
 /* fmi2Instantiate with `type` passed as the fmuType argument, whatever its
  * value. */
-fmi2Component instantiateWithTypeValue(fmi2InstantiateTYPE* instantiate,
-                                       fmi2String instanceName, int type, fmi2String fmuGUID,
-                                       fmi2String fmuResourceLocation,
+fmi2Component instantiateWithTypeValue(fmi2InstantiateTYPE* instantiate, fmi2String instanceName,
+                                       int type, fmi2String fmuGUID, fmi2String fmuResourceLocation,
                                        const fmi2CallbackFunctions* functions);
 
 #ifdef __cplusplus

@@ -42,9 +42,8 @@ std::string row(importer::Library& fmu, fmi2Component c) {
 // experiment's heating schedule over its first hour, then terminate and free.
 Session simulate(importer::Library& fmu, int type) {
     Session session;
-    fmi2Component c = instantiateWithTypeValue(fmu.fmi2Instantiate, "room", type,
-                                               hallblock::modelGuid, location,
-                                               &importer::callbacks);
+    fmi2Component c = instantiateWithTypeValue(
+        fmu.fmi2Instantiate, "room", type, hallblock::modelGuid, location, &importer::callbacks);
     if (c == nullptr) {
         return session;
     }
@@ -71,7 +70,7 @@ Session simulate(importer::Library& fmu, int type) {
 struct Expected {
     bool created;
     bool hasPath;
-    const char* message; // the one message logged; null: none
+    const char* message;  // the one message logged; null: none
     bool withEnvironment; // logged with the importer's environment, else null
 };
 
@@ -90,8 +89,8 @@ void expectSession(const importer::Recorder& record, const Session& session, con
     }
     ASSERT_EQ(record.log.size(), 1u);
     const importer::LogEntry& entry = record.log[0];
-    EXPECT_EQ(entry.environment, e.withEnvironment ? importer::callbacks.componentEnvironment
-                                                   : nullptr);
+    EXPECT_EQ(entry.environment,
+              e.withEnvironment ? importer::callbacks.componentEnvironment : nullptr);
     EXPECT_EQ(entry.instanceName, "room");
     EXPECT_EQ(entry.status, fmi2Error);
     EXPECT_EQ(entry.category, "error");

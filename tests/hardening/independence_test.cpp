@@ -23,8 +23,8 @@ using namespace hallblock;
 
 constexpr std::size_t instanceCount = 64;
 constexpr std::size_t threadCount = 16;
-constexpr int points = 10;           // communication points after initialization
-constexpr double interval = 30.0;    // seconds, 3000 integration steps
+constexpr int points = 10;        // communication points after initialization
+constexpr double interval = 30.0; // seconds, 3000 integration steps
 
 // The importer's callbacks, safe to call from many threads at once: a
 // counting allocator and a logger that keeps every message.
@@ -74,7 +74,7 @@ const fmi2CallbackFunctions callbacks = {logger, allocateMemory, freeMemory, nul
 // temperature all depend on its number; every fourth instance has a stop time
 // inside its last interval, so that call is refused with a message.
 class Run {
-public:
+  public:
     explicit Run(std::size_t number) : number_(static_cast<int>(number)) {}
 
     void start(importer::Library& fmu) {
@@ -87,9 +87,13 @@ public:
                                        interval * (points - 1) + number_ * 0.25));
         status(fmu.fmi2EnterInitializationMode(c_));
         const double k = number_;
-        const fmi2ValueReference refs[] = {floorArea, roomHeight, wallFactorR, heaterFactorA,
-                                           initialRoomTemperature, outdoorTemperatureDefault};
-        const double values[] = {40.0 + 3.0 * k, 2.2 + 0.05 * k, 0.2 + 0.01 * k,
+        const fmi2ValueReference refs[] = {floorArea,
+                                           roomHeight,
+                                           wallFactorR,
+                                           heaterFactorA,
+                                           initialRoomTemperature,
+                                           outdoorTemperatureDefault};
+        const double values[] = {40.0 + 3.0 * k, 2.2 + 0.05 * k,   0.2 + 0.01 * k,
                                  0.5 + k / 64.0, 280.0 + 0.25 * k, 260.0 + 0.5 * k};
         status(fmu.fmi2SetReal(c_, refs, 6, values));
         // The state too, so that rooms start at different temperatures.
@@ -119,7 +123,7 @@ public:
     // The statuses and, at every point, the clock and all 28 entries.
     const std::vector<std::string>& rows() const { return rows_; }
 
-private:
+  private:
     void status(fmi2Status s) { rows_.push_back("status " + std::to_string(s)); }
 
     void record(importer::Library& fmu) {
