@@ -67,9 +67,6 @@ void requireGnuplot() {
 
 void drawPlot(const fs::path& data, const std::vector<Variable>& variables, const std::string& png,
               const fs::path& folder) {
-    if (variables.empty()) {
-        throw Failure("--plot: there is no variable to draw");
-    }
     const int panel = 220;
     const fs::path script = folder / "plot.gp";
     {

@@ -15,7 +15,8 @@ void requireGnuplot();
 
 // Draws each variable over time in a panel of its own, one below the other,
 // from `data` (CSV rows without a header: time, then the variables) into the
-// PNG file `png`. The script is written into `folder`. Throws Failure.
+// PNG file `png`; there is at least one variable. The script is written into
+// `folder`. Throws Failure.
 void drawPlot(const std::filesystem::path& data, const std::vector<Variable>& variables,
               const std::string& png, const std::filesystem::path& folder);
 

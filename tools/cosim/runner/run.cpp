@@ -44,6 +44,10 @@ extern "C" void interrupt(int signal) {
 }
 
 std::string readFile(const fs::path& file, const std::string& label) {
+    std::error_code error;
+    if (fs::is_directory(file, error)) {
+        throw Failure(label + ": " + file.string() + " is a folder, not a file");
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         throw Failure(label + ": cannot open " + file.string() + ": " + std::strerror(errno));
@@ -159,6 +163,9 @@ void simulate(const Options& options) {
     }
     const Plan& plan = *planned;
     if (options.plotFile) {
+        if (plan.outputs.empty()) {
+            throw Failure("--plot: there is no output variable to draw");
+        }
         requireGnuplot();
     }
     const VariableSet startBefore(plan.startBefore);
