@@ -42,7 +42,10 @@ if [[ ! -f $work/fmu/binaries/win64/hallblock.dll ]]; then
 fi
 
 # A new prefix takes some seconds to set up; done once, before the check.
-"$wine" wineboot --init >/dev/null 2>&1
-
+if ! "$wine" wineboot --init >"$work/wineboot.log" 2>&1; then
+  echo "wineboot could not set up a wine prefix:"
+  cat "$work/wineboot.log"
+  exit 1
+fi
 
 "$wine" "$check" "$(windows_path "$work/fmu")" "$(windows_path "$reference")"
