@@ -31,8 +31,7 @@ void* load(const std::string& path) {
 
 // GetProcAddress hands out a generic function pointer; a cast through the
 // pointer type that stands for any function turns it into the typed one.
-template <typename Function>
-Function* resolve(void* handle, const char* name) {
+template <typename Function> Function* resolve(void* handle, const char* name) {
     const FARPROC address = GetProcAddress(static_cast<HMODULE>(handle), name);
     return reinterpret_cast<Function*>(reinterpret_cast<void (*)()>(address));
 }
@@ -49,8 +48,7 @@ void* load(const std::string& path) {
     return handle;
 }
 
-template <typename Function>
-Function* resolve(void* handle, const char* name) {
+template <typename Function> Function* resolve(void* handle, const char* name) {
     return reinterpret_cast<Function*>(dlsym(handle, name));
 }
 
@@ -63,10 +61,10 @@ void unload(void* handle) {
 
 Library::Library(const std::string& path) {
     handle_ = load(path);
-#define HALLBLOCK_IMPORTER_RESOLVE(name)                                            \
-    name = resolve<name##TYPE>(handle_, #name);                                     \
-    if (name == nullptr) {                                                          \
-        throw std::runtime_error(std::string("missing function ") + #name);         \
+#define HALLBLOCK_IMPORTER_RESOLVE(name)                                                           \
+    name = resolve<name##TYPE>(handle_, #name);                                                    \
+    if (name == nullptr) {                                                                         \
+        throw std::runtime_error(std::string("missing function ") + #name);                        \
     }
     HALLBLOCK_FMI2_FUNCTIONS(HALLBLOCK_IMPORTER_RESOLVE)
 #undef HALLBLOCK_IMPORTER_RESOLVE

@@ -30,8 +30,7 @@ void expect(bool ok, const std::string& what) {
     }
 }
 
-void expectEqual(const std::string& actual, const std::string& expected,
-                 const std::string& what) {
+void expectEqual(const std::string& actual, const std::string& expected, const std::string& what) {
     expect(actual == expected, what + ": got \"" + actual + "\", expected \"" + expected + "\"");
 }
 
@@ -105,11 +104,11 @@ void checkRefusals(importer::Library& fmu) {
     for (const auto& r : refusals) {
         record.clear();
         record.failAt = r.failAt;
-        const fmi2Component c = fmu.fmi2Instantiate(r.instanceName, r.type, r.guid,
-                                                    "file:///C:/res", r.functions, fmi2False,
-                                                    fmi2False);
+        const fmi2Component c = fmu.fmi2Instantiate(
+            r.instanceName, r.type, r.guid, "file:///C:/res", r.functions, fmi2False, fmi2False);
         expect(c == nullptr, std::string(r.label) + ": refused");
-        expectOneError(r.label, r.componentEnvironment ? r.functions->componentEnvironment : nullptr,
+        expectOneError(r.label,
+                       r.componentEnvironment ? r.functions->componentEnvironment : nullptr,
                        r.loggedName, r.format, r.message);
         expect(record.liveBlocks.empty(), std::string(r.label) + ": nothing left allocated");
     }
@@ -118,9 +117,9 @@ void checkRefusals(importer::Library& fmu) {
 void checkStopTime(importer::Library& fmu) {
     importer::Recorder& record = importer::recorder();
     record.clear();
-    const fmi2Component c = fmu.fmi2Instantiate("room", fmi2CoSimulation, hallblock::modelGuid,
-                                                nullptr, &importer::callbacks, fmi2False,
-                                                fmi2False);
+    const fmi2Component c =
+        fmu.fmi2Instantiate("room", fmi2CoSimulation, hallblock::modelGuid, nullptr,
+                            &importer::callbacks, fmi2False, fmi2False);
     expect(c != nullptr, "instantiate for the stop time");
     if (c == nullptr) {
         return;
@@ -139,9 +138,9 @@ void checkStopTime(importer::Library& fmu) {
 }
 
 std::string resourcePath(importer::Library& fmu, const std::string& location) {
-    const fmi2Component c = fmu.fmi2Instantiate("room", fmi2CoSimulation, hallblock::modelGuid,
-                                                location.c_str(), &importer::callbacks,
-                                                fmi2False, fmi2False);
+    const fmi2Component c =
+        fmu.fmi2Instantiate("room", fmi2CoSimulation, hallblock::modelGuid, location.c_str(),
+                            &importer::callbacks, fmi2False, fmi2False);
     if (c == nullptr) {
         return "<not instantiated>";
     }
