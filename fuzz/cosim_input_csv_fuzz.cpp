@@ -1,0 +1,106 @@
+// Arbitrary bytes as the input file cosim reads: bad quoting, ragged lines,
+// non-numbers, times that run back. Reading must end with a table or with a
+// message that names the line; a table it accepts must be what the run
+// relies on, and binding it to a model's inputs must end the same way.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "input_table.h"
+#include "model_description.h"
+#include "options.h"
+#include "plan.h"
+
+namespace {
+
+void require(bool condition, const char* what) {
+    if (!condition) {
+        std::fprintf(stderr, "broken: %s\n", what);
+        std::abort();
+    }
+}
+
+// A model with an input of every type cosim takes, one it refuses, and
+// variables that are no inputs, to bind the columns to.
+const char* const modelXml = R"(<?xml version="1.0" encoding="UTF-8"?>
+<fmiModelDescription fmiVersion="2.0" modelName="inputs" guid="{00000000-0000-0000-0000-000000000000}">
+  <CoSimulation modelIdentifier="inputs" canHandleVariableCommunicationStepSize="true"/>
+  <DefaultExperiment startTime="0" stopTime="10" stepSize="0.5"/>
+  <ModelVariables>
+    <ScalarVariable name="controlSignal" valueReference="0" causality="input"><Real start="0"/></ScalarVariable>
+    <ScalarVariable name="count" valueReference="1" causality="input" variability="discrete"><Integer start="0"/></ScalarVariable>
+    <ScalarVariable name="on" valueReference="2" causality="input" variability="discrete"><Boolean start="false"/></ScalarVariable>
+    <ScalarVariable name="mode" valueReference="3" causality="input" variability="discrete"><Enumeration declaredType="Mode" start="1"/></ScalarVariable>
+    <ScalarVariable name="label" valueReference="4" causality="input" variability="discrete"><String start=""/></ScalarVariable>
+    <ScalarVariable name="gain" valueReference="5" causality="parameter" variability="fixed"><Real start="1"/></ScalarVariable>
+    <ScalarVariable name="y" valueReference="6" causality="output"><Real/></ScalarVariable>
+  </ModelVariables>
+</fmiModelDescription>
+)";
+
+const cosim::ModelDescription& model() {
+    static const cosim::ModelDescription description = [] {
+        cosim::Result<cosim::ModelDescription> parsed = cosim::parseModelDescription(modelXml);
+        require(parsed.ok(), "the model of the fuzz target reads");
+        return *parsed;
+    }();
+    return description;
+}
+
+bool startsWith(const std::string& text, const char* prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    cosim::Result<cosim::InputTable> parsed = cosim::parseInputCsv(text);
+    if (!parsed) {
+        const std::string& message = parsed.error();
+        require(startsWith(message, "line ") || startsWith(message, "the file is empty"),
+                "a refusal names the line");
+        return 0;
+    }
+    const cosim::InputTable& table = *parsed;
+    std::set<std::string> names;
+    for (const std::string& name : table.names) {
+        require(!name.empty() && names.insert(name).second, "column names present and distinct");
+    }
+    require(table.rows.size() == table.times.size() && table.lines.size() == table.times.size(),
+            "a time and a line for every row");
+    for (std::size_t r = 0; r < table.rows.size(); ++r) {
+        require(table.rows[r].size() == table.names.size(), "a value for every column");
+        require(std::isfinite(table.times[r]), "finite times");
+        if (r > 0) {
+            require(table.times[r] >= table.times[r - 1], "times never run back");
+            require(table.lines[r] > table.lines[r - 1], "rows in the order of their lines");
+        }
+        // The row in force at a row's own time is that row or a later one
+        // with the same time.
+        const std::optional<std::size_t> at = cosim::rowAt(table, table.times[r], 0.0);
+        require(at && *at >= r && table.times[*at] == table.times[r],
+                "a row is in force at its time");
+    }
+    if (!table.times.empty()) {
+        require(!cosim::rowAt(table, std::nextafter(table.times[0], -INFINITY), 0.0),
+                "no row before the first");
+    }
+
+    const cosim::Result<std::vector<cosim::Variable>> bound = cosim::bindInputs(table, model());
+    require(bound.ok() || !bound.error().empty(), "a refused binding says why");
+    cosim::Options options;
+    options.fmu = "inputs.fmu";
+    options.inputFile = "input.csv";
+    const cosim::Result<cosim::Plan> plan = cosim::makePlan(options, model(), table);
+    require(plan.ok() == bound.ok(), "the plan takes the table exactly when its columns bind");
+    if (!plan) {
+        require(startsWith(plan.error(), "input.csv: "), "a refused plan names the file");
+    }
+    return 0;
+}

@@ -1,0 +1,78 @@
+// Arbitrary bytes as the modelDescription.xml that cosim reads from an FMU:
+// broken XML, wrong versions, missing or malformed attributes. Reading must
+// end with a model description or with a message that names the file, and a
+// description it accepts must hold what cosim relies on later, before it
+// loads the binary: a model identifier that cannot lead out of the binaries
+// folder, distinct variable names, a plan of communication points it can
+// count.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "model_description.h"
+#include "options.h"
+#include "plan.h"
+
+namespace {
+
+void require(bool condition, const char* what) {
+    if (!condition) {
+        std::fprintf(stderr, "broken: %s\n", what);
+        std::abort();
+    }
+}
+
+bool cIdentifier(const std::string& text) {
+    if (text.empty() || (text[0] >= '0' && text[0] <= '9')) {
+        return false;
+    }
+    for (char c : text) {
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (!letter && !(c >= '0' && c <= '9') && c != '_') {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view xml(reinterpret_cast<const char*>(data), size);
+    const cosim::Result<cosim::ModelDescription> description = cosim::parseModelDescription(xml);
+    if (!description) {
+        const std::string& message = description.error();
+        require(message.rfind("modelDescription.xml: ", 0) == 0 &&
+                    message.size() > sizeof "modelDescription.xml: ",
+                "a refusal names the file and says why");
+        return 0;
+    }
+    require(!description->guid.empty(), "a guid");
+    require(cIdentifier(description->modelIdentifier), "the model identifier is a C identifier");
+    std::set<std::string> names;
+    for (const cosim::Variable& variable : description->variables) {
+        require(!variable.name.empty() && names.insert(variable.name).second,
+                "variable names are present and distinct");
+        (void)cosim::whyNotSettable(variable);
+        (void)cosim::setBeforeInitialization(variable);
+        require(description->find(variable.name) == &variable, "a name finds its variable");
+    }
+
+    // The run cosim would make of it with no options but the FMU.
+    cosim::Options options;
+    options.fmu = "model.fmu";
+    const cosim::Result<cosim::Plan> plan = cosim::makePlan(options, *description, std::nullopt);
+    if (!plan) {
+        require(!plan.error().empty(), "a refused plan says why");
+        return 0;
+    }
+    const cosim::TimeGrid& grid = plan->grid;
+    require(grid.steps <= (std::uint64_t{1} << 53), "a countable number of points");
+    require(grid.point(0) == grid.start && grid.point(grid.steps) == grid.stop,
+            "the points run from the start to the stop time");
+    (void)cosim::csvHeader(plan->outputs);
+    return 0;
+}
