@@ -347,6 +347,8 @@ Result<ModelDescription> readDocument(const xmlNode* root) {
     return description;
 }
 
+void ignoreGenericError(void* /*context*/, const char* /*format*/, ...) {}
+
 } // namespace
 
 Result<ModelDescription> parseModelDescription(std::string_view xml) {
@@ -358,7 +360,10 @@ Result<ModelDescription> parseModelDescription(std::string_view xml) {
         return fail(where + "out of memory");
     }
     // No network, and entities stay unexpanded: the document is read as it
-    // stands. The parser's messages come back here instead of to stderr.
+    // stands. The parser's messages come back here instead of to stderr;
+    // encoding errors bypass the context and go to the generic handler, which
+    // is silenced for this thread.
+    xmlSetGenericErrorFunc(nullptr, ignoreGenericError);
     const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
     std::unique_ptr<xmlDoc, DocumentDeleter> document(
         xmlCtxtReadMemory(context.get(), xml.data(), static_cast<int>(xml.size()),

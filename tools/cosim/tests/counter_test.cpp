@@ -205,6 +205,12 @@ TEST_F(CounterTest, BadInputIsRefusedWithAMessage) {
     const std::string brokenXml = folder("broken-xml", [](const fs::path& f) {
         replaceInDescription(f, "</ModelVariables>", "</ModelVariable>");
     });
+    // Bytes the declared encoding cannot decode: libxml2 reports those outside
+    // the parser context, and they must not reach stderr beside cosim's message.
+    const std::string undecodable = folder("undecodable", [](const fs::path& f) {
+        replaceInDescription(f, "encoding=\"UTF-8\"", "encoding=\"EUC-JP\"");
+        replaceInDescription(f, "<ModelVariables>", "<ModelVariables>\x8f\xff\xff");
+    });
     const std::string fmi3 = folder("fmi3", [](const fs::path& f) {
         replaceInDescription(f, "fmiVersion=\"2.0\"", "fmiVersion=\"3.0\"");
     });
@@ -250,6 +256,7 @@ TEST_F(CounterTest, BadInputIsRefusedWithAMessage) {
          {brokenXml},
          "modelDescription.xml: line 17: Opening and ending tag mismatch",
          1},
+        {"undecodable XML", {undecodable}, "modelDescription.xml: line ", 1},
         {"FMI 3.0",
          {fmi3},
          "the FMU is made for FMI version '3.0'; cosim runs FMI 2.0 FMUs only",
@@ -330,6 +337,8 @@ TEST_F(CounterTest, BadInputIsRefusedWithAMessage) {
         const Outcome run = cosim(c.arguments);
         EXPECT_EQ(run.exitCode, c.exitCode);
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        // cosim's own message and nothing a library printed on the way.
+        EXPECT_EQ(run.err.rfind("cosim: ", 0), 0u) << run.err;
         EXPECT_EQ(run.out, "");
     }
 }
