@@ -48,4 +48,24 @@ if ! "$wine" wineboot --init >"$work/wineboot.log" 2>&1; then
   exit 1
 fi
 
-"$wine" "$check" "$(windows_path "$work/fmu")" "$(windows_path "$reference")"
+# Let the prefix's server finish what wineboot started before the check runs.
+"$wineserver" -w 2>/dev/null || true
+
+run_check() {
+  "$wine" "$check" "$(windows_path "$work/fmu")" "$(windows_path "$reference")"
+}
+
+# Under heavy load a fresh prefix sometimes fails to start a program at all
+# ("could not load kernel32.dll"): that is wine not coming up, not the check
+# failing, so the check is started once more. Any other failure stands.
+if ! output=$(run_check 2>&1); then
+  if grep -q 'could not load kernel32.dll' <<<"$output"; then
+    echo "wine did not start the check; starting it again"
+    "$wineserver" -w 2>/dev/null || true
+    run_check
+    exit
+  fi
+  echo "$output"
+  exit 1
+fi
+echo "$output"
