@@ -7,23 +7,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev valgrind
-          libzip-dev libxml2-dev gnuplot-nox g++-mingw-w64-x86-64)
-missing=()
-for package in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' ||
-    missing+=("$package")
-done
-if ((${#missing[@]})); then
-  if ((EUID != 0)); then
-    echo "Some packages are missing. Install them with" >&2
-    echo "  sudo apt-get install -y ${missing[*]}" >&2
-    echo "and run $0 again." >&2
-    exit 1
-  fi
-  apt-get update -q
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
-fi
+source scripts/packages.sh
+ensure_packages "${build_packages[@]}"
 
 cmake --preset release
 cmake --build --preset release

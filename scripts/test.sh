@@ -8,6 +8,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+source scripts/packages.sh
+ensure_packages "${test_packages[@]}"
+
 presets=(release debug clang-release clang-debug clang-asan clang-tsan)
 for preset in "${presets[@]}"; do
   echo "=== $preset"
