@@ -1,8 +1,7 @@
-// A small importer for the tests: loads a hallblock binary with dlopen (with
-// LoadLibrary on Windows),
-// resolves every FMI function into its typed pointer, and supplies a logger
-// that records each message and an allocator that counts blocks and can be
-// told to fail.
+// A small importer for the tests: loads a hallblock binary with dlopen
+// (LoadLibrary on Windows), resolves every FMI function into its typed
+// pointer, and supplies a logger that records each message and an allocator
+// that counts blocks and can be told to fail.
 #ifndef HALLBLOCK_TESTS_IMPORTER_H
 #define HALLBLOCK_TESTS_IMPORTER_H
 
