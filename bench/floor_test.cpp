@@ -90,10 +90,10 @@ TEST_F(FloorTest, GivesTheLibrarysBits) {
             if (interval.write.vr != spareEntry) {
                 set(c, interval.write.vr, interval.write.value);
             }
-            ModelInstance floorRecord = record_of(c);
+            ModelInstance floorRecord = recordOf(c);
             steps += bench::floorInterval(floorRecord, interval.point + interval.size);
             ASSERT_EQ(fmu.fmi2DoStep(c, interval.point, interval.size, fmi2True), fmi2OK);
-            expectSameBits(record_of(c), floorRecord);
+            expectSameBits(recordOf(c), floorRecord);
         }
         EXPECT_EQ(steps, k.steps);
     }

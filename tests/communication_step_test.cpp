@@ -18,9 +18,9 @@ std::string digits(double x) {
 TEST_F(CommunicationStepTest, OneSecondIsAHundredSteps) {
     fmi2Component c = initialized();
     ASSERT_EQ(fmu.fmi2DoStep(c, 0.0, 1.0, fmi2True), fmi2OK);
-    EXPECT_EQ(importer::hex(record_of(c).time), importer::hex(clockAfter(100)));
-    EXPECT_EQ(digits(record_of(c).time), "1.000000000000001");
-    EXPECT_EQ(record_of(c).time, 1.0000000000000007);
+    EXPECT_EQ(importer::hex(recordOf(c).time), importer::hex(clockAfter(100)));
+    EXPECT_EQ(digits(recordOf(c).time), "1.000000000000001");
+    EXPECT_EQ(recordOf(c).time, 1.0000000000000007);
     EXPECT_EQ(digits(get(c, roomTemperature)), "289.9965623812274");
     EXPECT_EQ(digits(get(c, roomTemperatureOutput)), "16.99656238122742");
 }
@@ -53,7 +53,7 @@ TEST_F(CommunicationStepTest, StepsUntilTheClockReachesTheIntervalEnd) {
         if (!std::isnan(k.size2)) {
             EXPECT_EQ(fmu.fmi2DoStep(c, k.point2, k.size2, fmi2False), fmi2OK);
         }
-        EXPECT_EQ(importer::hex(record_of(c).time), importer::hex(clockAfter(k.steps)));
+        EXPECT_EQ(importer::hex(recordOf(c).time), importer::hex(clockAfter(k.steps)));
         EXPECT_TRUE(record.log.empty());
     }
     EXPECT_EQ(clockAfter(11), 0.10999999999999999);
@@ -63,8 +63,8 @@ TEST_F(CommunicationStepTest, RefusesOnceTheClockIsPastTheStopTime) {
     fmi2Component c = initialized(true, 0.05);
     ASSERT_EQ(fmu.fmi2DoStep(c, 0.0, 0.1, fmi2True), fmi2Error);
     // The clock reaches 0.05 after five steps and is not yet past it.
-    EXPECT_EQ(importer::hex(record_of(c).time), importer::hex(clockAfter(6)));
-    EXPECT_EQ(record_of(c).time, 0.060000000000000005);
+    EXPECT_EQ(importer::hex(recordOf(c).time), importer::hex(clockAfter(6)));
+    EXPECT_EQ(recordOf(c).time, 0.060000000000000005);
     ASSERT_EQ(record.log.size(), 1u);
     const importer::LogEntry& entry = record.log[0];
     EXPECT_EQ(entry.environment, nullptr);
@@ -79,7 +79,7 @@ TEST_F(CommunicationStepTest, RefusesOnceTheClockIsPastTheStopTime) {
     EXPECT_EQ(fmu.fmi2DoStep(c, 0.1, 0.1, fmi2True), fmi2Error);
     EXPECT_EQ(record.log.size(), 2u);
     EXPECT_EQ(table(c), after);
-    EXPECT_EQ(record_of(c).time, 0.060000000000000005);
+    EXPECT_EQ(recordOf(c).time, 0.060000000000000005);
     // Unless its interval end does not lie beyond the clock.
     EXPECT_EQ(fmu.fmi2DoStep(c, 0.0, 0.05, fmi2True), fmi2OK);
     EXPECT_EQ(fmu.fmi2DoStep(c, 0.1, 0.0, fmi2True), fmi2OK);
@@ -89,7 +89,7 @@ TEST_F(CommunicationStepTest, RefusesOnceTheClockIsPastTheStopTime) {
 TEST_F(CommunicationStepTest, TheStopTimeIsTestedOnTheClockBeforeEachStep) {
     fmi2Component c = initialized(true, 0.05);
     ASSERT_EQ(fmu.fmi2DoStep(c, 0.0, 0.055, fmi2True), fmi2OK);
-    EXPECT_EQ(record_of(c).time, 0.060000000000000005);
+    EXPECT_EQ(recordOf(c).time, 0.060000000000000005);
     EXPECT_TRUE(record.log.empty());
 }
 
@@ -112,7 +112,7 @@ TEST_F(CommunicationStepTest, RefusesAnUnreachableIntervalEnd) {
         const std::vector<double> before = table(c);
         EXPECT_EQ(fmu.fmi2DoStep(c, k.point, k.size, fmi2True), fmi2Error);
         EXPECT_EQ(table(c), before);
-        EXPECT_EQ(record_of(c).time, 0.0);
+        EXPECT_EQ(recordOf(c).time, 0.0);
         ASSERT_EQ(record.log.size(), 1u);
         EXPECT_EQ(record.log[0].environment, nullptr);
         EXPECT_EQ(record.log[0].instanceName, "hallblock");
@@ -126,7 +126,7 @@ TEST_F(CommunicationStepTest, TheFirstSlopeIsTheLastEvaluatedDerivative) {
     fmi2Component c = initialized();
     set(c, controlSignal, 1.0);
     ASSERT_EQ(fmu.fmi2DoStep(c, 0.0, 0.01, fmi2True), fmi2OK);
-    const ModelInstance& m = record_of(c);
+    const ModelInstance& m = recordOf(c);
     EXPECT_EQ(m.rk4K1, -1040.0 * 0.01);
     EXPECT_EQ(m.rk4K1, -10.4);
     EXPECT_EQ(m.rk4Start, 87725000.0);
@@ -143,8 +143,8 @@ TEST_F(CommunicationStepTest, AWrittenStateStartsTheNextStep) {
     const double slope = get(c, storedHeatRate);
     set(c, storedHeat, 90000000.0);
     fmu.fmi2DoStep(c, 0.01, 0.01, fmi2True);
-    EXPECT_EQ(record_of(c).rk4Start, 90000000.0);
-    EXPECT_EQ(record_of(c).rk4K1, slope * 0.01);
+    EXPECT_EQ(recordOf(c).rk4Start, 90000000.0);
+    EXPECT_EQ(recordOf(c).rk4K1, slope * 0.01);
 }
 
 TEST_F(CommunicationStepTest, EveryStepLeavesTheTableEvaluatedAtTheNewState) {
@@ -160,7 +160,7 @@ TEST_F(CommunicationStepTest, EveryStepLeavesTheTableEvaluatedAtTheNewState) {
         EXPECT_EQ(v[wallHeatFlow], (250.0 - room) / (0.35 / 10.5));
         EXPECT_EQ(v[heaterHeatFlow], ((47.0 * 0.7 + 273.0) - room) / (1.0 / (40.0 * 1.0)));
         EXPECT_EQ(v[storedHeatRate], v[wallHeatFlow] + v[heaterHeatFlow]);
-        EXPECT_EQ(record_of(c).time, clockAfter(k));
+        EXPECT_EQ(recordOf(c).time, clockAfter(k));
     }
 }
 

@@ -25,7 +25,7 @@ TEST_F(ExperimentTest, ParametersWrittenBeforeSetupAreOverwritten) {
 
 TEST_F(ExperimentTest, OnlyATrueStopTimeDefinedRecordsTheStopTime) {
     fmi2Component c = instantiate();
-    const hallblock::ModelInstance& m = record_of(c);
+    const hallblock::ModelInstance& m = recordOf(c);
     fmu.fmi2SetupExperiment(c, fmi2False, 0.0, 0.0, 2, 9.0);
     EXPECT_EQ(m.stopTimeDefined, 0);
     fmu.fmi2SetupExperiment(c, fmi2False, 0.0, 0.0, fmi2True, 5.0);
@@ -42,28 +42,28 @@ TEST_F(ExperimentTest, TheStartTimeDoesNotMoveTheClock) {
     fmu.fmi2SetupExperiment(c, fmi2False, 0.0, 5.0, fmi2False, 0.0);
     fmu.fmi2EnterInitializationMode(c);
     fmu.fmi2ExitInitializationMode(c);
-    EXPECT_EQ(record_of(c).time, 0.0);
+    EXPECT_EQ(recordOf(c).time, 0.0);
     ASSERT_EQ(fmu.fmi2DoStep(c, 5.0, 1.0, fmi2True), fmi2OK);
-    EXPECT_EQ(importer::hex(record_of(c).time), importer::hex(clockAfter(601)));
-    EXPECT_EQ(importer::hex(record_of(c).time), importer::hex(6.009999999999916));
+    EXPECT_EQ(importer::hex(recordOf(c).time), importer::hex(clockAfter(601)));
+    EXPECT_EQ(importer::hex(recordOf(c).time), importer::hex(6.009999999999916));
 }
 
 TEST_F(ExperimentTest, ResetRecomputesFromTheStateAndKeepsTheClock) {
     fmi2Component c = initialized();
     set(c, controlSignal, 1.0);
     fmu.fmi2DoStep(c, 0.0, 1.0, fmi2True);
-    const double clock = record_of(c).time;
+    const double clock = recordOf(c).time;
     const double heat = get(c, storedHeat);
     set(c, outdoorTemperature, 260.0);
     set(c, floorArea, 200.0);
     ASSERT_EQ(fmu.fmi2Reset(c), fmi2OK);
-    EXPECT_EQ(record_of(c).time, clock);
+    EXPECT_EQ(recordOf(c).time, clock);
     EXPECT_EQ(get(c, storedHeat), heat);
     EXPECT_EQ(get(c, floorArea), 200.0);
     EXPECT_EQ(get(c, outdoorTemperature), 278.0);
     EXPECT_EQ(get(c, initialHeat), 175450000.0);
     EXPECT_EQ(get(c, roomTemperature), heat / ((1210.0 * 200.0) * 2.5));
-    EXPECT_EQ(record_of(c).rk4K1, 0.0);
+    EXPECT_EQ(recordOf(c).rk4K1, 0.0);
 }
 
 TEST_F(ExperimentTest, TerminateChangesNothingAndSteppingGoesOn) {
@@ -72,7 +72,7 @@ TEST_F(ExperimentTest, TerminateChangesNothingAndSteppingGoesOn) {
     ASSERT_EQ(fmu.fmi2Terminate(c), fmi2OK);
     EXPECT_EQ(table(c), before);
     ASSERT_EQ(fmu.fmi2DoStep(c, 0.0, 0.01, fmi2True), fmi2OK);
-    EXPECT_EQ(record_of(c).time, 0.01);
+    EXPECT_EQ(recordOf(c).time, 0.01);
     const fmi2String categories[] = {"error"};
     EXPECT_EQ(fmu.fmi2SetDebugLogging(c, fmi2True, 1, categories), fmi2OK);
     EXPECT_EQ(fmu.fmi2SetDebugLogging(c, fmi2False, 0, nullptr), fmi2OK);

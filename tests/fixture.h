@@ -72,7 +72,7 @@ protected:
 
     // The handle is the address of the record: the tests read the clock and
     // the integrator's scratch from it, which no FMI function reports.
-    static const hallblock::ModelInstance& record_of(fmi2Component c) {
+    static const hallblock::ModelInstance& recordOf(fmi2Component c) {
         return *static_cast<const hallblock::ModelInstance*>(c);
     }
 

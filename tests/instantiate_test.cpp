@@ -19,7 +19,7 @@ TEST_F(InstantiateTest, CreatesAZeroedCoSimulationInstance) {
     fmi2Component c = instantiate();
     ASSERT_NE(c, nullptr);
     EXPECT_TRUE(record.log.empty());
-    const hallblock::ModelInstance& m = record_of(c);
+    const hallblock::ModelInstance& m = recordOf(c);
     EXPECT_STREQ(m.instanceName, "room");
     EXPECT_STREQ(m.resourcePath, "\\tmp\\hallblock\\resources\\");
     EXPECT_EQ(m.functions, &importer::callbacks);
@@ -42,7 +42,7 @@ TEST_F(InstantiateTest, VisibleAndLoggingOnChangeNothing) {
         fmi2Component c = fmu.fmi2Instantiate("room", fmi2CoSimulation, hallblock::modelGuid,
                                               nullptr, &importer::callbacks, flag, flag);
         ASSERT_NE(c, nullptr) << flag;
-        EXPECT_EQ(record_of(c).resourcePath, nullptr);
+        EXPECT_EQ(recordOf(c).resourcePath, nullptr);
         fmu.fmi2FreeInstance(c);
     }
     EXPECT_TRUE(record.log.empty());
@@ -178,7 +178,7 @@ TEST_F(InstantiateTest, FailedAllocationsAreReportedAndLeaveNothingBehind) {
         if (k.message == nullptr) {
             ASSERT_NE(c, nullptr);
             EXPECT_TRUE(record.log.empty());
-            EXPECT_EQ(record_of(c).resourcePath, nullptr);
+            EXPECT_EQ(recordOf(c).resourcePath, nullptr);
             fmu.fmi2FreeInstance(c);
         } else {
             EXPECT_EQ(c, nullptr);
@@ -199,7 +199,7 @@ TEST_F(InstantiateTest, TheNameIsCopied) {
                                           &importer::callbacks, fmi2False, fmi2False);
     ASSERT_NE(c, nullptr);
     std::strcpy(name, "other");
-    EXPECT_STREQ(record_of(c).instanceName, "first");
+    EXPECT_STREQ(recordOf(c).instanceName, "first");
     fmu.fmi2FreeInstance(c);
 }
 

@@ -36,7 +36,7 @@ void expectEqual(const std::string& actual, const std::string& expected, const s
 
 // The handle is the address of the record; the path and the clock are read
 // from it, as no FMI function reports them.
-const hallblock::ModelInstance& record_of(fmi2Component c) {
+const hallblock::ModelInstance& recordOf(fmi2Component c) {
     return *static_cast<const hallblock::ModelInstance*>(c);
 }
 
@@ -130,7 +130,7 @@ void checkStopTime(importer::Library& fmu) {
     expect(fmu.fmi2ExitInitializationMode(c) == fmi2OK, "fmi2ExitInitializationMode");
     expect(fmu.fmi2DoStep(c, 0.0, 0.1, fmi2True) == fmi2Error, "fmi2DoStep past the stop time");
     // Six steps: the clock reaches 0.05 after five and is not yet past it.
-    expectEqual(importer::hex(record_of(c).time), importer::hex(0.060000000000000005),
+    expectEqual(importer::hex(recordOf(c).time), importer::hex(0.060000000000000005),
                 "clock after the refusal");
     expectOneError("stop time", nullptr, "hallblock", "Exceeded model finish time: %g > %g\n",
                    "Exceeded model finish time: 0.06 > 0.05\n");
@@ -144,7 +144,7 @@ std::string resourcePath(importer::Library& fmu, const std::string& location) {
     if (c == nullptr) {
         return "<not instantiated>";
     }
-    const char* path = record_of(c).resourcePath;
+    const char* path = recordOf(c).resourcePath;
     const std::string result = path != nullptr ? path : "<null>";
     fmu.fmi2FreeInstance(c);
     return result;
