@@ -53,7 +53,8 @@ fmi2Status fmi2DoStep(fmi2Component c, fmi2Real currentCommunicationPoint,
     }
     // The steps run on local values and the table is written once, after the
     // last of them: nobody reads or writes the instance during the call, and
-    // the table ends as rk4Step and updateOutputs after every step leave it.
+    // the table ends as evaluating it and updating the output after every step
+    // would leave it.
     hallblock::Rk4Run run = hallblock::beginRk4Run(instance);
     bool pastStopTime = false;
     // A NaN on either side ends the loop at once.
@@ -64,7 +65,7 @@ fmi2Status fmi2DoStep(fmi2Component c, fmi2Real currentCommunicationPoint,
             pastStopTime = true;
             break;
         }
-        hallblock::rk4Advance(run);
+        hallblock::rk4Step(run);
     }
     if (run.steps > 0) {
         hallblock::endRk4Run(instance, run);

@@ -8,15 +8,11 @@
 
 namespace hallblock {
 
-// Advances the stored heat and the clock by one stepSize and leaves the value
-// table evaluated at the new state.
-void rk4Step(ModelInstance* instance);
-
 // A run of steps on local values: the state, the clock, the inputs and the
 // integrator's scratch stay in registers from step to step, and the record is
 // read once before the first step and written once after the last. Between
-// the two nobody may read or write the record. The result is that of as many
-// calls of rk4Step, to the bit.
+// the two nobody may read or write the record. After endRk4Run the record
+// holds, to the bit, what evaluating the table after every step would leave.
 struct Rk4Run {
     RoomInputs inputs;
     fmi2Real stepSize;
@@ -56,7 +52,9 @@ inline Rk4Run beginRk4Run(const ModelInstance* instance) {
     return run;
 }
 
-inline void rk4Advance(Rk4Run& run) {
+// Advances the stored heat and the clock by one stepSize and evaluates the
+// equations at the new state.
+inline void rk4Step(Rk4Run& run) {
     const fmi2Real h = run.stepSize;
     const fmi2Real t0 = run.time;
 
