@@ -64,6 +64,16 @@ typedef struct {
     const fmi2ComponentEnvironment componentEnvironment;
 } fmi2CallbackFunctions;
 
+/* What fmi2NewDiscreteStates tells a Model Exchange importer after an event. */
+typedef struct {
+    fmi2Boolean newDiscreteStatesNeeded;
+    fmi2Boolean terminateSimulation;
+    fmi2Boolean nominalsOfContinuousStatesChanged;
+    fmi2Boolean valuesOfContinuousStatesChanged;
+    fmi2Boolean nextEventTimeDefined;
+    fmi2Real nextEventTime;
+} fmi2EventInfo;
+
 #ifdef __cplusplus
 } /* extern "C" */
 
@@ -76,6 +86,9 @@ static_assert(sizeof(fmi2Type) == sizeof(int), "fmi2Type is a C enum");
 static_assert(sizeof(fmi2StatusKind) == sizeof(int), "fmi2StatusKind is a C enum");
 static_assert(sizeof(fmi2CallbackFunctions) == 5 * sizeof(void*),
               "the callback record holds five pointers");
+static_assert(sizeof(void*) != 8 ||
+                  (offsetof(fmi2EventInfo, nextEventTime) == 24 && sizeof(fmi2EventInfo) == 32),
+              "on 64-bit platforms: five Booleans, four bytes of padding, then the double");
 #endif
 
 #endif /* HALLBLOCK_FMI2_TYPES_H */
