@@ -1,12 +1,12 @@
 # The Debian packages the project needs, in one place; sourced by the scripts.
 #
 #   build: compile the library, package hallblock.fmu (with the Windows DLL),
-#          build cosim and the tests, draw the plot
+#          build cosim (with SUNDIALS CVODE) and the tests, draw the plot
 #   test:  everything scripts/test.sh runs on top: clang with its sanitizer and
 #          fuzzer runtimes, the schema check, wine for the Windows binary
 
 build_packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev valgrind
-                libzip-dev libxml2-dev gnuplot-nox g++-mingw-w64-x86-64)
+                libzip-dev libxml2-dev libsundials-dev gnuplot-nox g++-mingw-w64-x86-64)
 test_packages=("${build_packages[@]}" clang libclang-rt-14-dev llvm libxml2-utils wine wine64)
 
 # Installs the missing ones of the given packages when run as root; otherwise
