@@ -271,6 +271,30 @@ Result<DefaultExperiment> readDefaultExperiment(const xmlNode* node) {
     return experiment;
 }
 
+Result<bool> readCoSimulation(const xmlNode* coSimulation, ModelDescription& description) {
+    description.coSimulation = true;
+    const std::optional<std::string> identifier = attribute(coSimulation, "modelIdentifier");
+    if (!identifier) {
+        return fail(where + "CoSimulation has no modelIdentifier");
+    }
+    // It names the binary to load: a C identifier cannot lead out of the
+    // binaries folder.
+    if (!validModelIdentifier(*identifier)) {
+        return fail(where + "modelIdentifier '" + *identifier + "' is not a C identifier");
+    }
+    description.modelIdentifier = *identifier;
+    if (const std::optional<std::string> text =
+            attribute(coSimulation, "canHandleVariableCommunicationStepSize")) {
+        const std::optional<bool> value = parseXmlBoolean(*text);
+        if (!value) {
+            return fail(where + "canHandleVariableCommunicationStepSize '" + *text +
+                        "' is not a boolean");
+        }
+        description.canHandleVariableCommunicationStepSize = *value;
+    }
+    return true;
+}
+
 Result<ModelDescription> readDocument(const xmlNode* root) {
     if (root == nullptr || !named(root, "fmiModelDescription")) {
         return fail(where + "the root element is not fmiModelDescription");
@@ -293,31 +317,27 @@ Result<ModelDescription> readDocument(const xmlNode* root) {
     description.guid = *guid;
 
     const xmlNode* coSimulation = child(root, "CoSimulation");
-    if (coSimulation == nullptr) {
-        if (child(root, "ModelExchange") != nullptr) {
-            return fail(where + "the FMU offers only Model Exchange; cosim needs an FMU for "
-                                "Co-Simulation");
+    const xmlNode* modelExchange = child(root, "ModelExchange");
+    if (coSimulation == nullptr && modelExchange == nullptr) {
+        return fail(where + "the FMU offers neither Co-Simulation nor Model Exchange (no "
+                            "CoSimulation or ModelExchange element)");
+    }
+    if (coSimulation != nullptr) {
+        Result<bool> read = readCoSimulation(coSimulation, description);
+        if (!read) {
+            return fail(read.error());
         }
-        return fail(where + "the FMU has no Co-Simulation interface (no CoSimulation element)");
     }
-    const std::optional<std::string> identifier = attribute(coSimulation, "modelIdentifier");
-    if (!identifier) {
-        return fail(where + "CoSimulation has no modelIdentifier");
-    }
-    // It names the binary to load: a C identifier cannot lead out of the
-    // binaries folder.
-    if (!validModelIdentifier(*identifier)) {
-        return fail(where + "modelIdentifier '" + *identifier + "' is not a C identifier");
-    }
-    description.modelIdentifier = *identifier;
-    if (const std::optional<std::string> text =
-            attribute(coSimulation, "canHandleVariableCommunicationStepSize")) {
-        const std::optional<bool> value = parseXmlBoolean(*text);
-        if (!value) {
-            return fail(where + "canHandleVariableCommunicationStepSize '" + *text +
-                        "' is not a boolean");
+    if (modelExchange != nullptr) {
+        Result<ModelExchange> read = readModelExchange(root, modelExchange);
+        if (!read) {
+            return fail(read.error());
         }
-        description.canHandleVariableCommunicationStepSize = *value;
+        if (!validModelIdentifier(read->modelIdentifier)) {
+            return fail(where + "modelIdentifier '" + read->modelIdentifier +
+                        "' is not a C identifier");
+        }
+        description.modelExchange = std::move(*read);
     }
 
     if (const xmlNode* experiment = child(root, "DefaultExperiment")) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fmi2/fmi2_types.h"
+#include "model_exchange.h"
 #include "result.h"
 
 namespace cosim {
@@ -46,17 +47,19 @@ struct DefaultExperiment {
 struct ModelDescription {
     std::string modelName;
     std::string guid;
+    bool coSimulation = false;   // the FMU offers Co-Simulation
     std::string modelIdentifier; // of the co-simulation interface
     bool canHandleVariableCommunicationStepSize = false;
     DefaultExperiment defaultExperiment;
     std::vector<Variable> variables;
+    std::optional<ModelExchange> modelExchange; // when the FMU offers it
 
     const Variable* find(std::string_view name) const;
 };
 
 // Reads a model description from the text of modelDescription.xml. Refuses
-// other FMI versions than 2.0 and model descriptions without a co-simulation
-// interface.
+// other FMI versions than 2.0 and model descriptions that offer neither
+// Co-Simulation nor Model Exchange.
 Result<ModelDescription> parseModelDescription(std::string_view xml);
 
 // Why the FMI 2.0 standard lets no importer set the variable before or

@@ -57,8 +57,16 @@ Cvode& cvodeOf(void* data) {
 int rightHandSide(realtype t, N_Vector y, N_Vector ydot, void* data) {
     Cvode& c = cvodeOf(data);
     try {
-        c.problem.derivatives(c.problem.model, t, N_VGetArrayPointer_Serial(y),
-                              N_VGetArrayPointer_Serial(ydot));
+        double* dx = N_VGetArrayPointer_Serial(ydot);
+        c.problem.derivatives(c.problem.model, t, N_VGetArrayPointer_Serial(y), dx);
+        // A derivative that is no number (as an FMU may give for a trial
+        // step too far) is an error CVODE can recover from with a shorter
+        // step; it reports the failure when it cannot.
+        for (std::size_t i = 0; i < c.problem.stateCount; ++i) {
+            if (!std::isfinite(dx[i])) {
+                return 1;
+            }
+        }
         return 0;
     } catch (...) {
         c.pending = std::current_exception();
@@ -146,6 +154,9 @@ void* create(const SolverProblem& problem) {
     c->linearSolver = SUNLinSol_Dense(c->y, c->matrix, c->context);
     checkCreated(c->linearSolver, "the dense linear solver");
     check(*c, CVodeSetLinearSolver(c->memory, c->linearSolver, c->matrix), "CVodeSetLinearSolver");
+    // Once is enough to tell that steps have become too small to advance the
+    // time; step() ends the run when they keep being so.
+    check(*c, CVodeSetMaxHnilWarns(c->memory, 1), "CVodeSetMaxHnilWarns");
     if (problem.indicatorCount > 0) {
         check(*c, CVodeRootInit(c->memory, static_cast<int>(problem.indicatorCount), rootFunction),
               "CVodeRootInit");
