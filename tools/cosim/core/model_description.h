@@ -44,7 +44,11 @@ struct DefaultExperiment {
     std::optional<double> stepSize;
 };
 
+// The interfaces of the FMI standard an FMU may offer.
+enum class FmuInterface { coSimulation, modelExchange };
+
 struct ModelDescription {
+    std::string fmiVersion; // "2.0"
     std::string modelName;
     std::string guid;
     bool coSimulation = false;   // the FMU offers Co-Simulation
