@@ -63,7 +63,7 @@ Result<std::size_t> variableAt(const xmlNode* node, const char* name,
                                const std::string& subject) {
     const std::optional<std::string> text = attribute(node, name);
     if (!text) {
-        return fail(where + lineOf(node) + subject + " has no " + name);
+        return fail(where + lineOf(node) + subject + " has no " + name + " attribute");
     }
     const std::optional<std::size_t> index = parseCount(*text);
     if (!index || *index < 1 || *index > variables.size()) {
@@ -125,10 +125,11 @@ Result<ModelExchange> readModelExchange(const xmlNode* root, const xmlNode* elem
         const xmlNode* real = child(variables[*derivative], "Real");
         const std::string name = attribute(variables[*derivative], "name").value_or("");
         if (real == nullptr) {
-            return fail(where + lineOf(node) + "the derivative '" + name + "' is not a Real");
+            return fail(where + lineOf(node) + "the Derivatives entry '" + name +
+                        "' is not a Real");
         }
         const Result<std::size_t> state =
-            variableAt(real, "derivative", variables, "the derivative '" + name + "'");
+            variableAt(real, "derivative", variables, "the Derivatives entry '" + name + "'");
         if (!state) {
             return fail(state.error());
         }

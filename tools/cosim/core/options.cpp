@@ -9,9 +9,9 @@ namespace cosim {
 const char* usage() {
     return "Usage: cosim [options] FMU\n"
            "\n"
-           "Runs an FMI 2.0 co-simulation FMU (an .fmu archive or an unpacked FMU folder)\n"
-           "from the start time to the stop time and writes the values of its variables\n"
-           "at every communication point as CSV.\n"
+           "Runs an FMI 2.0 FMU for co-simulation or Model Exchange (an .fmu archive or an\n"
+           "unpacked FMU folder) from the start time to the stop time and writes the\n"
+           "values of its variables at every communication point as CSV.\n"
            "\n"
            "Options:\n"
            "  --start-time T          start of the simulation (default: the FMU's\n"
@@ -31,6 +31,19 @@ const char* usage() {
            "  --plot FILE.png         draw the written variables over time (needs gnuplot)\n"
            "  --log-fmi-calls         print every FMI call with its arguments and status\n"
            "                          on standard error\n"
+           "  --interface-type cs|me  run the FMU's Co-Simulation or its Model Exchange\n"
+           "                          interface (default: cs when the FMU offers it)\n"
+           "  --solver cvode|euler    Model Exchange: the integrator (default: cvode,\n"
+           "                          SUNDIALS CVODE's BDF method; euler: forward Euler\n"
+           "                          with a fixed step)\n"
+           "  --step-size H           Model Exchange: Euler's step (default: the output\n"
+           "                          interval)\n"
+           "  --tolerance TOL         the relative tolerance, given to the FMU and to\n"
+           "                          CVODE (default: the FMU's DefaultExperiment, else\n"
+           "                          1e-6); CVODE's absolute tolerance is TOL times each\n"
+           "                          state's nominal value\n"
+           "  --record-events         Model Exchange: write the values just before and\n"
+           "                          just after each event, two rows at its time\n"
            "  --help                  print this text\n"
            "\n"
            "Exit status: 0 when the run reached the stop time, 1 when it failed, 2 for a\n"
@@ -97,6 +110,24 @@ Result<Options> parseCommandLine(const std::vector<std::string>& arguments) {
             error = time(options.stopTime);
         } else if (argument == "--output-interval") {
             error = time(options.outputInterval);
+        } else if (argument == "--step-size" || argument == "--tolerance") {
+            std::optional<double>& target =
+                argument == "--step-size" ? options.stepSize : options.tolerance;
+            error = time(target);
+            if (!error && !(*target > 0.0)) {
+                error =
+                    Error{argument + ": '" + formatReal(*target) + "' is not a positive number"};
+            }
+        } else if (argument == "--interface-type" || argument == "--solver") {
+            const bool interface = argument == "--interface-type";
+            std::optional<std::string>& target = interface ? options.interfaceType : options.solver;
+            error = text(target);
+            const char* first = interface ? "cs" : "cvode";
+            const char* second = interface ? "me" : "euler";
+            if (!error && *target != first && *target != second) {
+                error =
+                    Error{argument + ": '" + *target + "' is neither " + first + " nor " + second};
+            }
         } else if (argument == "--input-file") {
             error = text(options.inputFile);
         } else if (argument == "--output-file") {
@@ -117,6 +148,8 @@ Result<Options> parseCommandLine(const std::vector<std::string>& arguments) {
             i += 2;
         } else if ((argument == "--log-fmi-calls" || argument == "--help") && !attached) {
             (argument == "--help" ? options.help : options.logFmiCalls) = true;
+        } else if (argument == "--record-events" && !attached) {
+            options.recordEvents = true;
         } else {
             return fail("unknown option '" + arguments[i] + "'");
         }

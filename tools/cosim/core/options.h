@@ -23,6 +23,16 @@ struct Options {
     std::optional<std::string> plotFile;
     bool logFmiCalls = false;
     bool help = false;
+
+    // Which interface of the FMU runs: "cs" or "me"; default co-simulation
+    // when the FMU offers it.
+    std::optional<std::string> interfaceType;
+    // Model Exchange: "cvode" or "euler", Euler's step, the relative
+    // tolerance, and rows just before and after each event.
+    std::optional<std::string> solver;
+    std::optional<double> stepSize;
+    std::optional<double> tolerance;
+    bool recordEvents = false;
 };
 
 // Reads the arguments after the program name. Options take their values as

@@ -7,7 +7,8 @@ namespace cosim {
 
 namespace {
 
-Result<TimeGrid> gridFor(const Options& options, const ModelDescription& description) {
+Result<TimeGrid> gridFor(const Options& options, const ModelDescription& description,
+                         FmuInterface interface) {
     const DefaultExperiment& defaults = description.defaultExperiment;
     const double start = options.startTime.value_or(defaults.startTime.value_or(0.0));
     const double stop = options.stopTime.value_or(defaults.stopTime.value_or(start + 1.0));
@@ -18,7 +19,8 @@ Result<TimeGrid> gridFor(const Options& options, const ModelDescription& descrip
         interval = *defaults.stepSize;
     }
     Result<TimeGrid> grid = makeTimeGrid(start, stop, interval);
-    if (grid && !grid->uniform && !description.canHandleVariableCommunicationStepSize) {
+    if (grid && !grid->uniform && interface == FmuInterface::coSimulation &&
+        !description.canHandleVariableCommunicationStepSize) {
         return fail("from " + formatReal(start) + " to " + formatReal(stop) +
                     " is no whole number of output intervals of " + formatReal(interval) +
                     ", and the FMU cannot handle a variable communication step size");
@@ -35,6 +37,26 @@ std::string quote(const std::string& name) {
         }
     }
     return text + "\"";
+}
+
+// --interface-type, or co-simulation when the FMU offers it.
+Result<FmuInterface> chooseInterface(const Options& options, const ModelDescription& description) {
+    const bool me = description.modelExchange.has_value();
+    if (!options.interfaceType) {
+        return description.coSimulation ? FmuInterface::coSimulation : FmuInterface::modelExchange;
+    }
+    if (*options.interfaceType == "me") {
+        if (!me) {
+            return fail("--interface-type me: the FMU does not offer Model Exchange (its model "
+                        "description has no ModelExchange element)");
+        }
+        return FmuInterface::modelExchange;
+    }
+    if (!description.coSimulation) {
+        return fail("--interface-type cs: the FMU does not offer Co-Simulation (its model "
+                    "description has no CoSimulation element); it offers Model Exchange");
+    }
+    return FmuInterface::coSimulation;
 }
 
 // Sets or replaces the value of `variable` in the two lists.
@@ -78,12 +100,37 @@ std::optional<Error> setStartValue(Plan& plan, const ModelDescription& descripti
 Result<Plan> makePlan(const Options& options, const ModelDescription& description,
                       std::optional<InputTable> inputTable) {
     Plan plan;
-    Result<TimeGrid> grid = gridFor(options, description);
+    Result<FmuInterface> interface = chooseInterface(options, description);
+    if (!interface) {
+        return fail(interface.error());
+    }
+    plan.interface = *interface;
+    Result<TimeGrid> grid = gridFor(options, description, plan.interface);
     if (!grid) {
         return fail(grid.error());
     }
     plan.grid = *grid;
-    plan.tolerance = description.defaultExperiment.tolerance;
+    plan.tolerance =
+        options.tolerance ? options.tolerance : description.defaultExperiment.tolerance;
+    if (plan.interface == FmuInterface::modelExchange) {
+        plan.solver = options.solver;
+        plan.stepSize = options.stepSize.value_or(plan.grid.interval);
+        plan.recordEvents = options.recordEvents;
+    } else {
+        const struct {
+            bool given;
+            const char* option;
+        } modelExchangeOnly[] = {{options.solver.has_value(), "--solver"},
+                                 {options.stepSize.has_value(), "--step-size"},
+                                 {options.recordEvents, "--record-events"}};
+        for (const auto& entry : modelExchangeOnly) {
+            if (entry.given) {
+                plan.warnings.push_back(std::string(entry.option) +
+                                        " is ignored: it is for Model Exchange runs, and this "
+                                        "is a co-simulation run");
+            }
+        }
+    }
 
     for (const auto& [name, text] : options.startValues) {
         if (const std::optional<Error> error = setStartValue(plan, description, name, text)) {

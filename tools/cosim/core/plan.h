@@ -21,7 +21,8 @@ namespace cosim {
 struct Plan {
     FmuInterface interface = FmuInterface::coSimulation;
     TimeGrid grid;
-    std::optional<double> tolerance; // the DefaultExperiment's, passed on when given
+    // --tolerance or the DefaultExperiment's, passed on when given.
+    std::optional<double> tolerance;
 
     // Start values set right after fmi2SetupExperiment, and those (of
     // inputs) set in initialization mode, each with its value.
@@ -35,6 +36,15 @@ struct Plan {
     InputTable inputTable;
 
     std::vector<Variable> outputs; // the columns after "time"
+
+    // Model Exchange runs: the solver as given (the driver picks CVODE when
+    // none is), Euler's step and whether rows are written at events.
+    std::optional<std::string> solver;
+    double stepSize = 0.0;
+    bool recordEvents = false;
+
+    // For the user before the run: options that do not apply to it.
+    std::vector<std::string> warnings;
 };
 
 // Gives the variable `name` the start value `text`, in place of any it had in

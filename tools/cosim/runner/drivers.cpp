@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "cs2_driver.h"
+#include "me2_driver.h"
 
 namespace cosim {
 
@@ -14,6 +15,7 @@ const struct {
     Driver driver;
 } drivers[] = {
     {"2.0", FmuInterface::coSimulation, runCoSimulation2},
+    {"2.0", FmuInterface::modelExchange, runModelExchange2},
 };
 
 const char* interfaceName(FmuInterface interface) {

@@ -10,7 +10,7 @@
 
 namespace cosim {
 
-FmuBinary::FmuBinary(const std::filesystem::path& file) {
+FmuBinary::FmuBinary(const std::filesystem::path& file, FmuInterface interface) {
     handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle_ == nullptr) {
         const char* reason = dlerror();
@@ -23,6 +23,11 @@ FmuBinary::FmuBinary(const std::filesystem::path& file) {
         throw Failure(file.string() + " does not export " #name);                                  \
     }
     COSIM_FMI2_FUNCTIONS(COSIM_FMI2_RESOLVE)
+    if (interface == FmuInterface::coSimulation) {
+        COSIM_FMI2_CS_FUNCTIONS(COSIM_FMI2_RESOLVE)
+    } else {
+        COSIM_FMI2_ME_FUNCTIONS(COSIM_FMI2_RESOLVE)
+    }
 #undef COSIM_FMI2_RESOLVE
 }
 
@@ -167,15 +172,17 @@ void Instance::checkPlatform() {
 }
 
 void Instance::instantiate(const std::string& name, const std::string& guid,
-                           const std::string& resourceLocation) {
-    component_ = fmu_.fmi2Instantiate(name.c_str(), fmi2CoSimulation, guid.c_str(),
-                                      resourceLocation.c_str(), &callbacks_, fmi2False, fmi2False);
+                           const std::string& resourceLocation, fmi2Type type) {
+    component_ = fmu_.fmi2Instantiate(name.c_str(), type, guid.c_str(), resourceLocation.c_str(),
+                                      &callbacks_, fmi2False, fmi2False);
     if (logCalls_) {
         std::fprintf(stderr,
-                     "fmi2Instantiate(instanceName=%s, fmuType=fmi2CoSimulation, fmuGUID=%s, "
+                     "fmi2Instantiate(instanceName=%s, fmuType=%s, fmuGUID=%s, "
                      "fmuResourceLocation=%s, functions=%p, visible=fmi2False, "
                      "loggingOn=fmi2False) -> %p\n",
-                     quoted(name).c_str(), quoted(guid).c_str(), quoted(resourceLocation).c_str(),
+                     quoted(name).c_str(),
+                     type == fmi2ModelExchange ? "fmi2ModelExchange" : "fmi2CoSimulation",
+                     quoted(guid).c_str(), quoted(resourceLocation).c_str(),
                      static_cast<const void*>(&callbacks_), component_);
     }
     if (component_ == nullptr) {

@@ -31,15 +31,30 @@ namespace cosim {
     X(fmi2GetBoolean)                                                                              \
     X(fmi2SetReal)                                                                                 \
     X(fmi2SetInteger)                                                                              \
-    X(fmi2SetBoolean)                                                                              \
-    X(fmi2DoStep)
+    X(fmi2SetBoolean)
+
+// And those of one interface, resolved when the binary is loaded for it.
+#define COSIM_FMI2_CS_FUNCTIONS(X) X(fmi2DoStep)
+#define COSIM_FMI2_ME_FUNCTIONS(X)                                                                 \
+    X(fmi2EnterEventMode)                                                                          \
+    X(fmi2NewDiscreteStates)                                                                       \
+    X(fmi2EnterContinuousTimeMode)                                                                 \
+    X(fmi2CompletedIntegratorStep)                                                                 \
+    X(fmi2SetTime)                                                                                 \
+    X(fmi2SetContinuousStates)                                                                     \
+    X(fmi2GetDerivatives)                                                                          \
+    X(fmi2GetEventIndicators)                                                                      \
+    X(fmi2GetContinuousStates)                                                                     \
+    X(fmi2GetNominalsOfContinuousStates)
 
 // Loaded once and then only read: the instances of many runs, on as many
 // threads, call through the same table.
 class FmuBinary {
   public:
-    // Loads the library and resolves every function above. Throws Failure.
-    explicit FmuBinary(const std::filesystem::path& file);
+    // Loads the library and resolves the common functions above and those
+    // of the interface; the other interface's stay nullptr. Throws Failure.
+    explicit FmuBinary(const std::filesystem::path& file,
+                       FmuInterface interface = FmuInterface::coSimulation);
     ~FmuBinary();
     FmuBinary(const FmuBinary&) = delete;
     FmuBinary& operator=(const FmuBinary&) = delete;
@@ -50,6 +65,8 @@ class FmuBinary {
 
 #define COSIM_FMI2_POINTER(name) name##TYPE* name = nullptr;
     COSIM_FMI2_FUNCTIONS(COSIM_FMI2_POINTER)
+    COSIM_FMI2_CS_FUNCTIONS(COSIM_FMI2_POINTER)
+    COSIM_FMI2_ME_FUNCTIONS(COSIM_FMI2_POINTER)
 #undef COSIM_FMI2_POINTER
 
   private:
@@ -84,13 +101,29 @@ class Instance {
     Instance& operator=(const Instance&) = delete;
 
     void instantiate(const std::string& name, const std::string& guid,
-                     const std::string& resourceLocation);
+                     const std::string& resourceLocation, fmi2Type type = fmi2CoSimulation);
     void setupExperiment(bool toleranceDefined, double tolerance, double startTime,
                          double stopTime);
     void enterInitializationMode();
     void exitInitializationMode();
     void doStep(double currentCommunicationPoint, double communicationStepSize);
     void terminate();
+
+    // Model Exchange, in fmu_binary_me.cpp. The arrays hold the states,
+    // derivatives or event indicators; the calls that report an event
+    // return what the FMU says.
+    void enterEventMode();
+    void newDiscreteStates(fmi2EventInfo& info);
+    void enterContinuousTimeMode();
+    // Returns enterEventMode; `terminate` receives terminateSimulation.
+    bool completedIntegratorStep(bool& terminate);
+    void setTime(double time);
+    void setContinuousStates(const double x[], std::size_t nx);
+    void getDerivatives(double dx[], std::size_t nx);
+    void getEventIndicators(double z[], std::size_t ni);
+    void getContinuousStates(double x[], std::size_t nx);
+    // Returns false, and prints nothing, when the FMU cannot tell.
+    bool getNominalsOfContinuousStates(double nominals[], std::size_t nx);
 
     // values[i] belongs to set.variables()[i].
     void set(const VariableSet& set, const std::vector<double>& values);

@@ -44,8 +44,8 @@ ModelDescription readDescription(const std::string& given, const fs::path& folde
 }
 
 fs::path existingBinary(const std::string& given, const fs::path& folder,
-                        const ModelDescription& description) {
-    const fs::path file = binaryPath(folder, description.modelIdentifier);
+                        const std::string& modelIdentifier) {
+    const fs::path file = binaryPath(folder, modelIdentifier);
     if (fs::is_regular_file(file)) {
         return file;
     }
@@ -55,7 +55,7 @@ fs::path existingBinary(const std::string& given, const fs::path& folder,
         present += (present.empty() ? "" : ", ") + entry.path().filename().string();
     }
     throw Failure(given + ": no binary for this platform (binaries/" + binaryPlatform + "/" +
-                  description.modelIdentifier +
+                  modelIdentifier +
                   ".so); the FMU has binaries for: " + (present.empty() ? "none" : present));
 }
 
@@ -87,14 +87,19 @@ OpenedFmu::OpenedFmu(const std::string& given, const OpenSettings& settings)
       description_(readDescription(given, folder_)),
       resourceUri_(fileUri((folder_ / "resources").string())) {
     if (settings.loadBinary) {
-        loadBinary();
+        loadBinary(description_.coSimulation ? FmuInterface::coSimulation
+                                             : FmuInterface::modelExchange);
     }
 }
 
-void OpenedFmu::loadBinary() {
-    if (!fmi2_) {
-        fmi2_ = std::make_unique<FmuBinary>(existingBinary(given_, folder_, description_));
+void OpenedFmu::loadBinary(FmuInterface interface) {
+    if (fmi2_) {
+        return;
     }
+    const bool me = interface == FmuInterface::modelExchange && description_.modelExchange;
+    const std::string& identifier =
+        me ? description_.modelExchange->modelIdentifier : description_.modelIdentifier;
+    fmi2_ = std::make_unique<FmuBinary>(existingBinary(given_, folder_, identifier), interface);
 }
 
 } // namespace cosim

@@ -46,9 +46,10 @@ class OpenedFmu {
     // A folder of this process for files of its own, removed at the end.
     const std::filesystem::path& scratch() const { return temporary_.path(); }
 
-    // Loads the binary unless it is loaded already; done before the runs
-    // share the FMU. Throws Failure.
-    void loadBinary();
+    // Loads the binary of the interface (the library its modelIdentifier
+    // names) unless it is loaded already; done before the runs share the
+    // FMU. Throws Failure.
+    void loadBinary(FmuInterface interface = FmuInterface::coSimulation);
     bool loaded() const { return fmi2_ != nullptr; }
     // The FMI 2.0 functions of the binary; the FMU must have been loaded.
     const FmuBinary& fmi2() const { return *fmi2_; }

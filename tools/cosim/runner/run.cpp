@@ -53,7 +53,10 @@ void runOnce(const Options& options) {
         }
         requireGnuplot();
     }
-    fmu.loadBinary();
+    for (const std::string& warning : plan.warnings) {
+        std::fprintf(stderr, "cosim: warning: %s\n", warning.c_str());
+    }
+    fmu.loadBinary(plan.interface);
 
     std::optional<CsvSink> file;
     if (options.outputFile) {
@@ -76,6 +79,9 @@ void runOnce(const Options& options) {
     const RunOutcome outcome = simulate(fmu, plan, sinks, control);
     if (!outcome.ok()) {
         throw Failure(outcome.message);
+    }
+    if (outcome.end == RunEnd::endedByFmu) {
+        std::fprintf(stderr, "cosim: %s\n", outcome.message.c_str());
     }
 }
 

@@ -58,6 +58,44 @@ TEST(ModelDescription, ReadsTheFixture) {
     EXPECT_EQ(read->find("speed"), nullptr);
 }
 
+// A Model Exchange description around the variables and Derivatives entries.
+std::string modelExchange(const std::string& variables, const std::string& derivatives) {
+    return "<?xml version=\"1.0\"?>\n<fmiModelDescription fmiVersion=\"2.0\" modelName=\"m\" "
+           "guid=\"{g}\" numberOfEventIndicators=\" 3 \">\n<ModelExchange modelIdentifier=\"me\" "
+           "completedIntegratorStepNotNeeded=\"true\"/>\n<ModelVariables>\n" +
+           variables + "</ModelVariables>\n<ModelStructure><Derivatives>" + derivatives +
+           "</Derivatives></ModelStructure>\n</fmiModelDescription>\n";
+}
+
+// The states are the variables the Derivatives entries' derivative
+// attributes point to, in the entries' order.
+TEST(ModelDescription, ReadsTheModelExchangeInterface) {
+    const std::string variables =
+        "<ScalarVariable name=\"v\" valueReference=\"0\"><Real/></ScalarVariable>\n"
+        "<ScalarVariable name=\"h\" valueReference=\"1\"><Real/></ScalarVariable>\n"
+        "<ScalarVariable name=\"der(h)\" valueReference=\"2\"><Real derivative=\"2\"/>"
+        "</ScalarVariable>\n"
+        "<ScalarVariable name=\"der(v)\" valueReference=\"3\"><Real derivative=\"1\"/>"
+        "</ScalarVariable>\n";
+    const Result<ModelDescription> read = parseModelDescription(
+        modelExchange(variables, "<Unknown index=\"3\"/><Unknown index=\"4\"/>"));
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_FALSE(read->coSimulation);
+    ASSERT_TRUE(read->modelExchange);
+    EXPECT_EQ(read->modelExchange->modelIdentifier, "me");
+    EXPECT_TRUE(read->modelExchange->completedIntegratorStepNotNeeded);
+    EXPECT_EQ(read->modelExchange->numberOfEventIndicators, 3u);
+    EXPECT_EQ(read->modelExchange->states, (std::vector<std::size_t>{1, 0}));
+    EXPECT_EQ(read->modelExchange->derivatives, (std::vector<std::size_t>{2, 3}));
+
+    // The counter fixture offers co-simulation alone.
+    const Result<ModelDescription> counter = parseModelDescription(
+        cosim_test::readText(std::string(COSIM_FIXTURE_SOURCE) + "/modelDescription.xml"));
+    ASSERT_TRUE(counter) << counter.error();
+    EXPECT_TRUE(counter->coSimulation);
+    EXPECT_FALSE(counter->modelExchange);
+}
+
 TEST(ModelDescription, ReadsXmlNumbersAndUnits) {
     const Result<ModelDescription> read = parseModelDescription(
         description("<ScalarVariable name=\"x\" valueReference=\" 4294967295 \">"
@@ -88,7 +126,26 @@ TEST(ModelDescription, RefusesWhatItCannotRun) {
         {"<?xml version=\"1.0\"?><other fmiVersion=\"2.0\"/>",
          "the root element is not fmiModelDescription"},
         {"<fmiModelDescription fmiVersion=\"2.0\" guid=\"g\"/>",
-         "the FMU has no Co-Simulation interface (no CoSimulation element)"},
+         "the FMU offers neither Co-Simulation nor Model Exchange"},
+        {"<fmiModelDescription fmiVersion=\"2.0\" guid=\"g\"><ModelExchange "
+         "modelIdentifier=\"a/b\"/></fmiModelDescription>",
+         "modelIdentifier 'a/b' is not a C identifier"},
+        {"<fmiModelDescription fmiVersion=\"2.0\" guid=\"g\" numberOfEventIndicators=\"-1\">"
+         "<ModelExchange modelIdentifier=\"m\"/></fmiModelDescription>",
+         "numberOfEventIndicators '-1' is not a number from 0 to 2147483647"},
+        {modelExchange(x, "<Unknown index=\"2\"/>"),
+         "a Derivatives Unknown index '2' is no index of a variable (1 to 1)"},
+        {modelExchange(x, "<Unknown index=\"1\"/>"),
+         "the Derivatives entry 'x' has no derivative attribute"},
+        {modelExchange("<ScalarVariable name=\"x\" valueReference=\"0\"><Real derivative=\"0\"/>"
+                       "</ScalarVariable>",
+                       "<Unknown index=\"1\"/>"),
+         "the Derivatives entry 'x' derivative '0' is no index of a variable (1 to 1)"},
+        {modelExchange("<ScalarVariable name=\"n\" valueReference=\"0\"><Integer/></ScalarVariable>"
+                       "<ScalarVariable name=\"d\" valueReference=\"1\"><Real derivative=\"1\"/>"
+                       "</ScalarVariable>",
+                       "<Unknown index=\"2\"/>"),
+         "the state 'n' of 'd' is not a Real"},
         {"<fmiModelDescription fmiVersion=\"2.0\" guid=\"g\"><CoSimulation "
          "modelIdentifier=\"../../lib/evil\"/></fmiModelDescription>",
          "modelIdentifier '../../lib/evil' is not a C identifier"},

@@ -1,0 +1,355 @@
+#include "me2_driver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <new>
+#include <optional>
+
+#include "failure.h"
+#include "fmu_binary.h"
+#include "input_schedule.h"
+#include "numbers.h"
+#include "progress.h"
+#include "solver.h"
+
+namespace cosim {
+
+namespace {
+
+constexpr double never = std::numeric_limits<double>::infinity();
+
+// Calls of fmi2NewDiscreteStates at one event before the run is given up:
+// an FMU that still wants another after these does not settle.
+constexpr int eventIterationLimit = 100;
+
+// What the event iteration found, over all of its calls.
+struct Settled {
+    bool terminate = false;
+    bool valuesChanged = false;
+    bool nominalsChanged = false;
+    double nextEventTime = never;
+};
+
+const SolverFunctions& chooseSolver(const Plan& plan) {
+    if (!plan.solver) {
+        return cvodeSolver != nullptr ? *cvodeSolver : eulerSolver;
+    }
+    if (*plan.solver == "euler") {
+        return eulerSolver;
+    }
+    if (cvodeSolver == nullptr) {
+        throw Failure("--solver cvode: this cosim is built without SUNDIALS CVODE "
+                      "(libsundials-dev); use --solver euler");
+    }
+    return *cvodeSolver;
+}
+
+class ModelExchangeRun {
+  public:
+    ModelExchangeRun(const OpenedFmu& fmu, const Plan& plan, OutputSink& sink,
+                     const RunControl& control, RunOutcome& outcome)
+        : fmu_(fmu), plan_(plan), sink_(sink), control_(control), outcome_(outcome),
+          me_(*fmu.description().modelExchange), solverFunctions_(chooseSolver(plan)),
+          states_(me_.states.size()), indicators_(me_.numberOfEventIndicators),
+          schedule_(plan.inputTable, plan.inputs), continuousInputs_(schedule_.continuousInputs()),
+          discreteInputs_(schedule_.discreteInputs()),
+          outputs_(plan.outputs), messages_{control.run, control.debugLogging}, current_(messages_),
+          instance_(fmu.fmi2(), control.logFmiCalls, messages_) {}
+
+    void run();
+
+  private:
+    static void derivativesOf(void* run, double time, const double x[], double dx[]);
+    static void indicatorsOf(void* run, double time, const double x[], double z[]);
+
+    void moveTo(double time, const double x[]);
+    void setInputs(double time);
+    Settled settle(double time);
+    void readStates();
+    std::unique_ptr<Solver> startSolver(double time);
+    void writeRow(double time);
+    void end(RunEnd how, double time);
+    void checkInterruption(double time) const;
+
+    const OpenedFmu& fmu_;
+    const Plan& plan_;
+    OutputSink& sink_;
+    const RunControl& control_;
+    RunOutcome& outcome_;
+    const ModelExchange& me_;
+    const SolverFunctions& solverFunctions_;
+    const std::size_t states_; // the FMU's; the solver has at least one
+    const std::size_t indicators_;
+    const InputSchedule schedule_;
+    const VariableSet continuousInputs_, discreteInputs_, outputs_;
+    MessageContext messages_;
+    const CurrentRun current_;
+    Instance instance_;
+
+    double relativeTolerance_ = 1e-6;
+    std::vector<double> x_;        // the solver's states
+    std::vector<double> nominals_; // the FMU's nominal values of them
+    // Where the FMU is, so that an evaluation at the same point as the last
+    // sets nothing again; NaN when that is not known.
+    double fmuTime_ = std::nan("");
+    std::vector<double> fmuStates_;
+    bool fmuStatesKnown_ = false;
+    std::vector<double> inputValues_;
+    OutputValues values_;
+    double lastRow_ = std::nan("");
+};
+
+void ModelExchangeRun::derivativesOf(void* run, double time, const double x[], double dx[]) {
+    ModelExchangeRun& r = *static_cast<ModelExchangeRun*>(run);
+    r.moveTo(time, x);
+    if (r.states_ == 0) {
+        dx[0] = 0.0; // the solver's one state when the FMU has none
+        return;
+    }
+    r.instance_.getDerivatives(dx, r.states_);
+}
+
+void ModelExchangeRun::indicatorsOf(void* run, double time, const double x[], double z[]) {
+    ModelExchangeRun& r = *static_cast<ModelExchangeRun*>(run);
+    r.moveTo(time, x);
+    r.instance_.getEventIndicators(z, r.indicators_);
+}
+
+// Continuous-time mode: the time, the continuous inputs at it, the states.
+void ModelExchangeRun::moveTo(double time, const double x[]) {
+    if (!(time == fmuTime_)) {
+        instance_.setTime(time);
+        if (!continuousInputs_.variables().empty()) {
+            schedule_.continuousAt(time, inputValues_);
+            instance_.set(continuousInputs_, inputValues_);
+        }
+        fmuTime_ = time;
+    }
+    if (states_ > 0 && (!fmuStatesKnown_ || !std::equal(x, x + states_, fmuStates_.begin()))) {
+        instance_.setContinuousStates(x, states_);
+        std::copy(x, x + states_, fmuStates_.begin());
+        fmuStatesKnown_ = true;
+    }
+}
+
+// Initialization and event mode: every input, the discrete ones included.
+void ModelExchangeRun::setInputs(double time) {
+    if (!continuousInputs_.variables().empty()) {
+        schedule_.continuousAt(time, inputValues_);
+        instance_.set(continuousInputs_, inputValues_);
+    }
+    if (!discreteInputs_.variables().empty()) {
+        schedule_.discreteAt(time, inputValues_);
+        instance_.set(discreteInputs_, inputValues_);
+    }
+}
+
+// The event iteration: fmi2NewDiscreteStates until the FMU needs no more.
+Settled ModelExchangeRun::settle(double time) {
+    Settled settled;
+    fmi2EventInfo info;
+    for (int call = 1;; ++call) {
+        instance_.newDiscreteStates(info);
+        settled.valuesChanged |= info.valuesOfContinuousStatesChanged != fmi2False;
+        settled.nominalsChanged |= info.nominalsOfContinuousStatesChanged != fmi2False;
+        if (info.terminateSimulation != fmi2False) {
+            settled.terminate = true;
+            return settled;
+        }
+        if (info.newDiscreteStatesNeeded == fmi2False) {
+            break;
+        }
+        if (call == eventIterationLimit) {
+            throw Failure("the event iteration at time " + formatReal(time) +
+                          " does not settle: the FMU still needs new discrete states after " +
+                          std::to_string(eventIterationLimit) + " calls of fmi2NewDiscreteStates");
+        }
+    }
+    // A time event now or in the past would stop the solver where it is.
+    if (info.nextEventTimeDefined != fmi2False && info.nextEventTime > time) {
+        settled.nextEventTime = info.nextEventTime;
+    }
+    return settled;
+}
+
+void ModelExchangeRun::readStates() {
+    if (states_ == 0) {
+        return;
+    }
+    instance_.getContinuousStates(x_.data(), states_);
+}
+
+// A solver from `time` on, with the states and nominal values as they are.
+std::unique_ptr<Solver> ModelExchangeRun::startSolver(double time) {
+    SolverProblem problem;
+    problem.stateCount = x_.size();
+    problem.indicatorCount = indicators_;
+    problem.model = this;
+    problem.derivatives = derivativesOf;
+    problem.indicators = indicatorsOf;
+    problem.startTime = time;
+    problem.startStates = x_;
+    problem.relativeTolerance = relativeTolerance_;
+    problem.stepSize = plan_.stepSize;
+    std::fill(nominals_.begin(), nominals_.end(), 1.0);
+    if (states_ > 0 && !instance_.getNominalsOfContinuousStates(nominals_.data(), states_)) {
+        std::fill(nominals_.begin(), nominals_.end(), 1.0);
+    }
+    for (double& nominal : nominals_) {
+        if (!(nominal > 0.0) || !std::isfinite(nominal)) {
+            nominal = 1.0;
+        }
+        problem.absoluteTolerances.push_back(relativeTolerance_ * nominal);
+    }
+    if (states_ == 0) {
+        problem.absoluteTolerances.push_back(relativeTolerance_); // the dummy state's
+    }
+    return std::make_unique<Solver>(solverFunctions_, problem);
+}
+
+void ModelExchangeRun::writeRow(double time) {
+    instance_.get(outputs_, values_.numbers);
+    sink_.row(time, values_);
+    outcome_.timeReached = time;
+    lastRow_ = time;
+}
+
+void ModelExchangeRun::end(RunEnd how, double time) {
+    if (how == RunEnd::endedByFmu) {
+        if (!(time == lastRow_)) {
+            writeRow(time);
+        }
+        outcome_.message = "the FMU ended the simulation at time " + formatReal(time);
+    }
+    instance_.terminate();
+    sink_.finish();
+    outcome_.end = how;
+}
+
+void ModelExchangeRun::checkInterruption(double time) const {
+    if (control_.interruption != nullptr) {
+        if (const int signal = control_.interruption->load(std::memory_order_relaxed)) {
+            throw Failure(std::string("interrupted by ") + strsignal(signal) + " at time " +
+                          formatReal(time));
+        }
+    }
+}
+
+void ModelExchangeRun::run() {
+    const ModelDescription& description = fmu_.description();
+    const TimeGrid& grid = plan_.grid;
+    const bool cvode = &solverFunctions_ == cvodeSolver;
+    relativeTolerance_ = plan_.tolerance.value_or(1e-6);
+    x_.assign(std::max<std::size_t>(states_, 1), 0.0);
+    nominals_.assign(states_, 1.0);
+    fmuStates_.assign(states_, 0.0);
+
+    instance_.checkPlatform();
+    instance_.instantiate(me_.modelIdentifier, description.guid, fmu_.resourceUri(),
+                          fmi2ModelExchange);
+    instance_.setupExperiment(cvode || plan_.tolerance.has_value(), relativeTolerance_, grid.start,
+                              grid.stop);
+    instance_.set(VariableSet(plan_.startBefore), plan_.startBeforeValues);
+    instance_.enterInitializationMode();
+    instance_.set(VariableSet(plan_.startInInitialization), plan_.startInInitializationValues);
+    setInputs(grid.start);
+    instance_.exitInitializationMode();
+
+    sink_.header(plan_.outputs);
+    double time = grid.start;
+    Settled settled = settle(time);
+    if (settled.terminate) {
+        return end(RunEnd::endedByFmu, time);
+    }
+    instance_.enterContinuousTimeMode();
+    readStates();
+    std::unique_ptr<Solver> solver = startSolver(time);
+    double nextTimeEvent = settled.nextEventTime;
+    writeRow(time);
+
+    std::optional<Progress> progress;
+    if (control_.progress) {
+        progress.emplace(grid.start, grid.stop);
+    }
+    for (std::uint64_t n = 1; n <= grid.steps;) {
+        checkInterruption(time);
+        const double nextOutput = grid.point(n);
+        const double inputEvent = schedule_.nextEventAfter(time);
+        const double target = std::min({nextOutput, nextTimeEvent, inputEvent});
+        const SolverStep step = solver->step(target, x_.data());
+        time = step.time;
+        moveTo(time, x_.data());
+        bool terminate = false;
+        bool stepEvent = false;
+        if (!me_.completedIntegratorStepNotNeeded) {
+            stepEvent = instance_.completedIntegratorStep(terminate);
+        }
+        if (terminate) {
+            return end(RunEnd::endedByFmu, time);
+        }
+        const bool timeEvent = time == target && (target == nextTimeEvent || target == inputEvent);
+        if (timeEvent || step.stateEvent || stepEvent) {
+            if (plan_.recordEvents) {
+                writeRow(time);
+            }
+            instance_.enterEventMode();
+            setInputs(time);
+            settled = settle(time);
+            if (settled.terminate) {
+                return end(RunEnd::endedByFmu, time);
+            }
+            instance_.enterContinuousTimeMode();
+            if (settled.valuesChanged) {
+                readStates();
+            }
+            // The derivatives may jump at an event, so the solver starts
+            // afresh; new nominal values need new tolerances too.
+            if (settled.nominalsChanged) {
+                solver.reset();
+                solver = startSolver(time);
+            } else {
+                solver->reset(time, x_.data());
+            }
+            fmuTime_ = std::nan("");
+            fmuStatesKnown_ = false;
+            nextTimeEvent = settled.nextEventTime;
+            if (plan_.recordEvents && !(time == nextOutput)) {
+                writeRow(time);
+            }
+        }
+        if (time == nextOutput) {
+            writeRow(time);
+            ++n;
+        }
+        if (progress) {
+            progress->update(time);
+        }
+    }
+    end(RunEnd::stopTime, time);
+}
+
+} // namespace
+
+RunOutcome runModelExchange2(const OpenedFmu& fmu, const Plan& plan, OutputSink& sink,
+                             const RunControl& control) {
+    RunOutcome outcome;
+    outcome.timeReached = plan.grid.start;
+    try {
+        if (!fmu.description().modelExchange) {
+            throw Failure(fmu.given() + ": the FMU does not offer Model Exchange");
+        }
+        ModelExchangeRun(fmu, plan, sink, control, outcome).run();
+    } catch (const Failure& failure) {
+        outcome.end = RunEnd::failed;
+        outcome.message = failure.what();
+    } catch (const std::bad_alloc&) {
+        outcome.end = RunEnd::failed;
+        outcome.message = "out of memory";
+    }
+    return outcome;
+}
+
+} // namespace cosim

@@ -1,0 +1,402 @@
+// Model Exchange fixture FMUs for cosim's tests, with answers known in closed
+// form. Built twice from this file:
+//
+// ramp (RAMP): one state x with x' = rate + push, where the rate is piecewise
+//   constant, so that forward Euler is exact between events. From x = 0 at
+//   rate 1; when x rises to `level` (a state event, indicator
+//   x - level) the rate changes its sign and `bounces` counts one; at
+//   `switchTime` (a time event) x drops by 0.5 and the rate becomes 2, a
+//   change of the continuous state. With the defaults (level 1.25,
+//   switchTime 2, push 0):
+//       t in [0, 1.25]:     x = t                     rate  1
+//       t in [1.25, 2):     x = 2.5 - t               rate -1
+//       t in [2, 2.625]:    x = 2 (t - 2)             rate  2
+//       t >= 2.625:         x = 1.25 - 2 (t - 2.625)  rate -2
+//   `restless` makes every event iteration ask for one more, without end;
+//   from `failureTime` on the derivative is no number; at `endTime` the FMU
+//   ends the simulation.
+//
+// ticker (TICKER): no continuous states and no event indicators; `ticks`
+//   counts the periods passed, a time event at each multiple of `period`.
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "fmi2/fmi2_function_types.h"
+
+namespace {
+
+#if defined(RAMP)
+constexpr char guid[] = "{6b0e4a52-93c1-4f1e-8d27-5c3a9e1b7f40}";
+enum : fmi2ValueReference {
+    vrX,
+    vrDerX,
+    vrRate,
+    vrLevel,
+    vrSwitchTime,
+    vrBounces,
+    vrRestless,
+    vrFailureTime,
+    vrEndTime,
+    vrPush
+};
+constexpr std::size_t stateCount = 1;
+constexpr std::size_t indicatorCount = 1;
+#elif defined(TICKER)
+constexpr char guid[] = "{d41f7c08-2e6a-4b93-a5c1-08f3b2e97d6a}";
+enum : fmi2ValueReference { vrTicks, vrPeriod };
+constexpr fmi2ValueReference vrRestless = ~0u; // none: the ticker has no Boolean
+constexpr std::size_t stateCount = 0;
+constexpr std::size_t indicatorCount = 0;
+#else
+#error "define RAMP or TICKER"
+#endif
+
+struct Model {
+    const fmi2CallbackFunctions* functions;
+    std::string name;
+    double time = 0.0;
+    // ramp
+    double x = 0.0;
+    double rate = 1.0;
+    double level = 1.25;
+    double switchTime = 2.0;
+    int bounces = 0;
+    bool above = false; // x >= level, as of the last event
+    bool switched = false;
+    bool restless = false;
+    double failureTime = 1e300;
+    double endTime = 1e300;
+    double push = 0.0;
+    // ticker
+    int ticks = 0;
+    double period = 0.3;
+};
+
+Model* model(fmi2Component c) {
+    return static_cast<Model*>(c);
+}
+
+double derivative(const Model& m) {
+    return m.time >= m.failureTime ? std::nan("") : m.rate + m.push;
+}
+
+// The next time event from `m.time` on, if any.
+bool nextEvent(const Model& m, double& at) {
+#if defined(RAMP)
+    at = m.switched ? m.endTime : std::fmin(m.switchTime, m.endTime);
+    return at < 1e300;
+#else
+    at = (m.ticks + 1) * m.period;
+    return true;
+#endif
+}
+
+} // namespace
+
+#define FIXTURE_FUNCTIONS(X)                                                                       \
+    X(fmi2GetTypesPlatform)                                                                        \
+    X(fmi2GetVersion)                                                                              \
+    X(fmi2Instantiate)                                                                             \
+    X(fmi2FreeInstance)                                                                            \
+    X(fmi2SetupExperiment)                                                                         \
+    X(fmi2EnterInitializationMode)                                                                 \
+    X(fmi2ExitInitializationMode)                                                                  \
+    X(fmi2Terminate)                                                                               \
+    X(fmi2GetReal)                                                                                 \
+    X(fmi2GetInteger)                                                                              \
+    X(fmi2GetBoolean)                                                                              \
+    X(fmi2SetReal)                                                                                 \
+    X(fmi2SetInteger)                                                                              \
+    X(fmi2SetBoolean)                                                                              \
+    X(fmi2EnterEventMode)                                                                          \
+    X(fmi2NewDiscreteStates)                                                                       \
+    X(fmi2EnterContinuousTimeMode)                                                                 \
+    X(fmi2CompletedIntegratorStep)                                                                 \
+    X(fmi2SetTime)                                                                                 \
+    X(fmi2SetContinuousStates)                                                                     \
+    X(fmi2GetDerivatives)                                                                          \
+    X(fmi2GetEventIndicators)                                                                      \
+    X(fmi2GetContinuousStates)                                                                     \
+    X(fmi2GetNominalsOfContinuousStates)
+#define FIXTURE_DECLARE(name) __attribute__((visibility("default"))) name##TYPE name;
+extern "C" {
+FIXTURE_FUNCTIONS(FIXTURE_DECLARE)
+}
+#define FIXTURE_EXPORT extern "C"
+
+FIXTURE_EXPORT const char* fmi2GetTypesPlatform(void) {
+    return "default";
+}
+
+FIXTURE_EXPORT const char* fmi2GetVersion(void) {
+    return "2.0";
+}
+
+FIXTURE_EXPORT fmi2Component fmi2Instantiate(fmi2String instanceName, fmi2Type fmuType,
+                                             fmi2String fmuGUID, fmi2String,
+                                             const fmi2CallbackFunctions* functions, fmi2Boolean,
+                                             fmi2Boolean) {
+    if (fmuType != fmi2ModelExchange || fmuGUID == nullptr || std::strcmp(fmuGUID, guid) != 0) {
+        functions->logger(functions->componentEnvironment, instanceName, fmi2Error, "error",
+                          "wrong type %d or GUID %s", static_cast<int>(fmuType),
+                          fmuGUID != nullptr ? fmuGUID : "(null)");
+        return nullptr;
+    }
+    return new Model{functions, instanceName};
+}
+
+FIXTURE_EXPORT void fmi2FreeInstance(fmi2Component c) {
+    delete model(c);
+}
+
+FIXTURE_EXPORT fmi2Status fmi2SetupExperiment(fmi2Component c, fmi2Boolean, fmi2Real,
+                                              fmi2Real startTime, fmi2Boolean, fmi2Real) {
+    model(c)->time = startTime;
+    return fmi2OK;
+}
+
+FIXTURE_EXPORT fmi2Status fmi2EnterInitializationMode(fmi2Component) {
+    return fmi2OK;
+}
+
+FIXTURE_EXPORT fmi2Status fmi2ExitInitializationMode(fmi2Component c) {
+    Model& m = *model(c);
+    m.above = m.x >= m.level;
+    return fmi2OK;
+}
+
+FIXTURE_EXPORT fmi2Status fmi2Terminate(fmi2Component) {
+    return fmi2OK;
+}
+
+FIXTURE_EXPORT fmi2Status fmi2GetReal(fmi2Component c, const fmi2ValueReference vr[], size_t nvr,
+                                      fmi2Real value[]) {
+    Model& m = *model(c);
+    for (size_t i = 0; i < nvr; ++i) {
+        switch (vr[i]) {
+#if defined(RAMP)
+        case vrX:
+            value[i] = m.x;
+            break;
+        case vrDerX:
+            value[i] = derivative(m);
+            break;
+        case vrRate:
+            value[i] = m.rate;
+            break;
+        case vrLevel:
+            value[i] = m.level;
+            break;
+        case vrSwitchTime:
+            value[i] = m.switchTime;
+            break;
+        case vrFailureTime:
+            value[i] = m.failureTime;
+            break;
+        case vrEndTime:
+            value[i] = m.endTime;
+            break;
+        case vrPush:
+            value[i] = m.push;
+            break;
+#else
+        case vrPeriod:
+            value[i] = m.period;
+            break;
+#endif
+        default:
+            return fmi2Error;
+        }
+    }
+    return fmi2OK;
+}
+
+FIXTURE_EXPORT fmi2Status fmi2SetReal(fmi2Component c, const fmi2ValueReference vr[], size_t nvr,
+                                      const fmi2Real value[]) {
+    Model& m = *model(c);
+    for (size_t i = 0; i < nvr; ++i) {
+        switch (vr[i]) {
+#if defined(RAMP)
+        case vrX:
+            m.x = value[i];
+            break;
+        case vrLevel:
+            m.level = value[i];
+            break;
+        case vrSwitchTime:
+            m.switchTime = value[i];
+            break;
+        case vrFailureTime:
+            m.failureTime = value[i];
+            break;
+        case vrEndTime:
+            m.endTime = value[i];
+            break;
+        case vrPush:
+            m.push = value[i];
+            break;
+#else
+        case vrPeriod:
+            m.period = value[i];
+            break;
+#endif
+        default:
+            return fmi2Error;
+        }
+    }
+    return fmi2OK;
+}
+
+FIXTURE_EXPORT fmi2Status fmi2GetInteger(fmi2Component c, const fmi2ValueReference vr[], size_t nvr,
+                                         fmi2Integer value[]) {
+    for (size_t i = 0; i < nvr; ++i) {
+#if defined(RAMP)
+        if (vr[i] != vrBounces) {
+            return fmi2Error;
+        }
+        value[i] = model(c)->bounces;
+#else
+        if (vr[i] != vrTicks) {
+            return fmi2Error;
+        }
+        value[i] = model(c)->ticks;
+#endif
+    }
+    return fmi2OK;
+}
+
+FIXTURE_EXPORT fmi2Status fmi2SetInteger(fmi2Component, const fmi2ValueReference[], size_t nvr,
+                                         const fmi2Integer[]) {
+    return nvr == 0 ? fmi2OK : fmi2Error;
+}
+
+FIXTURE_EXPORT fmi2Status fmi2GetBoolean(fmi2Component c, const fmi2ValueReference vr[], size_t nvr,
+                                         fmi2Boolean value[]) {
+    for (size_t i = 0; i < nvr; ++i) {
+        if (vr[i] != vrRestless) {
+            return fmi2Error;
+        }
+        value[i] = model(c)->restless ? fmi2True : fmi2False;
+    }
+    return fmi2OK;
+}
+
+FIXTURE_EXPORT fmi2Status fmi2SetBoolean(fmi2Component c, const fmi2ValueReference vr[], size_t nvr,
+                                         const fmi2Boolean value[]) {
+    for (size_t i = 0; i < nvr; ++i) {
+        if (vr[i] != vrRestless) {
+            return fmi2Error;
+        }
+        model(c)->restless = value[i] != fmi2False;
+    }
+    return fmi2OK;
+}
+
+FIXTURE_EXPORT fmi2Status fmi2EnterEventMode(fmi2Component) {
+    return fmi2OK;
+}
+
+FIXTURE_EXPORT fmi2Status fmi2NewDiscreteStates(fmi2Component c, fmi2EventInfo* info) {
+    Model& m = *model(c);
+    info->newDiscreteStatesNeeded = m.restless ? fmi2True : fmi2False;
+    info->terminateSimulation = fmi2False;
+    info->nominalsOfContinuousStatesChanged = fmi2False;
+    info->valuesOfContinuousStatesChanged = fmi2False;
+#if defined(RAMP)
+    if (m.time >= m.endTime) {
+        info->terminateSimulation = fmi2True;
+    }
+    if (!m.switched && m.time >= m.switchTime) {
+        m.switched = true;
+        m.x -= 0.5;
+        m.rate = 2.0;
+        info->valuesOfContinuousStatesChanged = fmi2True;
+    }
+    // Reaching the level counts: a solver's root lies where x - level is
+    // zero, to the last bit, as often as just past it.
+    const bool above = m.x >= m.level;
+    if (above && !m.above) {
+        m.rate = -m.rate;
+        ++m.bounces;
+    }
+    m.above = above;
+#else
+    while (m.time >= (m.ticks + 1) * m.period) {
+        ++m.ticks;
+    }
+#endif
+    double at = 0.0;
+    info->nextEventTimeDefined = nextEvent(m, at) ? fmi2True : fmi2False;
+    info->nextEventTime = at;
+    return fmi2OK;
+}
+
+FIXTURE_EXPORT fmi2Status fmi2EnterContinuousTimeMode(fmi2Component) {
+    return fmi2OK;
+}
+
+FIXTURE_EXPORT fmi2Status fmi2CompletedIntegratorStep(fmi2Component, fmi2Boolean,
+                                                      fmi2Boolean* enterEventMode,
+                                                      fmi2Boolean* terminateSimulation) {
+    *enterEventMode = fmi2False;
+    *terminateSimulation = fmi2False;
+    return fmi2OK;
+}
+
+FIXTURE_EXPORT fmi2Status fmi2SetTime(fmi2Component c, fmi2Real time) {
+    model(c)->time = time;
+    return fmi2OK;
+}
+
+FIXTURE_EXPORT fmi2Status fmi2SetContinuousStates(fmi2Component c, const fmi2Real x[], size_t nx) {
+    if (nx != stateCount) {
+        return fmi2Error;
+    }
+    if (nx > 0) {
+        model(c)->x = x[0];
+    }
+    return fmi2OK;
+}
+
+FIXTURE_EXPORT fmi2Status fmi2GetDerivatives(fmi2Component c, fmi2Real derivatives[], size_t nx) {
+    if (nx != stateCount) {
+        return fmi2Error;
+    }
+    if (nx > 0) {
+        derivatives[0] = derivative(*model(c));
+    }
+    return fmi2OK;
+}
+
+FIXTURE_EXPORT fmi2Status fmi2GetEventIndicators(fmi2Component c, fmi2Real eventIndicators[],
+                                                 size_t ni) {
+    if (ni != indicatorCount) {
+        return fmi2Error;
+    }
+    if (ni > 0) {
+        eventIndicators[0] = model(c)->x - model(c)->level;
+    }
+    return fmi2OK;
+}
+
+FIXTURE_EXPORT fmi2Status fmi2GetContinuousStates(fmi2Component c, fmi2Real x[], size_t nx) {
+    if (nx != stateCount) {
+        return fmi2Error;
+    }
+    if (nx > 0) {
+        x[0] = model(c)->x;
+    }
+    return fmi2OK;
+}
+
+FIXTURE_EXPORT fmi2Status fmi2GetNominalsOfContinuousStates(fmi2Component, fmi2Real x_nominal[],
+                                                            size_t nx) {
+    if (nx != stateCount) {
+        return fmi2Error;
+    }
+    for (size_t i = 0; i < nx; ++i) {
+        x_nominal[i] = 1.0;
+    }
+    return fmi2OK;
+}
