@@ -2,9 +2,9 @@
 // broken XML, wrong versions, missing or malformed attributes. Reading must
 // end with a model description or with a message that names the file, and a
 // description it accepts must hold what cosim relies on later, before it
-// loads the binary: a model identifier that cannot lead out of the binaries
-// folder, distinct variable names, a plan of communication points it can
-// count.
+// loads the binary: a model identifier (of each interface) that cannot lead
+// out of the binaries folder, states that are variables of the model,
+// distinct variable names, a plan of communication points it can count.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -51,7 +51,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     require(!description->guid.empty(), "a guid");
-    require(cIdentifier(description->modelIdentifier), "the model identifier is a C identifier");
+    require(description->coSimulation || description->modelExchange, "an interface to run");
+    require(!description->coSimulation || cIdentifier(description->modelIdentifier),
+            "the model identifier is a C identifier");
+    if (const auto& me = description->modelExchange) {
+        require(cIdentifier(me->modelIdentifier),
+                "the Model Exchange model identifier is a C identifier");
+        require(me->states.size() == me->derivatives.size(), "a derivative for every state");
+        for (std::size_t i = 0; i < me->states.size(); ++i) {
+            require(me->states[i] < description->variables.size() &&
+                        me->derivatives[i] < description->variables.size(),
+                    "states and derivatives are variables of the model");
+        }
+    }
     std::set<std::string> names;
     for (const cosim::Variable& variable : description->variables) {
         require(!variable.name.empty() && names.insert(variable.name).second,

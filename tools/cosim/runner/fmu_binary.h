@@ -115,15 +115,47 @@ class Instance {
     void enterEventMode();
     void newDiscreteStates(fmi2EventInfo& info);
     void enterContinuousTimeMode();
-    // Returns enterEventMode; `terminate` receives terminateSimulation.
-    bool completedIntegratorStep(bool& terminate);
-    void setTime(double time);
-    void setContinuousStates(const double x[], std::size_t nx);
-    void getDerivatives(double dx[], std::size_t nx);
-    void getEventIndicators(double z[], std::size_t ni);
     void getContinuousStates(double x[], std::size_t nx);
     // Returns false, and prints nothing, when the FMU cannot tell.
     bool getNominalsOfContinuousStates(double nominals[], std::size_t nx);
+    // The calls of every solver step, inline: the FMU's function and, only
+    // when the call is logged or returned other than fmi2OK, the rest.
+    void setTime(double time) {
+        const fmi2Status status = fmu_.fmi2SetTime(component_, time);
+        if (logCalls_ || status != fmi2OK) {
+            afterSetTime(status, time);
+        }
+    }
+    void setContinuousStates(const double x[], std::size_t nx) {
+        const fmi2Status status = fmu_.fmi2SetContinuousStates(component_, x, nx);
+        if (logCalls_ || status != fmi2OK) {
+            afterArray(status, {"fmi2SetContinuousStates", "x", "nx", true}, x, nx);
+        }
+    }
+    void getDerivatives(double dx[], std::size_t nx) {
+        const fmi2Status status = fmu_.fmi2GetDerivatives(component_, dx, nx);
+        if (logCalls_ || status != fmi2OK) {
+            afterArray(status, {"fmi2GetDerivatives", "derivatives", "nx", false}, dx, nx);
+        }
+    }
+    void getEventIndicators(double z[], std::size_t ni) {
+        const fmi2Status status = fmu_.fmi2GetEventIndicators(component_, z, ni);
+        if (logCalls_ || status != fmi2OK) {
+            afterArray(status, {"fmi2GetEventIndicators", "eventIndicators", "ni", false}, z, ni);
+        }
+    }
+    // Returns enterEventMode; `terminate` receives terminateSimulation.
+    bool completedIntegratorStep(bool& terminate) {
+        fmi2Boolean enterEventMode = fmi2False;
+        fmi2Boolean terminateSimulation = fmi2False;
+        const fmi2Status status = fmu_.fmi2CompletedIntegratorStep(
+            component_, fmi2True, &enterEventMode, &terminateSimulation);
+        if (logCalls_ || status != fmi2OK) {
+            afterCompletedIntegratorStep(status, enterEventMode, terminateSimulation);
+        }
+        terminate = terminateSimulation != fmi2False;
+        return enterEventMode != fmi2False;
+    }
 
     // values[i] belongs to set.variables()[i].
     void set(const VariableSet& set, const std::vector<double>& values);
@@ -135,6 +167,16 @@ class Instance {
 
   private:
     void check(fmi2Status status, const char* function);
+    void afterSetTime(fmi2Status status, double time);
+    struct ArrayCall {
+        const char* function;
+        const char* array; // the parameter's name
+        const char* count; // the size parameter's name
+        bool input;        // the FMU is given the array, or fills it
+    };
+    void afterArray(fmi2Status status, const ArrayCall& call, const double values[], std::size_t n);
+    void afterCompletedIntegratorStep(fmi2Status status, fmi2Boolean enterEventMode,
+                                      fmi2Boolean terminateSimulation);
     void logCall(const std::string& call, fmi2Status status) const;
 
     const FmuBinary& fmu_;

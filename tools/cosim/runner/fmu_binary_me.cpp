@@ -53,57 +53,32 @@ void Instance::enterContinuousTimeMode() {
     check(status, "fmi2EnterContinuousTimeMode");
 }
 
-bool Instance::completedIntegratorStep(bool& terminate) {
-    fmi2Boolean enterEventMode = fmi2False;
-    fmi2Boolean terminateSimulation = fmi2False;
-    const fmi2Status status = fmu_.fmi2CompletedIntegratorStep(
-        component_, fmi2True, &enterEventMode, &terminateSimulation);
-    if (logCalls_) {
-        logCall(std::string("fmi2CompletedIntegratorStep(noSetFMUStatePriorToCurrentPoint="
-                            "fmi2True) enterEventMode=") +
-                    boolean(enterEventMode) +
-                    ", terminateSimulation=" + boolean(terminateSimulation),
-                status);
-    }
+void Instance::afterCompletedIntegratorStep(fmi2Status status, fmi2Boolean enterEventMode,
+                                            fmi2Boolean terminateSimulation) {
+    logCall(std::string("fmi2CompletedIntegratorStep(noSetFMUStatePriorToCurrentPoint="
+                        "fmi2True) enterEventMode=") +
+                boolean(enterEventMode) + ", terminateSimulation=" + boolean(terminateSimulation),
+            status);
     check(status, "fmi2CompletedIntegratorStep");
-    terminate = terminateSimulation != fmi2False;
-    return enterEventMode != fmi2False;
 }
 
-void Instance::setTime(double time) {
-    const fmi2Status status = fmu_.fmi2SetTime(component_, time);
-    if (logCalls_) {
-        logCall("fmi2SetTime(time=" + formatReal(time) + ")", status);
-    }
+void Instance::afterSetTime(fmi2Status status, double time) {
+    logCall("fmi2SetTime(time=" + formatReal(time) + ")", status);
     check(status, "fmi2SetTime");
 }
 
-void Instance::setContinuousStates(const double x[], std::size_t nx) {
-    const fmi2Status status = fmu_.fmi2SetContinuousStates(component_, x, nx);
+// `values` is the array the call was given or filled; `input` says which,
+// and `count` names the size parameter.
+void Instance::afterArray(fmi2Status status, const ArrayCall& call, const double values[],
+                          std::size_t n) {
     if (logCalls_) {
-        logCall("fmi2SetContinuousStates(x=" + array(x, nx) + ", nx=" + std::to_string(nx) + ")",
+        const std::string size = std::string(call.count) + "=" + std::to_string(n);
+        const std::string list = std::string(call.array) + "=" + array(values, n);
+        logCall(call.input ? std::string(call.function) + "(" + list + ", " + size + ")"
+                           : std::string(call.function) + "(" + size + ") " + list,
                 status);
     }
-    check(status, "fmi2SetContinuousStates");
-}
-
-void Instance::getDerivatives(double dx[], std::size_t nx) {
-    const fmi2Status status = fmu_.fmi2GetDerivatives(component_, dx, nx);
-    if (logCalls_) {
-        logCall("fmi2GetDerivatives(nx=" + std::to_string(nx) + ") derivatives=" + array(dx, nx),
-                status);
-    }
-    check(status, "fmi2GetDerivatives");
-}
-
-void Instance::getEventIndicators(double z[], std::size_t ni) {
-    const fmi2Status status = fmu_.fmi2GetEventIndicators(component_, z, ni);
-    if (logCalls_) {
-        logCall("fmi2GetEventIndicators(ni=" + std::to_string(ni) +
-                    ") eventIndicators=" + array(z, ni),
-                status);
-    }
-    check(status, "fmi2GetEventIndicators");
+    check(status, call.function);
 }
 
 void Instance::getContinuousStates(double x[], std::size_t nx) {

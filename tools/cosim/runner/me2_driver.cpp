@@ -66,6 +66,8 @@ class ModelExchangeRun {
     static void indicatorsOf(void* run, double time, const double x[], double z[]);
 
     void moveTo(double time, const double x[]);
+    void moveTime(double time);
+    void moveStates(const double x[]);
     void setInputs(double time);
     Settled settle(double time);
     void readStates();
@@ -119,20 +121,29 @@ void ModelExchangeRun::indicatorsOf(void* run, double time, const double x[], do
 }
 
 // Continuous-time mode: the time, the continuous inputs at it, the states.
-void ModelExchangeRun::moveTo(double time, const double x[]) {
+// Inline, as it runs at every evaluation and mostly finds the FMU there.
+inline void ModelExchangeRun::moveTo(double time, const double x[]) {
     if (!(time == fmuTime_)) {
-        instance_.setTime(time);
-        if (!continuousInputs_.variables().empty()) {
-            schedule_.continuousAt(time, inputValues_);
-            instance_.set(continuousInputs_, inputValues_);
-        }
-        fmuTime_ = time;
+        moveTime(time);
     }
     if (states_ > 0 && (!fmuStatesKnown_ || !std::equal(x, x + states_, fmuStates_.begin()))) {
-        instance_.setContinuousStates(x, states_);
-        std::copy(x, x + states_, fmuStates_.begin());
-        fmuStatesKnown_ = true;
+        moveStates(x);
     }
+}
+
+void ModelExchangeRun::moveTime(double time) {
+    instance_.setTime(time);
+    if (!continuousInputs_.variables().empty()) {
+        schedule_.continuousAt(time, inputValues_);
+        instance_.set(continuousInputs_, inputValues_);
+    }
+    fmuTime_ = time;
+}
+
+void ModelExchangeRun::moveStates(const double x[]) {
+    instance_.setContinuousStates(x, states_);
+    std::copy(x, x + states_, fmuStates_.begin());
+    fmuStatesKnown_ = true;
 }
 
 // Initialization and event mode: every input, the discrete ones included.
@@ -274,11 +285,15 @@ void ModelExchangeRun::run() {
     if (control_.progress) {
         progress.emplace(grid.start, grid.stop);
     }
-    for (std::uint64_t n = 1; n <= grid.steps;) {
+    // The next output point and the inputs' next time event change only
+    // when the run gets there; with the FMU's next time event they are the
+    // stop times of the solver.
+    std::uint64_t n = 1;
+    double nextOutput = grid.point(n);
+    double inputEvent = schedule_.nextEventAfter(time);
+    while (n <= grid.steps) {
         checkInterruption(time);
-        const double nextOutput = grid.point(n);
-        const double inputEvent = schedule_.nextEventAfter(time);
-        const double target = std::min({nextOutput, nextTimeEvent, inputEvent});
+        const double target = std::min(std::min(nextOutput, nextTimeEvent), inputEvent);
         const SolverStep step = solver->step(target, x_.data());
         time = step.time;
         moveTo(time, x_.data());
@@ -316,6 +331,9 @@ void ModelExchangeRun::run() {
             fmuTime_ = std::nan("");
             fmuStatesKnown_ = false;
             nextTimeEvent = settled.nextEventTime;
+            if (time >= inputEvent) {
+                inputEvent = schedule_.nextEventAfter(time);
+            }
             if (plan_.recordEvents && !(time == nextOutput)) {
                 writeRow(time);
             }
@@ -323,6 +341,7 @@ void ModelExchangeRun::run() {
         if (time == nextOutput) {
             writeRow(time);
             ++n;
+            nextOutput = grid.point(n);
         }
         if (progress) {
             progress->update(time);

@@ -38,8 +38,9 @@ struct SolverFunctions {
     // A solver at the problem's start time and states. Throws Failure.
     void* (*create)(const SolverProblem& problem);
     // One accepted step toward `stopTime`, never past it (ending on it
-    // exactly when it gets there); `x` receives the states at the step's
-    // end. Throws Failure, naming the time reached.
+    // exactly when it gets there). `x` holds the states where the last step
+    // or reset left them, and receives those at the step's end; Euler steps
+    // in it. Throws Failure, naming the time reached.
     SolverStep (*step)(void* solver, double stopTime, double x[]);
     // Starts afresh after an event at `time`, from the states `x`, which the
     // event may have changed. Throws Failure.

@@ -21,7 +21,7 @@ struct Euler {
     double segmentStart = 0.0;
     double steps = 0.0;
     double time = 0.0;
-    std::vector<double> x, dx, z, zBefore;
+    std::vector<double> dx, z, zBefore;
 };
 
 // The two domains of an indicator are z > 0 and z <= 0.
@@ -39,9 +39,8 @@ void reset(void* solver, double time, const double x[]) {
     e.time = time;
     e.segmentStart = time;
     e.steps = 0.0;
-    std::copy(x, x + e.problem.stateCount, e.x.begin());
     if (e.problem.indicatorCount > 0) {
-        e.problem.indicators(e.problem.model, time, e.x.data(), e.zBefore.data());
+        e.problem.indicators(e.problem.model, time, x, e.zBefore.data());
     }
 }
 
@@ -51,7 +50,6 @@ void* create(const SolverProblem& problem) {
     }
     auto euler = std::make_unique<Euler>();
     euler->problem = problem;
-    euler->x = problem.startStates;
     euler->dx.resize(problem.stateCount);
     euler->z.resize(problem.indicatorCount);
     euler->zBefore.resize(problem.indicatorCount);
@@ -69,11 +67,11 @@ SolverStep step(void* solver, double stopTime, double x[]) {
     if (last) {
         end = stopTime;
     }
-    p.derivatives(p.model, e.time, e.x.data(), e.dx.data());
+    p.derivatives(p.model, e.time, x, e.dx.data());
     const double h = end - e.time;
     for (std::size_t i = 0; i < p.stateCount; ++i) {
-        e.x[i] += h * e.dx[i];
-        if (!std::isfinite(e.x[i])) {
+        x[i] += h * e.dx[i];
+        if (!std::isfinite(x[i])) {
             throw Failure("forward Euler: state " + std::to_string(i + 1) +
                           " is no longer a finite number at time " + formatReal(end) +
                           " (its derivative at " + formatReal(e.time) + " was " +
@@ -90,11 +88,10 @@ SolverStep step(void* solver, double stopTime, double x[]) {
     SolverStep result;
     result.time = end;
     if (p.indicatorCount > 0) {
-        p.indicators(p.model, e.time, e.x.data(), e.z.data());
+        p.indicators(p.model, e.time, x, e.z.data());
         result.stateEvent = signChanged(e.zBefore, e.z);
         e.zBefore.swap(e.z);
     }
-    std::copy(e.x.begin(), e.x.end(), x);
     return result;
 }
 
