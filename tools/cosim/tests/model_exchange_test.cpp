@@ -224,6 +224,30 @@ TEST_F(ModelExchangeTest, ContinuousInputsAreInterpolatedAtEveryEvaluation) {
     EXPECT_EQ(atHalf, 2) << "the step change is an event:\n" << run.out;
 }
 
+// A discrete input changes only in event mode (ticker refuses it otherwise),
+// and its change is a time event: from 0.5 on each period adds 2.
+TEST_F(ModelExchangeTest, DiscreteInputsChangeAtTimeEventsOnly) {
+    const std::string input = file("increment.csv", "time,increment\n0,1\n0.5,2\n");
+    for (const char* solver : {"euler", "cvode"}) {
+        if (std::string(solver) == "cvode" && !cvodeBuilt()) {
+            continue;
+        }
+        SCOPED_TRACE(solver);
+        const Outcome run = cosim({"--solver", solver, "--input-file", input, COSIM_TICKER_FMU});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.out, "\"time\",\"ticks\"\n0,0\n0.25,0\n0.5,1\n0.75,3\n1,5\n");
+        const Outcome calls =
+            cosim({"--solver", solver, "--input-file", input, "--log-fmi-calls", COSIM_TICKER_FMU});
+        ASSERT_EQ(calls.exitCode, 0) << calls.err;
+        const std::string set = "fmi2SetInteger(vr={2}, nvr=1, value={2}) -> fmi2OK";
+        const std::size_t at = calls.err.find(set);
+        ASSERT_NE(at, std::string::npos) << calls.err;
+        EXPECT_NE(calls.err.rfind("fmi2SetTime(time=0.5) -> fmi2OK", at), std::string::npos);
+        EXPECT_LT(calls.err.rfind("fmi2SetTime(time=0.5) -> fmi2OK", at),
+                  calls.err.rfind("fmi2EnterEventMode() -> fmi2OK", at));
+    }
+}
+
 // When the FMU ends the simulation, the run ends well with its last row.
 TEST_F(ModelExchangeTest, TheFmuMayEndTheSimulation) {
     const Outcome run = cosim({"--solver", "euler", "--start-value", "endTime", "0.45",

@@ -16,8 +16,9 @@
 //   from `failureTime` on the derivative is no number; at `endTime` the FMU
 //   ends the simulation.
 //
-// ticker (TICKER): no continuous states and no event indicators; `ticks`
-//   counts the periods passed, a time event at each multiple of `period`.
+// ticker (TICKER): no continuous states and no event indicators; at each
+//   multiple of `period` (a time event) `ticks` grows by its Integer input
+//   `increment`, which it refuses to be set in continuous-time mode.
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -44,7 +45,7 @@ constexpr std::size_t stateCount = 1;
 constexpr std::size_t indicatorCount = 1;
 #elif defined(TICKER)
 constexpr char guid[] = "{d41f7c08-2e6a-4b93-a5c1-08f3b2e97d6a}";
-enum : fmi2ValueReference { vrTicks, vrPeriod };
+enum : fmi2ValueReference { vrTicks, vrPeriod, vrIncrement };
 constexpr fmi2ValueReference vrRestless = ~0u; // none: the ticker has no Boolean
 constexpr std::size_t stateCount = 0;
 constexpr std::size_t indicatorCount = 0;
@@ -71,6 +72,10 @@ struct Model {
     // ticker
     int ticks = 0;
     double period = 0.3;
+    int increment = 1;
+    int periods = 0;
+    // Discrete inputs may change only in initialization and event mode.
+    bool continuousTimeMode = false;
 };
 
 Model* model(fmi2Component c) {
@@ -87,7 +92,7 @@ bool nextEvent(const Model& m, double& at) {
     at = m.switched ? m.endTime : std::fmin(m.switchTime, m.endTime);
     return at < 1e300;
 #else
-    at = (m.ticks + 1) * m.period;
+    at = (m.periods + 1) * m.period;
     return true;
 #endif
 }
@@ -266,9 +271,22 @@ FIXTURE_EXPORT fmi2Status fmi2GetInteger(fmi2Component c, const fmi2ValueReferen
     return fmi2OK;
 }
 
-FIXTURE_EXPORT fmi2Status fmi2SetInteger(fmi2Component, const fmi2ValueReference[], size_t nvr,
-                                         const fmi2Integer[]) {
-    return nvr == 0 ? fmi2OK : fmi2Error;
+FIXTURE_EXPORT fmi2Status fmi2SetInteger(fmi2Component c, const fmi2ValueReference vr[], size_t nvr,
+                                         const fmi2Integer value[]) {
+    Model& m = *model(c);
+    for (size_t i = 0; i < nvr; ++i) {
+#if defined(TICKER)
+        if (vr[i] == vrIncrement && !m.continuousTimeMode) {
+            m.increment = value[i];
+            continue;
+        }
+#endif
+        m.functions->logger(m.functions->componentEnvironment, m.name.c_str(), fmi2Error, "error",
+                            "cannot set the Integer %u now", vr[i]);
+        (void)value;
+        return fmi2Error;
+    }
+    return fmi2OK;
 }
 
 FIXTURE_EXPORT fmi2Status fmi2GetBoolean(fmi2Component c, const fmi2ValueReference vr[], size_t nvr,
@@ -293,7 +311,8 @@ FIXTURE_EXPORT fmi2Status fmi2SetBoolean(fmi2Component c, const fmi2ValueReferen
     return fmi2OK;
 }
 
-FIXTURE_EXPORT fmi2Status fmi2EnterEventMode(fmi2Component) {
+FIXTURE_EXPORT fmi2Status fmi2EnterEventMode(fmi2Component c) {
+    model(c)->continuousTimeMode = false;
     return fmi2OK;
 }
 
@@ -322,8 +341,9 @@ FIXTURE_EXPORT fmi2Status fmi2NewDiscreteStates(fmi2Component c, fmi2EventInfo* 
     }
     m.above = above;
 #else
-    while (m.time >= (m.ticks + 1) * m.period) {
-        ++m.ticks;
+    while (m.time >= (m.periods + 1) * m.period) {
+        ++m.periods;
+        m.ticks += m.increment;
     }
 #endif
     double at = 0.0;
@@ -332,7 +352,8 @@ FIXTURE_EXPORT fmi2Status fmi2NewDiscreteStates(fmi2Component c, fmi2EventInfo* 
     return fmi2OK;
 }
 
-FIXTURE_EXPORT fmi2Status fmi2EnterContinuousTimeMode(fmi2Component) {
+FIXTURE_EXPORT fmi2Status fmi2EnterContinuousTimeMode(fmi2Component c) {
+    model(c)->continuousTimeMode = true;
     return fmi2OK;
 }
 
