@@ -72,6 +72,8 @@ class ModelExchangeRun {
     Settled settle(double time);
     void readStates();
     std::unique_ptr<Solver> startSolver(double time);
+    bool handleEvent(double time, double nextOutput, std::unique_ptr<Solver>& solver,
+                     double& nextTimeEvent, double& inputEvent);
     void writeRow(double time);
     void end(RunEnd how, double time);
     void checkInterruption(double time) const;
@@ -249,6 +251,47 @@ void ModelExchangeRun::checkInterruption(double time) const {
     }
 }
 
+// Event mode at `time`, and back to continuous-time mode with the solver
+// started afresh and the next time events. Returns false when the FMU ended
+// the simulation (and the run with it). Kept apart from the stepping loop.
+__attribute__((noinline)) bool ModelExchangeRun::handleEvent(double time, double nextOutput,
+                                                             std::unique_ptr<Solver>& solver,
+                                                             double& nextTimeEvent,
+                                                             double& inputEvent) {
+    if (plan_.recordEvents) {
+        writeRow(time);
+    }
+    instance_.enterEventMode();
+    setInputs(time);
+    const Settled settled = settle(time);
+    if (settled.terminate) {
+        end(RunEnd::endedByFmu, time);
+        return false;
+    }
+    instance_.enterContinuousTimeMode();
+    if (settled.valuesChanged) {
+        readStates();
+    }
+    // The derivatives may jump at an event, so the solver starts afresh;
+    // new nominal values need new tolerances too.
+    if (settled.nominalsChanged) {
+        solver.reset();
+        solver = startSolver(time);
+    } else {
+        solver->reset(time, x_.data());
+    }
+    fmuTime_ = std::nan("");
+    fmuStatesKnown_ = false;
+    nextTimeEvent = settled.nextEventTime;
+    if (time >= inputEvent) {
+        inputEvent = schedule_.nextEventAfter(time);
+    }
+    if (plan_.recordEvents && !(time == nextOutput)) {
+        writeRow(time);
+    }
+    return true;
+}
+
 void ModelExchangeRun::run() {
     const ModelDescription& description = fmu_.description();
     const TimeGrid& grid = plan_.grid;
@@ -306,37 +349,9 @@ void ModelExchangeRun::run() {
             return end(RunEnd::endedByFmu, time);
         }
         const bool timeEvent = time == target && (target == nextTimeEvent || target == inputEvent);
-        if (timeEvent || step.stateEvent || stepEvent) {
-            if (plan_.recordEvents) {
-                writeRow(time);
-            }
-            instance_.enterEventMode();
-            setInputs(time);
-            settled = settle(time);
-            if (settled.terminate) {
-                return end(RunEnd::endedByFmu, time);
-            }
-            instance_.enterContinuousTimeMode();
-            if (settled.valuesChanged) {
-                readStates();
-            }
-            // The derivatives may jump at an event, so the solver starts
-            // afresh; new nominal values need new tolerances too.
-            if (settled.nominalsChanged) {
-                solver.reset();
-                solver = startSolver(time);
-            } else {
-                solver->reset(time, x_.data());
-            }
-            fmuTime_ = std::nan("");
-            fmuStatesKnown_ = false;
-            nextTimeEvent = settled.nextEventTime;
-            if (time >= inputEvent) {
-                inputEvent = schedule_.nextEventAfter(time);
-            }
-            if (plan_.recordEvents && !(time == nextOutput)) {
-                writeRow(time);
-            }
+        if ((timeEvent || step.stateEvent || stepEvent) &&
+            !handleEvent(time, nextOutput, solver, nextTimeEvent, inputEvent)) {
+            return;
         }
         if (time == nextOutput) {
             writeRow(time);

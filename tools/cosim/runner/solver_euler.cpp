@@ -34,6 +34,15 @@ bool signChanged(const std::vector<double>& before, const std::vector<double>& a
     return false;
 }
 
+// Out of the way of the step itself, which runs millions of times.
+[[noreturn]] __attribute__((noinline, cold)) void notFinite(std::size_t state, double end,
+                                                            double time, double derivative) {
+    throw Failure("forward Euler: state " + std::to_string(state + 1) +
+                  " is no longer a finite number at time " + formatReal(end) +
+                  " (its derivative at " + formatReal(time) + " was " + formatReal(derivative) +
+                  ")");
+}
+
 void reset(void* solver, double time, const double x[]) {
     Euler& e = *static_cast<Euler*>(solver);
     e.time = time;
@@ -72,10 +81,7 @@ SolverStep step(void* solver, double stopTime, double x[]) {
     for (std::size_t i = 0; i < p.stateCount; ++i) {
         x[i] += h * e.dx[i];
         if (!std::isfinite(x[i])) {
-            throw Failure("forward Euler: state " + std::to_string(i + 1) +
-                          " is no longer a finite number at time " + formatReal(end) +
-                          " (its derivative at " + formatReal(e.time) + " was " +
-                          formatReal(e.dx[i]) + ")");
+            notFinite(i, end, e.time, e.dx[i]);
         }
     }
     e.time = end;
