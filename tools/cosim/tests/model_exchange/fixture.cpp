@@ -3,8 +3,9 @@
 //
 // ramp (RAMP): one state x with x' = rate + push, where the rate is piecewise
 //   constant, so that forward Euler is exact between events. From x = 0 at
-//   rate 1; when x rises to `level` (a state event, indicator
-//   x - level) the rate changes its sign and `bounces` counts one; at
+//   rate 1; when x rises to `level` (a state event, indicator x - level
+//   while the rate is positive, -1 otherwise) the rate changes its sign and
+//   `bounces` counts one; at
 //   `switchTime` (a time event) x drops by 0.5 and the rate becomes 2, a
 //   change of the continuous state. With the defaults (level 1.25,
 //   switchTime 2, push 0):
@@ -63,7 +64,6 @@ struct Model {
     double level = 1.25;
     double switchTime = 2.0;
     int bounces = 0;
-    bool above = false; // x >= level, as of the last event
     bool switched = false;
     bool restless = false;
     double failureTime = 1e300;
@@ -165,9 +165,7 @@ FIXTURE_EXPORT fmi2Status fmi2EnterInitializationMode(fmi2Component) {
     return fmi2OK;
 }
 
-FIXTURE_EXPORT fmi2Status fmi2ExitInitializationMode(fmi2Component c) {
-    Model& m = *model(c);
-    m.above = m.x >= m.level;
+FIXTURE_EXPORT fmi2Status fmi2ExitInitializationMode(fmi2Component) {
     return fmi2OK;
 }
 
@@ -334,12 +332,10 @@ FIXTURE_EXPORT fmi2Status fmi2NewDiscreteStates(fmi2Component c, fmi2EventInfo* 
     }
     // Reaching the level counts: a solver's root lies where x - level is
     // zero, to the last bit, as often as just past it.
-    const bool above = m.x >= m.level;
-    if (above && !m.above) {
+    if (m.rate > 0.0 && m.x >= m.level) {
         m.rate = -m.rate;
         ++m.bounces;
     }
-    m.above = above;
 #else
     while (m.time >= (m.periods + 1) * m.period) {
         ++m.periods;
@@ -396,7 +392,10 @@ FIXTURE_EXPORT fmi2Status fmi2GetEventIndicators(fmi2Component c, fmi2Real event
         return fmi2Error;
     }
     if (ni > 0) {
-        eventIndicators[0] = model(c)->x - model(c)->level;
+        // Only a rising x can reach the level; while it falls the indicator
+        // stays negative, so that leaving the level is no event.
+        const Model& m = *model(c);
+        eventIndicators[0] = m.rate > 0.0 ? m.x - m.level : -1.0;
     }
     return fmi2OK;
 }
