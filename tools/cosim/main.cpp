@@ -1,10 +1,12 @@
-// cosim: runs an FMI 2.0 co-simulation FMU from the command line.
+// cosim: runs an FMI 2.0 FMU, for co-simulation or Model Exchange, from the
+// command line.
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "options.h"
 #include "run.h"
+#include "solver.h"
 
 int main(int argc, char* argv[]) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
@@ -16,6 +18,11 @@ int main(int argc, char* argv[]) {
     }
     if (options->help) {
         std::fputs(cosim::usage(), stdout);
+        if (cosim::cvodeSolver == nullptr) {
+            std::fputs("\nThis cosim is built without SUNDIALS CVODE (libsundials-dev): Model\n"
+                       "Exchange runs use --solver euler, and --solver cvode is refused.\n",
+                       stdout);
+        }
         return 0;
     }
     return cosim::run(*options);

@@ -170,7 +170,8 @@ TEST_F(CounterTest, HelpNamesEveryOption) {
     EXPECT_EQ(run.exitCode, 0);
     for (const char* option :
          {"--start-time", "--stop-time", "--output-interval", "--start-value", "--input-file",
-          "--output-file", "--output-variable", "--plot", "--log-fmi-calls", "--help"}) {
+          "--output-file", "--output-variable", "--plot", "--log-fmi-calls", "--help",
+          "--interface-type", "--solver", "--step-size", "--tolerance", "--record-events"}) {
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     }
 }
