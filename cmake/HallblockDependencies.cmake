@@ -34,7 +34,7 @@ if(NOT CMAKE_CROSSCOMPILING)
     endif()
     list(APPEND sundials_libraries "${HALLBLOCK_SUNDIALS_${part}_LIBRARY}")
   endforeach()
-  if(HALLBLOCK_SUNDIALS_FOUND AND HALLBLOCK_SUNDIALS_INCLUDE_DIR)
+  if(HALLBLOCK_SUNDIALS_FOUND AND EXISTS "${HALLBLOCK_SUNDIALS_INCLUDE_DIR}/cvode/cvode.h")
     add_library(hallblock::sundials INTERFACE IMPORTED)
     set_target_properties(hallblock::sundials PROPERTIES
         INTERFACE_INCLUDE_DIRECTORIES "${HALLBLOCK_SUNDIALS_INCLUDE_DIR}"
