@@ -248,6 +248,23 @@ TEST_F(ModelExchangeTest, DiscreteInputsChangeAtTimeEventsOnly) {
     }
 }
 
+// A step event: after the first step that ends at or after 0.45, the FMU
+// asks for event mode and stops x there. Euler's steps of 0.1 end at 0.5.
+TEST_F(ModelExchangeTest, TheFmuMayAskForAnEventAfterAStep) {
+    const Outcome run = cosim({"--solver", "euler", "--start-value", "stepEventTime", "0.45",
+                               "--stop-time", "1", "--record-events", COSIM_RAMP_FMU});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<Row> rows = rowsOf(run.out);
+    int events = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const bool after = rows[i].time > 0.5 || (i > 0 && rows[i - 1].time == rows[i].time);
+        events += i > 0 && rows[i - 1].time == rows[i].time;
+        EXPECT_NEAR(rows[i].values[0], std::fmin(rows[i].time, 0.5), 1e-12) << rows[i].time;
+        EXPECT_EQ(rows[i].values[1], after ? 0.0 : 1.0) << rows[i].time;
+    }
+    EXPECT_EQ(events, 1) << run.out;
+}
+
 // When the FMU ends the simulation, the run ends well with its last row.
 TEST_F(ModelExchangeTest, TheFmuMayEndTheSimulation) {
     const Outcome run = cosim({"--solver", "euler", "--start-value", "endTime", "0.45",

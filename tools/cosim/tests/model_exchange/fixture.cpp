@@ -13,7 +13,10 @@
 //       t in [1.25, 2):     x = 2.5 - t               rate -1
 //       t in [2, 2.625]:    x = 2 (t - 2)             rate  2
 //       t >= 2.625:         x = 1.25 - 2 (t - 2.625)  rate -2
-//   `restless` makes every event iteration ask for one more, without end;
+//   At the first completed integrator step at or after `stepEventTime` the
+//   FMU asks for an event (a step event) and stops x there: the rate
+//   becomes 0. `restless` makes every event iteration ask for one more,
+//   without end;
 //   from `failureTime` on the derivative is no number; at `endTime` the FMU
 //   ends the simulation.
 //
@@ -40,7 +43,8 @@ enum : fmi2ValueReference {
     vrRestless,
     vrFailureTime,
     vrEndTime,
-    vrPush
+    vrPush,
+    vrStepEventTime
 };
 constexpr std::size_t stateCount = 1;
 constexpr std::size_t indicatorCount = 1;
@@ -69,6 +73,8 @@ struct Model {
     double failureTime = 1e300;
     double endTime = 1e300;
     double push = 0.0;
+    double stepEventTime = 1e300;
+    bool stepEventAsked = false;
     // ticker
     int ticks = 0;
     double period = 0.3;
@@ -203,6 +209,9 @@ FIXTURE_EXPORT fmi2Status fmi2GetReal(fmi2Component c, const fmi2ValueReference 
         case vrPush:
             value[i] = m.push;
             break;
+        case vrStepEventTime:
+            value[i] = m.stepEventTime;
+            break;
 #else
         case vrPeriod:
             value[i] = m.period;
@@ -238,6 +247,9 @@ FIXTURE_EXPORT fmi2Status fmi2SetReal(fmi2Component c, const fmi2ValueReference 
             break;
         case vrPush:
             m.push = value[i];
+            break;
+        case vrStepEventTime:
+            m.stepEventTime = value[i];
             break;
 #else
         case vrPeriod:
@@ -332,6 +344,11 @@ FIXTURE_EXPORT fmi2Status fmi2NewDiscreteStates(fmi2Component c, fmi2EventInfo* 
     }
     // Reaching the level counts: a solver's root lies where x - level is
     // zero, to the last bit, as often as just past it.
+    if (m.stepEventAsked) {
+        m.stepEventAsked = false;
+        m.stepEventTime = 1e300;
+        m.rate = 0.0;
+    }
     if (m.rate > 0.0 && m.x >= m.level) {
         m.rate = -m.rate;
         ++m.bounces;
@@ -353,10 +370,12 @@ FIXTURE_EXPORT fmi2Status fmi2EnterContinuousTimeMode(fmi2Component c) {
     return fmi2OK;
 }
 
-FIXTURE_EXPORT fmi2Status fmi2CompletedIntegratorStep(fmi2Component, fmi2Boolean,
+FIXTURE_EXPORT fmi2Status fmi2CompletedIntegratorStep(fmi2Component c, fmi2Boolean,
                                                       fmi2Boolean* enterEventMode,
                                                       fmi2Boolean* terminateSimulation) {
-    *enterEventMode = fmi2False;
+    Model& m = *model(c);
+    m.stepEventAsked = m.time >= m.stepEventTime;
+    *enterEventMode = m.stepEventAsked ? fmi2True : fmi2False;
     *terminateSimulation = fmi2False;
     return fmi2OK;
 }
