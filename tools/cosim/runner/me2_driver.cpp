@@ -67,7 +67,6 @@ class ModelExchangeRun {
 
     void moveTo(double time, const double x[]);
     void moveTime(double time);
-    void moveStates(const double x[]);
     void setInputs(double time);
     Settled settle(double time);
     void readStates();
@@ -123,13 +122,24 @@ void ModelExchangeRun::indicatorsOf(void* run, double time, const double x[], do
 }
 
 // Continuous-time mode: the time, the continuous inputs at it, the states.
-// Inline, as it runs at every evaluation and mostly finds the FMU there.
+// Inline, as it runs at every evaluation and mostly finds the FMU there. The
+// states are compared and kept in one loop, which also spares the call of
+// memmove that a plain copy becomes.
 inline void ModelExchangeRun::moveTo(double time, const double x[]) {
     if (!(time == fmuTime_)) {
         moveTime(time);
     }
-    if (states_ > 0 && (!fmuStatesKnown_ || !std::equal(x, x + states_, fmuStates_.begin()))) {
-        moveStates(x);
+    bool moved = !fmuStatesKnown_;
+    double* kept = fmuStates_.data();
+    for (std::size_t i = 0; i < states_; ++i) {
+        if (!(kept[i] == x[i])) {
+            kept[i] = x[i];
+            moved = true;
+        }
+    }
+    if (moved && states_ > 0) {
+        instance_.setContinuousStates(x, states_);
+        fmuStatesKnown_ = true;
     }
 }
 
@@ -140,12 +150,6 @@ void ModelExchangeRun::moveTime(double time) {
         instance_.set(continuousInputs_, inputValues_);
     }
     fmuTime_ = time;
-}
-
-void ModelExchangeRun::moveStates(const double x[]) {
-    instance_.setContinuousStates(x, states_);
-    std::copy(x, x + states_, fmuStates_.begin());
-    fmuStatesKnown_ = true;
 }
 
 // Initialization and event mode: every input, the discrete ones included.
