@@ -16,7 +16,7 @@ namespace importer {
 
 // The library under test, loaded the way an importer loads it.
 class Library {
-public:
+  public:
     explicit Library(const std::string& path);
     ~Library();
     Library(const Library&) = delete;
@@ -26,7 +26,7 @@ public:
     HALLBLOCK_FMI2_FUNCTIONS(HALLBLOCK_IMPORTER_POINTER)
 #undef HALLBLOCK_IMPORTER_POINTER
 
-private:
+  private:
     void* handle_ = nullptr;
 };
 

@@ -10,8 +10,8 @@ using InstantiateTest = ImporterTest;
 
 const fmi2CallbackFunctions noLogger = {nullptr, importer::allocateMemory, importer::freeMemory,
                                         nullptr, nullptr};
-const fmi2CallbackFunctions noAllocate = {importer::logger, nullptr, importer::freeMemory,
-                                          nullptr, const_cast<fmi2CallbackFunctions*>(&noAllocate)};
+const fmi2CallbackFunctions noAllocate = {importer::logger, nullptr, importer::freeMemory, nullptr,
+                                          const_cast<fmi2CallbackFunctions*>(&noAllocate)};
 const fmi2CallbackFunctions noFree = {importer::logger, importer::allocateMemory, nullptr, nullptr,
                                       const_cast<fmi2CallbackFunctions*>(&noFree)};
 
@@ -90,10 +90,10 @@ const std::string upperGuid = [] {
     }
     return guid;
 }();
-const std::string wrongHalf = "fmi2Instantiate: Wrong GUID " + halfGuid + ". Expected " +
-                              hallblock::modelGuid + ".";
-const std::string wrongUpper = "fmi2Instantiate: Wrong GUID " + upperGuid + ". Expected " +
-                               hallblock::modelGuid + ".";
+const std::string wrongHalf =
+    "fmi2Instantiate: Wrong GUID " + halfGuid + ". Expected " + hallblock::modelGuid + ".";
+const std::string wrongUpper =
+    "fmi2Instantiate: Wrong GUID " + upperGuid + ". Expected " + hallblock::modelGuid + ".";
 
 TEST_F(InstantiateTest, EveryRefusalIsLoggedAsTheTableGivesIt) {
     const char* guid = hallblock::modelGuid;
@@ -138,8 +138,8 @@ TEST_F(InstantiateTest, EveryRefusalIsLoggedAsTheTableGivesIt) {
                   nullptr);
         ASSERT_EQ(record.log.size(), 1u);
         const importer::LogEntry& entry = record.log[0];
-        const void* environment = r.componentEnvironment ? r.functions->componentEnvironment
-                                                         : nullptr;
+        const void* environment =
+            r.componentEnvironment ? r.functions->componentEnvironment : nullptr;
         EXPECT_EQ(entry.environment, environment);
         EXPECT_EQ(entry.instanceName, r.loggedName);
         EXPECT_EQ(entry.status, fmi2Error);
@@ -151,8 +151,8 @@ TEST_F(InstantiateTest, EveryRefusalIsLoggedAsTheTableGivesIt) {
 }
 
 TEST_F(InstantiateTest, ModelExchangeBuildsTheRecordThenGivesItAllBack) {
-    EXPECT_EQ(fmu.fmi2Instantiate("room", fmi2ModelExchange, hallblock::modelGuid,
-                                  "file:///C:/res", &importer::callbacks, fmi2False, fmi2False),
+    EXPECT_EQ(fmu.fmi2Instantiate("room", fmi2ModelExchange, hallblock::modelGuid, "file:///C:/res",
+                                  &importer::callbacks, fmi2False, fmi2False),
               nullptr);
     EXPECT_EQ(record.allocations, 3u);
     EXPECT_TRUE(record.liveBlocks.empty());
@@ -172,9 +172,9 @@ TEST_F(InstantiateTest, FailedAllocationsAreReportedAndLeaveNothingBehind) {
         SCOPED_TRACE(k.failAt);
         record.clear();
         record.failAt = k.failAt;
-        fmi2Component c = fmu.fmi2Instantiate("room", fmi2CoSimulation, hallblock::modelGuid,
-                                              "file:///C:/res", &importer::callbacks, fmi2False,
-                                              fmi2False);
+        fmi2Component c =
+            fmu.fmi2Instantiate("room", fmi2CoSimulation, hallblock::modelGuid, "file:///C:/res",
+                                &importer::callbacks, fmi2False, fmi2False);
         if (k.message == nullptr) {
             ASSERT_NE(c, nullptr);
             EXPECT_TRUE(record.log.empty());
@@ -208,8 +208,7 @@ TEST_F(InstantiateTest, FreeGivesEveryBlockBackAndAcceptsNull) {
     for (const char* location : {"file:///C:/res", "", static_cast<const char*>(nullptr)}) {
         record.clear();
         fmi2Component c = fmu.fmi2Instantiate("room", fmi2CoSimulation, hallblock::modelGuid,
-                                              location, &importer::callbacks, fmi2False,
-                                              fmi2False);
+                                              location, &importer::callbacks, fmi2False, fmi2False);
         ASSERT_NE(c, nullptr);
         fmu.fmi2FreeInstance(c);
         EXPECT_TRUE(record.liveBlocks.empty());

@@ -47,8 +47,8 @@ fmi2Status fmi2DoStep(fmi2Component c, fmi2Real currentCommunicationPoint,
     // is never set from it, so the loop starts wherever the clock stands.
     const fmi2Real tEnd = currentCommunicationPoint + communicationStepSize;
     if (tEnd > instance->time && !reachable(tEnd, instance->stepSize)) {
-        logError(instance, "Unreachable communication interval end: %g from model time %g\n",
-                 tEnd, instance->time);
+        logError(instance, "Unreachable communication interval end: %g from model time %g\n", tEnd,
+                 instance->time);
         return fmi2Error;
     }
     // The steps run on local values and the table is written once, after the

@@ -23,8 +23,8 @@ void initializeModel(ModelInstance* instance) {
     instance->rk4K3 = 0.0;
     instance->rk4K4 = 0.0;
     // Computed for the importer to read; the state keeps what it holds.
-    v[initialHeat] = ((v[airHeatCapacity] * v[floorArea]) * v[roomHeight]) *
-                     v[initialRoomTemperature];
+    v[initialHeat] =
+        ((v[airHeatCapacity] * v[floorArea]) * v[roomHeight]) * v[initialRoomTemperature];
     v[referenceTemperature] = v[baseTemperature];
     v[outdoorTemperature] = v[outdoorTemperatureDefault];
     evaluateEquations(instance);
