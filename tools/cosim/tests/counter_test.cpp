@@ -168,10 +168,9 @@ TEST_F(CounterTest, AFailingStepEndsTheRunWithTheFmusMessage) {
 TEST_F(CounterTest, HelpNamesEveryOption) {
     const Outcome run = cosim({"--help"});
     EXPECT_EQ(run.exitCode, 0);
-    for (const char* option :
-         {"--start-time", "--stop-time", "--output-interval", "--start-value", "--input-file",
-          "--output-file", "--output-variable", "--plot", "--log-fmi-calls", "--help",
-          "--version"}) {
+    for (const char* option : {"--start-time", "--stop-time", "--output-interval", "--start-value",
+                               "--input-file", "--output-file", "--output-variable", "--plot",
+                               "--log-fmi-calls", "--help", "--version"}) {
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     }
 }
