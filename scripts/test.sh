@@ -19,9 +19,11 @@ require_all=${HALLBLOCK_REQUIRE_ALL:-OFF}
 presets=(release debug clang-release clang-debug clang-asan clang-tsan)
 for preset in "${presets[@]}"; do
   echo "=== $preset"
+  start=$SECONDS
   cmake --preset "$preset" -DHALLBLOCK_REQUIRE_ALL="$require_all"
   cmake --build --preset "$preset"
   ctest --preset "$preset" -j"$(nproc)"
+  echo "=== $preset: built and tested in $((SECONDS - start)) s"
 done
 echo "all tests passed in: ${presets[*]}"
 
