@@ -3,8 +3,8 @@
 # checked too; build trees and hidden folders inside the source tree are not
 # sources.
 #
-#   cmake -DCLANG_FORMAT=<clang-format-14> -DSOURCE_DIR=<project> -DBINARY_DIR=<build tree>
-#         [-DSKIP=ON] -P check_format.cmake
+#   cmake -DCLANG_FORMAT=<clang-format-14> -DSOURCE_DIR=<project> [-DSKIP=ON]
+#         -P check_format.cmake
 if(SKIP)
   message("SKIPPED: clang-format-14 was not found; install clang-format")
   return()
@@ -12,14 +12,30 @@ endif()
 
 file(GLOB_RECURSE found LIST_DIRECTORIES false RELATIVE "${SOURCE_DIR}"
      "${SOURCE_DIR}/*.c" "${SOURCE_DIR}/*.cpp" "${SOURCE_DIR}/*.h")
-file(RELATIVE_PATH build "${SOURCE_DIR}" "${BINARY_DIR}")
+# A build tree is a folder with a CMakeCache.txt, whatever its name.
+file(GLOB_RECURSE caches LIST_DIRECTORIES false RELATIVE "${SOURCE_DIR}"
+     "${SOURCE_DIR}/*/CMakeCache.txt")
+set(build_trees)
+foreach(cache IN LISTS caches)
+  get_filename_component(tree "${cache}" DIRECTORY)
+  list(APPEND build_trees "${tree}/")
+endforeach()
 set(files)
 foreach(file IN LISTS found)
-  if(file MATCHES "^(build[^/]*|\\.[^/]*)/" OR (NOT build MATCHES "^\\.\\./" AND
-                                               file MATCHES "^${build}/"))
-    continue()
+  if(file MATCHES "^\\.|/\\.")
+    continue() # hidden folders
   endif()
-  list(APPEND files "${file}")
+  set(generated OFF)
+  foreach(tree IN LISTS build_trees)
+    string(FIND "${file}" "${tree}" at)
+    if(at EQUAL 0)
+      set(generated ON)
+      break()
+    endif()
+  endforeach()
+  if(NOT generated)
+    list(APPEND files "${file}")
+  endif()
 endforeach()
 if(NOT files)
   message(FATAL_ERROR "No sources were found in ${SOURCE_DIR}.")
