@@ -329,6 +329,12 @@ void instantiate(Input& in, Slot& slot) {
     }
 }
 
+// Whether the latest message is the one of `refusal`.
+bool isLast(hallblock::Refusal refusal) {
+    return importer.lastFormat != nullptr &&
+           std::strcmp(importer.lastFormat, hallblock::messageFormat(refusal)) == 0;
+}
+
 // Steps over the interval, unless that would take more steps than the input
 // has left. A far but reachable interval end is a fair request (1e13 s from
 // now is some 10^15 steps, days of work), and so is a far stop time that ends
@@ -378,12 +384,10 @@ void doStep(Input& in, Session& session, Slot* slot, fmi2Component c) {
         require(status == (unreachable ? fmi2Error : fmi2OK), "refused only when unreachable");
     }
     if (unreachable) {
-        require(importer.lastFormat ==
-                    hallblock::messageFormat(hallblock::Refusal::unreachableIntervalEnd),
+        require(isLast(hallblock::Refusal::unreachableIntervalEnd),
                 "an unreachable end is refused as such");
     } else if (status == fmi2Error) {
-        require(importer.lastFormat ==
-                    hallblock::messageFormat(hallblock::Refusal::stopTimeExceeded),
+        require(isLast(hallblock::Refusal::stopTimeExceeded),
                 "any other refusal is the stop time's");
         require(m.stopTimeDefined != 0 && m.time > m.stopTime, "refused only past the stop time");
     } else if (ahead) {
