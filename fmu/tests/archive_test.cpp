@@ -414,8 +414,9 @@ TEST(Documentation, ShowsTheRoomTemperatureOfTheDefaultExperiment) {
         double temperature = 0.0;
         fmu.fmi2GetReal(c, &room, 1, &temperature);
         // A hundredth of a pixel in either direction.
-        EXPECT_NEAR(drawn[n].first, start + n * step, 0.01 * secondsPerPixel) << n;
-        EXPECT_NEAR(drawn[n].second, temperature, 0.01 * kelvinPerPixel) << n;
+        const std::pair<double, double>& point = drawn[static_cast<std::size_t>(n)];
+        EXPECT_NEAR(point.first, start + n * step, 0.01 * secondsPerPixel) << n;
+        EXPECT_NEAR(point.second, temperature, 0.01 * kelvinPerPixel) << n;
     }
     fmu.fmi2FreeInstance(c);
 }
