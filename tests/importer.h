@@ -65,6 +65,9 @@ void freeMemory(void* obj);
 // environment is this record's own address, so tests can tell it from null.
 extern const fmi2CallbackFunctions callbacks;
 
+// A message as an importer shows it: `format` with its arguments.
+std::string formatted(const char* format, ...);
+
 // Formats a double so that equal strings mean equal bits.
 std::string hex(double x);
 

@@ -31,13 +31,4 @@ void initializeModel(ModelInstance* instance) {
     updateOutputs(instance);
 }
 
-void evaluateEquations(ModelInstance* instance) {
-    const RoomInputs in = readRoomInputs(instance);
-    writeRoomEvaluation(instance, in, evaluateRoom(in, instance->values[storedHeat]));
-}
-
-void updateOutputs(ModelInstance* instance) {
-    instance->values[roomTemperatureOutput] = instance->values[roomTemperatureRelative];
-}
-
 } // namespace hallblock
