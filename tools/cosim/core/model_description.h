@@ -48,6 +48,7 @@ struct ModelDescription {
     std::string guid;
     std::string modelIdentifier; // of the co-simulation interface
     bool canHandleVariableCommunicationStepSize = false;
+    bool canBeInstantiatedOnlyOncePerProcess = false;
     DefaultExperiment defaultExperiment;
     std::vector<Variable> variables;
 

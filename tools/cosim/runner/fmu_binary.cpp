@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "current_run.h"
 #include "failure.h"
 #include "numbers.h"
 
@@ -89,8 +90,20 @@ void logMessage(fmi2ComponentEnvironment, fmi2String instanceName, fmi2Status st
     while (end > 0 && (text[end - 1] == '\n' || text[end - 1] == '\r')) {
         --end;
     }
-    std::fprintf(stderr, "%s: %s [%s]: %.*s\n", orNull(instanceName), orNull(category),
-                 statusName(status), static_cast<int>(end), text);
+    // In a study, the thread's run says whose message it is.
+    if (CurrentRun* run = currentRun) {
+        std::fprintf(stderr, "run %s: %s: %s [%s]: %.*s\n", run->name.c_str(), orNull(instanceName),
+                     orNull(category), statusName(status), static_cast<int>(end), text);
+        if (status == fmi2Error || status == fmi2Fatal) {
+            try {
+                run->lastError.assign(text, end);
+            } catch (...) { // no exception may cross the FMU's frames
+            }
+        }
+    } else {
+        std::fprintf(stderr, "%s: %s [%s]: %.*s\n", orNull(instanceName), orNull(category),
+                     statusName(status), static_cast<int>(end), text);
+    }
     std::free(large);
 }
 
@@ -187,7 +200,7 @@ void Instance::check(fmi2Status status, const char* function) {
     }
     const std::string report = std::string(function) + " returned " + statusName(status);
     if (status == fmi2Warning) {
-        std::fprintf(stderr, "cosim: warning: %s\n", report.c_str());
+        std::fprintf(stderr, "cosim: %swarning: %s\n", currentRunPrefix().c_str(), report.c_str());
         return;
     }
     if (status == fmi2Fatal) {

@@ -91,6 +91,10 @@ class Instance {
     void set(const VariableSet& set, const std::vector<double>& values);
     void get(const VariableSet& set, std::vector<double>& values);
 
+    // Whether the FMU reported fmi2Fatal: no instance of it may be called
+    // any more.
+    bool fatal() const { return fatal_; }
+
     // Asks the library for its FMI version and types platform and refuses any
     // but "2.0" and "default".
     void checkPlatform();

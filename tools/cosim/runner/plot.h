@@ -20,6 +20,13 @@ void requireGnuplot();
 void drawPlot(const std::filesystem::path& data, const std::vector<Variable>& variables,
               const std::string& png, const std::filesystem::path& folder);
 
+// Draws each variable's final value over a runs file's column `xName`, one
+// point per run, a panel per variable, from `data` (CSV rows without a
+// header: the column's value, then the variables'). Throws Failure.
+void drawFinalValues(const std::filesystem::path& data, const std::string& xName,
+                     const std::vector<Variable>& variables, const std::string& png,
+                     const std::filesystem::path& folder);
+
 } // namespace cosim
 
 #endif // COSIM_RUNNER_PLOT_H

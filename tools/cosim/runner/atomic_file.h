@@ -1,0 +1,45 @@
+// Files that appear complete or not at all: written under a temporary name
+// in the same folder and renamed to their own name when everything is in.
+// A process killed on the way leaves the temporary file, never a partial
+// file under the final name.
+#ifndef COSIM_RUNNER_ATOMIC_FILE_H
+#define COSIM_RUNNER_ATOMIC_FILE_H
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace cosim {
+
+class AtomicFile {
+  public:
+    // Creates `folder/.<name>.part`, replacing an older one; with `perProcess`
+    // `folder/.<name>.<pid>.part`, for a file that several processes may
+    // write at once into a shared folder. Throws Failure.
+    AtomicFile(const std::filesystem::path& folder, const std::string& name,
+               bool perProcess = false);
+    // Removes the temporary file unless commit() renamed it.
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    void write(std::string_view bytes);
+    // Writes what is buffered, optionally makes it durable with fsync, and
+    // renames the file to `folder/name`. Throws Failure.
+    void commit(bool durable);
+
+  private:
+    void flush();
+
+    std::filesystem::path temporary_, target_;
+    int fd_ = -1;
+    std::string buffer_;
+};
+
+// Writes `bytes` as `folder/name` through a per-process AtomicFile, durably.
+void writeFileAtomically(const std::filesystem::path& folder, const std::string& name,
+                         std::string_view bytes);
+
+} // namespace cosim
+
+#endif // COSIM_RUNNER_ATOMIC_FILE_H
