@@ -285,6 +285,7 @@ Result<ModelDescription> readDocument(const xmlNode* root) {
     }
 
     ModelDescription description;
+    description.fmiVersion = *version;
     description.modelName = attribute(root, "modelName").value_or("");
     const std::optional<std::string> guid = attribute(root, "guid");
     if (!guid || guid->empty()) {

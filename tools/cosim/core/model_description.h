@@ -43,7 +43,11 @@ struct DefaultExperiment {
     std::optional<double> stepSize;
 };
 
+// The interfaces of the FMI standard an FMU may offer.
+enum class FmuInterface { coSimulation, modelExchange };
+
 struct ModelDescription {
+    std::string fmiVersion; // "2.0"
     std::string modelName;
     std::string guid;
     std::string modelIdentifier; // of the co-simulation interface

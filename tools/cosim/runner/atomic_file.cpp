@@ -90,6 +90,27 @@ void AtomicFile::commit(bool durable) {
     }
 }
 
+std::FILE* createTemporary(const std::filesystem::path& path) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    std::FILE* file = fd >= 0 ? fdopen(fd, "w") : nullptr;
+    if (file == nullptr) {
+        const std::string why = reason();
+        if (fd >= 0) {
+            close(fd);
+        }
+        throw Failure("cannot write " + path.string() + ": " + why);
+    }
+    return file;
+}
+
+void renameInto(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (std::rename(from.c_str(), to.c_str()) != 0) {
+        const std::string why = reason();
+        unlink(from.c_str());
+        throw Failure("cannot rename " + from.string() + " to " + to.string() + ": " + why);
+    }
+}
+
 void writeFileAtomically(const std::filesystem::path& folder, const std::string& name,
                          std::string_view bytes) {
     AtomicFile file(folder, name, true);

@@ -5,6 +5,7 @@
 #ifndef COSIM_RUNNER_ATOMIC_FILE_H
 #define COSIM_RUNNER_ATOMIC_FILE_H
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -35,6 +36,13 @@ class AtomicFile {
     int fd_ = -1;
     std::string buffer_;
 };
+
+// Creates or truncates `path` for writing, refusing to write through a link.
+// Throws Failure.
+std::FILE* createTemporary(const std::filesystem::path& path);
+
+// Renames `from` to `to`, removing `from` when that fails. Throws Failure.
+void renameInto(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Writes `bytes` as `folder/name` through a per-process AtomicFile, durably.
 void writeFileAtomically(const std::filesystem::path& folder, const std::string& name,

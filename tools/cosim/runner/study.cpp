@@ -24,13 +24,13 @@
 #include "archive.h"
 #include "atomic_file.h"
 #include "cluster.h"
-#include "current_run.h"
+#include "drivers.h"
 #include "failure.h"
-#include "file_uri.h"
 #include "input_table.h"
 #include "numbers.h"
+#include "opened_fmu.h"
+#include "output_sink.h"
 #include "plot.h"
-#include "study_driver.h"
 #include "study_hash.h"
 #include "study_summary.h"
 #include "study_table.h"
@@ -41,14 +41,6 @@ namespace cosim {
 namespace fs = std::filesystem;
 
 namespace {
-
-#if defined(__linux__) && defined(__x86_64__)
-constexpr const char* platform = "linux64";
-#elif defined(__linux__) && defined(__i386__)
-constexpr const char* platform = "linux32";
-#else
-#error "cosim knows the FMI 2.0 binary folder of x86 Linux only"
-#endif
 
 // Bad study input: exit status 2.
 class BadInput : public Failure {
@@ -66,7 +58,7 @@ extern "C" void interruptStudy(int signal) {
     std::signal(signal, SIG_DFL);
 }
 
-std::string readFile(const fs::path& file, const std::string& label) {
+std::string readStudyFile(const fs::path& file, const std::string& label) {
     std::error_code error;
     if (fs::is_directory(file, error)) {
         throw BadInput(label + ": " + file.string() + " is a folder, not a file");
@@ -105,7 +97,7 @@ fs::path folderOf(const std::string& file) {
 
 StudyFiles readStudyFiles(const Options& options) {
     StudyFiles files;
-    files.runsText = readFile(*options.runsFile, "--runs");
+    files.runsText = readStudyFile(*options.runsFile, "--runs");
     Result<StudyTable> table = parseStudyCsv(files.runsText);
     if (!table) {
         throw BadInput(*options.runsFile + ": " + table.error());
@@ -113,7 +105,7 @@ StudyFiles readStudyFiles(const Options& options) {
     auto addInput = [&](const std::string& path, const std::string& label) {
         if (std::find(files.inputPaths.begin(), files.inputPaths.end(), path) ==
             files.inputPaths.end()) {
-            files.inputTexts.push_back(readFile(path, label));
+            files.inputTexts.push_back(readStudyFile(path, label));
             files.inputPaths.push_back(path);
         }
     };
@@ -134,7 +126,7 @@ StudyFiles readStudyFiles(const Options& options) {
     }
     files.fmuIsFolder = fs::is_directory(status);
     if (!files.fmuIsFolder) {
-        files.fmuBytes = readFile(options.fmu, options.fmu);
+        files.fmuBytes = readStudyFile(options.fmu, options.fmu);
     }
     return files;
 }
@@ -185,48 +177,23 @@ StudyFiles shareStudyFiles(const Options& options, Cluster& cluster) {
     return files;
 }
 
-OpenedFmu openFmu(const Options& options, const StudyFiles& files, const Cluster& cluster,
-                  const TemporaryFolder& temporary) {
-    OpenedFmu fmu;
-    if (files.fmuIsFolder) {
-        fmu.folder = fs::absolute(options.fmu).lexically_normal();
-    } else {
-        fs::path archive = options.fmu;
-        // Other ranks unpack the bytes rank 0 read: their machine need not
-        // see the file.
-        if (cluster.rank() != 0) {
-            archive = temporary.path() / "study.fmu";
-            std::ofstream out(archive, std::ios::binary);
-            out.write(files.fmuBytes.data(), static_cast<std::streamsize>(files.fmuBytes.size()));
-            if (!out) {
-                throw Failure("cannot write " + archive.string());
-            }
-        }
-        fmu.folder = temporary.path() / "fmu";
-        fs::create_directory(fmu.folder);
-        unpackArchive(archive, fmu.folder);
+// The FMU, opened from the file at rank 0 and from rank 0's bytes at the
+// others, whose machines need not see the file. The binary is loaded later,
+// once it is known that there is something to run.
+std::unique_ptr<OpenedFmu> openFmu(const Options& options, const StudyFiles& files,
+                                   const Cluster& cluster, const TemporaryFolder& temporary) {
+    const OpenSettings settings{false};
+    if (files.fmuIsFolder || cluster.rank() == 0) {
+        return std::make_unique<OpenedFmu>(options.fmu, settings);
     }
-    const fs::path file = fmu.folder / "modelDescription.xml";
-    if (!fs::exists(file)) {
-        throw Failure(options.fmu + ": no modelDescription.xml in it: not an FMU");
+    const fs::path archive = temporary.path() / fs::path(options.fmu).filename();
+    std::ofstream out(archive, std::ios::binary);
+    out.write(files.fmuBytes.data(), static_cast<std::streamsize>(files.fmuBytes.size()));
+    out.close();
+    if (!out) {
+        throw Failure("cannot write " + archive.string());
     }
-    Result<ModelDescription> description = parseModelDescription(readFile(file, options.fmu));
-    if (!description) {
-        throw Failure(options.fmu + ": " + description.error());
-    }
-    fmu.description = std::move(*description);
-    fmu.resourceLocation = fileUri((fmu.folder / "resources").string());
-    return fmu;
-}
-
-fs::path binaryOf(const std::string& given, const OpenedFmu& fmu) {
-    const fs::path file =
-        fmu.folder / "binaries" / platform / (fmu.description.modelIdentifier + ".so");
-    if (!fs::is_regular_file(file)) {
-        throw Failure(given + ": no binary for this platform (binaries/" + platform + "/" +
-                      fmu.description.modelIdentifier + ".so)");
-    }
-    return file;
+    return std::make_unique<OpenedFmu>(archive.string(), settings);
 }
 
 // The hash of the files of an unpacked FMU, in the order of their paths.
@@ -241,7 +208,7 @@ std::string folderHash(const fs::path& folder) {
     Fnv1a64 hash;
     for (const fs::path& path : paths) {
         const std::string relative = path.lexically_relative(folder).string();
-        const std::string bytes = readFile(path, "the FMU");
+        const std::string bytes = readStudyFile(path, "the FMU");
         hash.add(relative).add(std::string(1, '\0')).add(std::to_string(bytes.size()));
         hash.add(std::string(1, '\0')).add(bytes);
     }
@@ -276,7 +243,7 @@ std::string fingerprint(const Options& options, const StudyFiles& files, const O
     }
     return "cosim study\n"
            "fmu " +
-           (files.fmuIsFolder ? folderHash(fmu.folder) : hashText(files.fmuBytes)) +
+           (files.fmuIsFolder ? folderHash(fmu.folder()) : hashText(files.fmuBytes)) +
            "\n"
            "runs " +
            hashText(files.runsText) +
@@ -341,7 +308,7 @@ void prepareOutputFolder(const Options& options, const StudyTable& table,
     }
     const fs::path studyFile = dir / ".study";
     if (options.resume && fs::exists(studyFile)) {
-        const std::string was = readFile(studyFile, label);
+        const std::string was = readStudyFile(studyFile, label);
         if (was != study) {
             throw BadInput(label + ": " + changeOf(was, study) +
                            " changed since the study began; --resume goes on only with the "
@@ -373,23 +340,49 @@ void prepareOutputFolder(const Options& options, const StudyTable& table,
     }
 }
 
-class CsvRunFile final : public RowSink {
+// A run's file: CSV written under a temporary name in the output folder and
+// renamed to DIR/<run>.csv when the run is complete, with the figures of its
+// columns for the summary taken from the same rows.
+class RunFile final : public OutputSink {
   public:
-    CsvRunFile(const fs::path& dir, const std::string& run) : file_(dir, run + ".csv") {}
+    RunFile(const fs::path& dir, const std::string& run)
+        : temporary_(dir / ("." + run + ".csv.part")), target_(dir / (run + ".csv")),
+          file_(createTemporary(temporary_)), csv_(std::in_place, file_, temporary_.string()) {}
+    ~RunFile() override {
+        if (file_ != nullptr) {
+            csv_.reset();
+            std::fclose(file_);
+            unlink(temporary_.c_str());
+        }
+    }
+    RunFile(const RunFile&) = delete;
+    RunFile& operator=(const RunFile&) = delete;
 
-    void header(const std::vector<Variable>& outputs) override {
-        file_.write(csvHeader(outputs));
-        summary_ = ColumnSummary(outputs.size());
+    void header(const std::vector<Variable>& columns) override {
+        csv_->header(columns);
+        summary_ = ColumnSummary(columns.size());
     }
-    void row(double time, const std::vector<double>& values) override {
-        file_.write(csvRow(time, values));
-        summary_.add(values);
+    void row(double time, const OutputValues& values) override {
+        csv_->row(time, values);
+        summary_.add(values.numbers);
     }
-    void commit() { file_.commit(false); }
+    void finish() override {
+        csv_->finish();
+        csv_.reset();
+        std::FILE* file = file_;
+        file_ = nullptr;
+        if (std::fclose(file) != 0) {
+            unlink(temporary_.c_str());
+            throw Failure("cannot write " + temporary_.string() + ": " + std::strerror(errno));
+        }
+        renameInto(temporary_, target_);
+    }
     const ColumnSummary& summary() const { return summary_; }
 
   private:
-    AtomicFile file_;
+    fs::path temporary_, target_;
+    std::FILE* file_;
+    std::optional<CsvSink> csv_;
     ColumnSummary summary_;
 };
 
@@ -462,12 +455,13 @@ class Study {
     StudyFiles files_;
     StudyTable table_;
     TemporaryFolder temporary_;
-    OpenedFmu fmu_;
-    std::unique_ptr<FmuBinary> binary_;
+    std::unique_ptr<OpenedFmu> fmu_;
     std::map<std::string, InputTable> inputTables_;
     std::vector<std::string> columns_; // of the run files, after "time"
     std::vector<RowResult> results_;
-    std::atomic<bool> stop_{false};
+    // A signal's number, or SIGABRT after fmi2Fatal: the runs in flight end
+    // between two steps and no new one starts.
+    std::atomic<int> stop_{0};
     std::atomic<std::size_t> done_{0}, failed_{0};
     std::mutex fatalLock_;
     std::string fatalRun_;
@@ -498,7 +492,7 @@ void Study::validate() {
     if (table_.runs.empty()) {
         throw BadInput(runsFile + ": the study has no runs");
     }
-    const ModelDescription& description = fmu_.description;
+    const ModelDescription& description = fmu_->description();
     if (Result<bool> bound = bindStudyColumns(table_, description); !bound) {
         throw BadInput(runsFile + ": " + bound.error());
     }
@@ -537,52 +531,58 @@ void Study::validate() {
 void Study::runRow(std::size_t index) {
     const StudyRun& run = table_.runs[index];
     RowResult& result = results_[index];
-    CurrentRun current{run.name, {}};
-    CurrentRunScope scope(current);
-    bool fatal = false;
+    std::string lastError;
+    RunControl control;
+    control.run = "run " + run.name;
+    control.logFmiCalls = options_.logFmiCalls;
+    control.interruption = &stop_;
+    control.lastError = &lastError;
+    RunOutcome outcome;
+    std::optional<ColumnSummary> summary;
     try {
-        const Plan plan = planFor(options_, run, fmu_.description, inputTables_);
-        CsvRunFile file(*options_.outputDir, run.name);
-        driveRun(*binary_, fmu_, plan, options_.logFmiCalls, file, stop_, fatal);
-        file.commit();
-        result.summaryRow = summaryRow(run.name, file.summary(), options_.summaryStatistics);
-        result.done = true;
-        ++done_;
-        return;
-    } catch (const Failure& failure) {
-        if (stop_ && !fatal) {
-            return; // stopped, not failed: --resume runs it
+        const Plan plan = planFor(options_, run, fmu_->description(), inputTables_);
+        RunFile file(*options_.outputDir, run.name);
+        outcome = simulate(*fmu_, plan, file, control);
+        if (outcome.ok()) {
+            summary = file.summary();
         }
-        std::string message = failure.what();
-        if (!current.lastError.empty()) {
-            message += ": " + current.lastError;
+    } catch (const Failure& failure) {
+        outcome.end = RunEnd::failed;
+        outcome.message = failure.what();
+    }
+    const bool fatal = fmu_->fmi2().fatalReported();
+    if (!outcome.ok() && stop_.load() != 0 && !fatal) {
+        return; // stopped, not failed: --resume runs it
+    }
+    if (outcome.ok()) {
+        result.summaryRow = summaryRow(run.name, *summary, options_.summaryStatistics);
+    } else {
+        std::string message = outcome.message;
+        if (!lastError.empty()) {
+            message += ": " + lastError;
         }
         std::fprintf(stderr, "cosim: run %s failed: %s\n", run.name.c_str(), message.c_str());
         result.summaryRow =
             failedSummaryRow(run.name, message, columns_.size(), options_.summaryStatistics);
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "cosim: run %s failed: %s\n", run.name.c_str(), error.what());
-        result.summaryRow =
-            failedSummaryRow(run.name, error.what(), columns_.size(), options_.summaryStatistics);
+        result.failed = true;
+        ++failed_;
+        if (fatal) {
+            // No call into the FMU is allowed after fmi2Fatal, in any instance.
+            std::lock_guard<std::mutex> lock(fatalLock_);
+            if (fatalRun_.empty()) {
+                fatalRun_ = run.name;
+            }
+            stop_ = SIGABRT;
+        }
     }
     result.done = true;
-    result.failed = true;
     ++done_;
-    ++failed_;
-    if (fatal) {
-        // No call into the FMU is allowed after fmi2Fatal, in any instance.
-        std::lock_guard<std::mutex> lock(fatalLock_);
-        if (fatalRun_.empty()) {
-            fatalRun_ = run.name;
-        }
-        stop_ = true;
-    }
 }
 
 void Study::runRows(std::vector<std::size_t> rows, std::size_t jobs) {
     std::atomic<std::size_t> next{0};
     auto work = [&] {
-        while (!stop_) {
+        while (stop_.load() == 0) {
             const std::size_t k = next.fetch_add(1);
             if (k >= rows.size()) {
                 return;
@@ -613,8 +613,8 @@ void Study::runRows(std::vector<std::size_t> rows, std::size_t jobs) {
     {
         std::unique_lock<std::mutex> hold(lock);
         while (!wake.wait_for(hold, std::chrono::milliseconds(100), [&] { return finished; })) {
-            if (interruption.load() != 0) {
-                stop_ = true;
+            if (const int signal = interruption.load()) {
+                stop_ = signal;
             }
             progress.show(done_ - before, failed_, false);
         }
@@ -651,7 +651,7 @@ void Study::plot(const std::string& summaryText) {
     const std::size_t xColumn = static_cast<std::size_t>(
         std::find(table_.columns.begin(), table_.columns.end(), *options_.plotX) -
         table_.columns.begin());
-    const Variable* xVariable = fmu_.description.find(*options_.plotX);
+    const Variable* xVariable = fmu_->description().find(*options_.plotX);
     std::string data;
     std::size_t line = 0;
     std::size_t start = 0;
@@ -692,7 +692,7 @@ void Study::plot(const std::string& summaryText) {
     std::ofstream(dataFile, std::ios::binary) << data;
     std::vector<Variable> outputs;
     for (const std::string& name : columns_) {
-        outputs.push_back(*fmu_.description.find(name));
+        outputs.push_back(*fmu_->description().find(name));
     }
     drawFinalValues(dataFile, *options_.plotX, outputs, *options_.plotFile, temporary_.path());
 }
@@ -730,7 +730,7 @@ int Study::run() {
     if (const int worst = agree([&] {
             fmu_ = openFmu(options_, files_, cluster_, temporary_);
             validate();
-            study = fingerprint(options_, files_, fmu_);
+            study = fingerprint(options_, files_, *fmu_);
             prepareOutputFolder(options_, table_, study);
         })) {
         return worst;
@@ -740,13 +740,13 @@ int Study::run() {
             writeFileAtomically(*options_.outputDir, ".study", study);
             rows = rowsToRun();
             if (!rows.empty()) {
-                binary_ = std::make_unique<FmuBinary>(binaryOf(options_.fmu, fmu_));
+                fmu_->loadBinary();
             }
         })) {
         return worst;
     }
     std::size_t jobs = options_.jobs.value_or(defaultJobs(cluster_));
-    if (fmu_.description.canBeInstantiatedOnlyOncePerProcess && jobs > 1) {
+    if (fmu_->description().canBeInstantiatedOnlyOncePerProcess && jobs > 1) {
         if (cluster_.rank() == 0) {
             std::fprintf(stderr, "cosim: note: the FMU can be instantiated only once per "
                                  "process: the runs go one at a time\n");
@@ -755,9 +755,6 @@ int Study::run() {
     }
     if (!rows.empty()) {
         runRows(std::move(rows), jobs);
-    }
-    if (!fatalRun_.empty()) {
-        binary_->keepLoaded();
     }
     return finish();
 }
@@ -775,7 +772,8 @@ std::vector<std::size_t> Study::rowsToRun() {
         const fs::path file = dir / (run.name + ".csv");
         if (options_.resume && fs::exists(file)) {
             // A run file exists only once complete; it gives the summary row.
-            Result<ColumnSummary> summary = summarizeRunFile(readFile(file, "--resume"), columns_);
+            Result<ColumnSummary> summary =
+                summarizeRunFile(readStudyFile(file, "--resume"), columns_);
             if (summary) {
                 results_[i].summaryRow = summaryRow(run.name, *summary, options_.summaryStatistics);
                 results_[i].done = true;
