@@ -3,11 +3,13 @@
 #   build: compile the library, package hallblock.fmu (with the Windows DLL),
 #          build cosim and the tests, draw the plot
 #   test:  everything scripts/test.sh runs on top: clang with its sanitizer and
-#          fuzzer runtimes, the schema check, wine for the Windows binary
+#          fuzzer runtimes, the schema check, wine for the Windows binary, Open MPI
+#          for cosim's studies across ranks
 
 build_packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev valgrind
                 libzip-dev libxml2-dev gnuplot-nox g++-mingw-w64-x86-64)
-test_packages=("${build_packages[@]}" clang libclang-rt-14-dev llvm libxml2-utils wine wine64)
+test_packages=("${build_packages[@]}" clang libclang-rt-14-dev llvm libxml2-utils wine wine64
+               libopenmpi-dev openmpi-bin)
 
 # Installs the missing ones of the given packages when run as root; otherwise
 # prints the apt-get line to run and fails.

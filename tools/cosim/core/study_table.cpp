@@ -185,7 +185,8 @@ Options optionsForRun(const Options& base, const StudyRun& run,
         options.inputFile = (runsFolder / *run.inputFile).string();
     }
     auto& values = options.startValues;
-    for (const auto& [name, text] : run.startValues) {
+    for (const auto& value : run.startValues) {
+        const std::string& name = value.first;
         values.erase(std::remove_if(values.begin(), values.end(),
                                     [&](const auto& given) { return given.first == name; }),
                      values.end());

@@ -261,14 +261,15 @@ std::string changeOf(const std::string& was, const std::string& now) {
                               {"runs ", "the runs file"},
                               {"inputs ", "an input file"},
                               {"options ", "the options that change results"}};
-    for (const auto& [key, meaning] : parts) {
+    for (const auto& part : parts) {
+        const std::string key = part[0];
         auto line = [&](const std::string& text) {
             const std::size_t at = text.find(std::string("\n") + key);
             return at == std::string::npos ? std::string()
                                            : text.substr(at, text.find('\n', at + 1) - at);
         };
         if (line(was) != line(now)) {
-            return meaning;
+            return part[1];
         }
     }
     return "the study";
