@@ -1,6 +1,7 @@
 #include "atomic_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,14 +24,24 @@ std::string reason() {
 
 AtomicFile::AtomicFile(const std::filesystem::path& folder, const std::string& name,
                        bool perProcess)
-    : temporary_(folder /
-                 ("." + name + (perProcess ? "." + std::to_string(getpid()) : "") + ".part")),
+    : temporary_(folder / ("." + name + (perProcess ? ".XXXXXX" : "") + ".part")),
       target_(folder / name) {
-    // O_NOFOLLOW: a link planted under the temporary name is not written
-    // through.
-    fd_ = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (perProcess) {
+        // A name no other process, on this machine or another one sharing
+        // the folder, is using.
+        std::string pattern = temporary_.string();
+        fd_ = mkostemps(pattern.data(), 5, O_CLOEXEC);
+        temporary_ = pattern;
+    } else {
+        // O_NOFOLLOW: a link planted under the temporary name is not
+        // written through.
+        fd_ = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    }
     if (fd_ < 0) {
         throw Failure("cannot write " + temporary_.string() + ": " + reason());
+    }
+    if (perProcess) {
+        fchmod(fd_, 0644);
     }
     buffer_.reserve(bufferSize);
 }

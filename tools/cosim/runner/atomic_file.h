@@ -15,8 +15,8 @@ namespace cosim {
 class AtomicFile {
   public:
     // Creates `folder/.<name>.part`, replacing an older one; with `perProcess`
-    // `folder/.<name>.<pid>.part`, for a file that several processes may
-    // write at once into a shared folder. Throws Failure.
+    // a new `folder/.<name>.XXXXXX.part`, for a file that several processes
+    // may write at once into a shared folder. Throws Failure.
     AtomicFile(const std::filesystem::path& folder, const std::string& name,
                bool perProcess = false);
     // Removes the temporary file unless commit() renamed it.

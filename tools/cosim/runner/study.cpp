@@ -299,8 +299,8 @@ void prepareOutputFolder(const Options& options, const StudyTable& table,
                        (error ? ": " + error.message() : std::string(": a file is in the way")));
     }
     {
-        const fs::path probe = dir / (".probe." + std::to_string(getpid()));
-        const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        std::string probe = (dir / ".probe.XXXXXX").string();
+        const int fd = mkostemp(probe.data(), O_CLOEXEC);
         if (fd < 0) {
             throw BadInput(label + ": cannot write into the folder: " + std::strerror(errno));
         }
