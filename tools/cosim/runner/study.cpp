@@ -1,12 +1,9 @@
 #include "study.h"
 
-#include <fcntl.h>
 #include <sched.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -18,7 +15,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <sstream>
 #include <thread>
 
 #include "archive.h"
@@ -31,7 +27,9 @@
 #include "opened_fmu.h"
 #include "output_sink.h"
 #include "plot.h"
-#include "study_hash.h"
+#include "study_files.h"
+#include "study_folder.h"
+#include "study_progress.h"
 #include "study_summary.h"
 #include "study_table.h"
 #include "values.h"
@@ -41,12 +39,6 @@ namespace cosim {
 namespace fs = std::filesystem;
 
 namespace {
-
-// Bad study input: exit status 2.
-class BadInput : public Failure {
-  public:
-    using Failure::Failure;
-};
 
 // Set by the first SIGINT or SIGTERM; the runs in flight stop between two
 // steps and the study ends without its summary, for --resume to finish.
@@ -58,223 +50,6 @@ extern "C" void interruptStudy(int signal) {
     std::signal(signal, SIG_DFL);
 }
 
-std::string readStudyFile(const fs::path& file, const std::string& label) {
-    std::error_code error;
-    if (fs::is_directory(file, error)) {
-        throw BadInput(label + ": " + file.string() + " is a folder, not a file");
-    }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        throw BadInput(label + ": cannot open " + file.string() + ": " + std::strerror(errno));
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        throw BadInput(label + ": cannot read " + file.string());
-    }
-    return text.str();
-}
-
-// What rank 0 reads and every rank uses: the runs file, the FMU archive (or
-// nothing for an unpacked folder, which every rank reads itself) and each
-// input file once, in the order the runs first name them.
-struct StudyFiles {
-    std::string runsText;
-    bool fmuIsFolder = false;
-    std::string fmuBytes;
-    std::vector<std::string> inputPaths;
-    std::vector<std::string> inputTexts;
-
-    const std::string& input(const std::string& path) const {
-        const auto at = std::find(inputPaths.begin(), inputPaths.end(), path);
-        return inputTexts[static_cast<std::size_t>(at - inputPaths.begin())];
-    }
-};
-
-fs::path folderOf(const std::string& file) {
-    return fs::path(file).parent_path();
-}
-
-StudyFiles readStudyFiles(const Options& options) {
-    StudyFiles files;
-    files.runsText = readStudyFile(*options.runsFile, "--runs");
-    Result<StudyTable> table = parseStudyCsv(files.runsText);
-    if (!table) {
-        throw BadInput(*options.runsFile + ": " + table.error());
-    }
-    auto addInput = [&](const std::string& path, const std::string& label) {
-        if (std::find(files.inputPaths.begin(), files.inputPaths.end(), path) ==
-            files.inputPaths.end()) {
-            files.inputTexts.push_back(readStudyFile(path, label));
-            files.inputPaths.push_back(path);
-        }
-    };
-    if (options.inputFile) {
-        addInput(*options.inputFile, "--input-file");
-    }
-    const fs::path runsFolder = folderOf(*options.runsFile);
-    for (const StudyRun& run : table->runs) {
-        if (run.inputFile) {
-            addInput((runsFolder / *run.inputFile).string(),
-                     *options.runsFile + ": line " + std::to_string(run.line) + ": input-file");
-        }
-    }
-    std::error_code error;
-    const fs::file_status status = fs::status(options.fmu, error);
-    if (error || !fs::exists(status)) {
-        throw Failure(options.fmu + ": no such file or folder");
-    }
-    files.fmuIsFolder = fs::is_directory(status);
-    if (!files.fmuIsFolder) {
-        files.fmuBytes = readStudyFile(options.fmu, options.fmu);
-    }
-    return files;
-}
-
-// Rank 0's files, or its failure, at every rank. The failure's kind comes
-// along: 2 for bad input, 1 for anything else.
-StudyFiles shareStudyFiles(const Options& options, Cluster& cluster) {
-    StudyFiles files;
-    std::string failure;
-    std::string kind = "0";
-    if (cluster.rank() == 0) {
-        try {
-            files = readStudyFiles(options);
-        } catch (const BadInput& bad) {
-            failure = bad.what();
-            kind = "2";
-        } catch (const Failure& other) {
-            failure = other.what();
-            kind = "1";
-        }
-    }
-    if (cluster.size() > 1) {
-        cluster.broadcast(kind);
-        cluster.broadcast(failure);
-    }
-    if (kind == "2") {
-        throw BadInput(failure);
-    }
-    if (kind == "1") {
-        throw Failure(failure);
-    }
-    if (cluster.size() > 1) {
-        std::string folder = files.fmuIsFolder ? "1" : "0";
-        std::string count = std::to_string(files.inputPaths.size());
-        cluster.broadcast(files.runsText);
-        cluster.broadcast(folder);
-        cluster.broadcast(files.fmuBytes);
-        cluster.broadcast(count);
-        files.fmuIsFolder = folder == "1";
-        const std::size_t inputs = std::stoul(count);
-        files.inputPaths.resize(inputs);
-        files.inputTexts.resize(inputs);
-        for (std::size_t i = 0; i < inputs; ++i) {
-            cluster.broadcast(files.inputPaths[i]);
-            cluster.broadcast(files.inputTexts[i]);
-        }
-    }
-    return files;
-}
-
-// The FMU, opened from the file at rank 0 and from rank 0's bytes at the
-// others, whose machines need not see the file. The binary is loaded later,
-// once it is known that there is something to run.
-std::unique_ptr<OpenedFmu> openFmu(const Options& options, const StudyFiles& files,
-                                   const Cluster& cluster, const TemporaryFolder& temporary) {
-    const OpenSettings settings{false};
-    if (files.fmuIsFolder || cluster.rank() == 0) {
-        return std::make_unique<OpenedFmu>(options.fmu, settings);
-    }
-    const fs::path archive = temporary.path() / fs::path(options.fmu).filename();
-    std::ofstream out(archive, std::ios::binary);
-    out.write(files.fmuBytes.data(), static_cast<std::streamsize>(files.fmuBytes.size()));
-    out.close();
-    if (!out) {
-        throw Failure("cannot write " + archive.string());
-    }
-    return std::make_unique<OpenedFmu>(archive.string(), settings);
-}
-
-// The hash of the files of an unpacked FMU, in the order of their paths.
-std::string folderHash(const fs::path& folder) {
-    std::vector<fs::path> paths;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
-        if (entry.is_regular_file()) {
-            paths.push_back(entry.path());
-        }
-    }
-    std::sort(paths.begin(), paths.end());
-    Fnv1a64 hash;
-    for (const fs::path& path : paths) {
-        const std::string relative = path.lexically_relative(folder).string();
-        const std::string bytes = readStudyFile(path, "the FMU");
-        hash.add(relative).add(std::string(1, '\0')).add(std::to_string(bytes.size()));
-        hash.add(std::string(1, '\0')).add(bytes);
-    }
-    return hex64(hash.value());
-}
-
-// DIR/.study: what the results depend on. --jobs, the number of ranks and
-// the logging options change no result and are left out.
-std::string fingerprint(const Options& options, const StudyFiles& files, const OpenedFmu& fmu) {
-    std::string optionText;
-    auto add = [&](const std::string& name, const std::string& value) {
-        optionText += name + '\0' + value + '\0';
-    };
-    auto time = [](const std::optional<double>& value) {
-        return value ? formatReal(*value) : std::string("-");
-    };
-    add("--start-time", time(options.startTime));
-    add("--stop-time", time(options.stopTime));
-    add("--output-interval", time(options.outputInterval));
-    for (const auto& [name, value] : options.startValues) {
-        add("--start-value", name + '\0' + value);
-    }
-    for (const std::string& name : options.outputVariables) {
-        add("--output-variable", name);
-    }
-    for (const std::string& statistic : options.summaryStatistics) {
-        add("--summary", statistic);
-    }
-    Fnv1a64 inputs;
-    for (const std::string& text : files.inputTexts) {
-        inputs.add(std::to_string(text.size())).add(std::string(1, '\0')).add(text);
-    }
-    return "cosim study\n"
-           "fmu " +
-           (files.fmuIsFolder ? folderHash(fmu.folder()) : hashText(files.fmuBytes)) +
-           "\n"
-           "runs " +
-           hashText(files.runsText) +
-           "\n"
-           "inputs " +
-           hex64(inputs.value()) +
-           "\n"
-           "options " +
-           hashText(optionText) + "\n";
-}
-
-// What a changed line of DIR/.study means.
-std::string changeOf(const std::string& was, const std::string& now) {
-    const char* parts[][2] = {{"fmu ", "the FMU"},
-                              {"runs ", "the runs file"},
-                              {"inputs ", "an input file"},
-                              {"options ", "the options that change results"}};
-    for (const auto& part : parts) {
-        const std::string key = part[0];
-        auto line = [&](const std::string& text) {
-            const std::size_t at = text.find(std::string("\n") + key);
-            return at == std::string::npos ? std::string()
-                                           : text.substr(at, text.find('\n', at + 1) - at);
-        };
-        if (line(was) != line(now)) {
-            return part[1];
-        }
-    }
-    return "the study";
-}
-
 std::size_t defaultJobs(const Cluster& cluster) {
     cpu_set_t set;
     CPU_ZERO(&set);
@@ -284,150 +59,6 @@ std::size_t defaultJobs(const Cluster& cluster) {
     }
     return static_cast<std::size_t>(std::max(1, cpus / std::max(1, cluster.localSize())));
 }
-
-// The output folder, created when missing and checked to be writable, and
-// its state: without --resume it must hold no study; with it, the study it
-// holds must be this one.
-void prepareOutputFolder(const Options& options, const StudyTable& table,
-                         const std::string& study) {
-    const fs::path dir = *options.outputDir;
-    const std::string label = "--output-dir " + dir.string();
-    std::error_code error;
-    fs::create_directories(dir, error);
-    if (error || !fs::is_directory(dir)) {
-        throw BadInput(label + ": cannot create the folder" +
-                       (error ? ": " + error.message() : std::string(": a file is in the way")));
-    }
-    {
-        std::string probe = (dir / ".probe.XXXXXX").string();
-        const int fd = mkostemp(probe.data(), O_CLOEXEC);
-        if (fd < 0) {
-            throw BadInput(label + ": cannot write into the folder: " + std::strerror(errno));
-        }
-        close(fd);
-        unlink(probe.c_str());
-    }
-    const fs::path studyFile = dir / ".study";
-    if (options.resume && fs::exists(studyFile)) {
-        const std::string was = readStudyFile(studyFile, label);
-        if (was != study) {
-            throw BadInput(label + ": " + changeOf(was, study) +
-                           " changed since the study began; --resume goes on only with the "
-                           "same; start the changed study in another folder");
-        }
-        return;
-    }
-    std::vector<std::string> present;
-    if (fs::exists(studyFile)) {
-        present.push_back(".study");
-    }
-    if (fs::exists(dir / "summary.csv")) {
-        present.push_back("summary.csv");
-    }
-    for (const StudyRun& run : table.runs) {
-        if (present.size() < 3 && fs::exists(dir / (run.name + ".csv"))) {
-            present.push_back(run.name + ".csv");
-        }
-    }
-    if (!present.empty()) {
-        std::string list;
-        for (const std::string& name : present) {
-            list += (list.empty() ? "" : ", ") + name;
-        }
-        throw BadInput(label + " already holds study files (" + list + ")" +
-                       (options.resume ? " but no .study to resume from"
-                                       : "; give --resume to go on with the study, or another "
-                                         "folder"));
-    }
-}
-
-// A run's file: CSV written under a temporary name in the output folder and
-// renamed to DIR/<run>.csv when the run is complete, with the figures of its
-// columns for the summary taken from the same rows.
-class RunFile final : public OutputSink {
-  public:
-    RunFile(const fs::path& dir, const std::string& run)
-        : temporary_(dir / ("." + run + ".csv.part")), target_(dir / (run + ".csv")),
-          file_(createTemporary(temporary_)), csv_(std::in_place, file_, temporary_.string()) {}
-    ~RunFile() override {
-        if (file_ != nullptr) {
-            csv_.reset();
-            std::fclose(file_);
-            unlink(temporary_.c_str());
-        }
-    }
-    RunFile(const RunFile&) = delete;
-    RunFile& operator=(const RunFile&) = delete;
-
-    void header(const std::vector<Variable>& columns) override {
-        csv_->header(columns);
-        summary_ = ColumnSummary(columns.size());
-    }
-    void row(double time, const OutputValues& values) override {
-        csv_->row(time, values);
-        summary_.add(values.numbers);
-    }
-    void finish() override {
-        csv_->finish();
-        csv_.reset();
-        std::FILE* file = file_;
-        file_ = nullptr;
-        if (std::fclose(file) != 0) {
-            unlink(temporary_.c_str());
-            throw Failure("cannot write " + temporary_.string() + ": " + std::strerror(errno));
-        }
-        renameInto(temporary_, target_);
-    }
-    const ColumnSummary& summary() const { return summary_; }
-
-  private:
-    fs::path temporary_, target_;
-    std::FILE* file_;
-    std::optional<CsvSink> csv_;
-    ColumnSummary summary_;
-};
-
-// Runs done and failed, and an estimate of the time left, on standard error:
-// redrawn in place on a terminal, a line now and then otherwise.
-class StudyProgress {
-  public:
-    explicit StudyProgress(std::size_t total)
-        : total_(total), terminal_(isatty(STDERR_FILENO) == 1), began_(Clock::now()),
-          last_(began_) {}
-
-    void show(std::size_t done, std::size_t failed, bool final) {
-        const Clock::time_point now = Clock::now();
-        const auto every = terminal_ ? std::chrono::milliseconds(200) : std::chrono::seconds(30);
-        if (!final && (now - began_ < std::chrono::seconds(1) || now - last_ < every)) {
-            return;
-        }
-        if (final && !shown_) {
-            return;
-        }
-        last_ = now;
-        shown_ = true;
-        const double elapsed = std::chrono::duration<double>(now - began_).count();
-        std::string left = "?";
-        if (done > 0) {
-            const double seconds =
-                elapsed / static_cast<double>(done) * static_cast<double>(total_ - done);
-            char text[32];
-            std::snprintf(text, sizeof text, "%.0f s", seconds);
-            left = text;
-        }
-        std::fprintf(stderr, "%scosim: %zu of %zu runs done, %zu failed, about %s left%s",
-                     terminal_ ? "\r" : "", done, total_, failed, left.c_str(),
-                     terminal_ && !final ? "   " : "\n");
-        std::fflush(stderr);
-    }
-
-  private:
-    using Clock = std::chrono::steady_clock;
-    std::size_t total_;
-    bool terminal_;
-    bool shown_ = false;
-    Clock::time_point began_, last_;
-};
 
 struct RowResult {
     bool done = false;   // has its summary row
@@ -729,7 +360,7 @@ int Study::run() {
     // folder every rank has looked before any writes .study.
     std::string study;
     if (const int worst = agree([&] {
-            fmu_ = openFmu(options_, files_, cluster_, temporary_);
+            fmu_ = openStudyFmu(options_, files_, cluster_, temporary_);
             validate();
             study = fingerprint(options_, files_, *fmu_);
             prepareOutputFolder(options_, table_, study);
