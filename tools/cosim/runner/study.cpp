@@ -80,7 +80,7 @@ class Study {
     void runRows(std::vector<std::size_t> rows, std::size_t jobs);
     void runRow(std::size_t index);
     void writeSummary(const std::vector<std::string>& gathered);
-    void plot(const std::string& summaryText);
+    void plot(const std::vector<std::string>& rows);
 
     const Options& options_;
     Cluster& cluster_;
@@ -193,6 +193,10 @@ void Study::runRow(std::size_t index) {
         if (!lastError.empty()) {
             message += ": " + lastError;
         }
+        // One line per run in the summary, whatever the FMU wrote.
+        std::replace_if(
+            message.begin(), message.end(),
+            [](char c) { return static_cast<unsigned char>(c) < 0x20; }, ' ');
         std::fprintf(stderr, "cosim: run %s failed: %s\n", run.name.c_str(), message.c_str());
         result.summaryRow =
             failedSummaryRow(run.name, message, columns_.size(), options_.summaryStatistics);
@@ -275,38 +279,31 @@ void Study::writeSummary(const std::vector<std::string>& gathered) {
     }
     writeFileAtomically(*options_.outputDir, "summary.csv", text);
     if (options_.plotFile) {
-        plot(text);
+        plot(rows);
     }
 }
 
-void Study::plot(const std::string& summaryText) {
+// The final values of the summary's rows over the runs file's column
+// --plot-x: a point per successful run with a value in that column.
+void Study::plot(const std::vector<std::string>& rows) {
     const std::size_t xColumn = static_cast<std::size_t>(
         std::find(table_.columns.begin(), table_.columns.end(), *options_.plotX) -
         table_.columns.begin());
     const Variable* xVariable = fmu_->description().find(*options_.plotX);
     std::string data;
-    std::size_t line = 0;
-    std::size_t start = 0;
     std::size_t points = 0;
-    while (start < summaryText.size()) {
-        const std::size_t end = summaryText.find('\n', start);
-        const std::string_view text(summaryText.data() + start, end - start);
-        start = end + 1;
-        if (line++ == 0) {
-            continue;
-        }
-        const StudyRun& run = table_.runs[line - 2];
-        const std::string& cell = run.cells[xColumn];
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const std::string& cell = table_.runs[i].cells[xColumn];
         std::optional<double> x;
         if (xVariable != nullptr) {
-            Result<double> value = parseValue(*xVariable, cell);
-            if (value) {
+            if (Result<double> value = parseValue(*xVariable, cell)) {
                 x = *value;
             }
         } else {
             x = parseReal(cell);
         }
-        Result<std::vector<std::string>> fields = splitFields(text, line);
+        const std::string_view row(rows[i].data(), rows[i].size() - 1); // without its '\n'
+        Result<std::vector<std::string>> fields = splitFields(row, i + 2);
         if (!x || !fields || (*fields)[1] != "ok") {
             continue;
         }

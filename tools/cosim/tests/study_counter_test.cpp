@@ -282,4 +282,28 @@ TEST_F(StudyTest, AnFmuOfOneInstancePerProcessRunsOneAtATime) {
     EXPECT_EQ(readText(dir() + "/summary.csv"), fourRunsSummary);
 }
 
+// The final counts over a column of the runs file, drawn by gnuplot: the
+// failed run has no point, and neither has a run without a value there.
+TEST_F(StudyTest, PlotsTheFinalValuesOverAColumnOfTheRunsFile) {
+    const std::string runs = file("runs.csv", fourRuns + "e,true,,\n");
+    const std::string png = scratch / "final.png";
+    for (const char* column : {"limit", "stop-time"}) {
+        SCOPED_TRACE(column);
+        fs::remove_all(dir());
+        fs::remove(png);
+        const Outcome run = study(runs, dir(), {"--plot", png, "--plot-x", column});
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_EQ(readText(png).substr(0, 8), "\x89PNG\r\n\x1a\n") << run.err;
+    }
+    // Without a single point there is nothing to draw.
+    const std::string none = file("none.csv", "run,limit\nx,\n");
+    fs::remove_all(dir());
+    const Outcome empty = study(none, dir(), {"--plot", png, "--plot-x", "limit"});
+    EXPECT_EQ(empty.exitCode, 1) << empty.err;
+    EXPECT_NE(empty.err.find("--plot: no successful run has a value in the column limit"),
+              std::string::npos)
+        << empty.err;
+    EXPECT_TRUE(fs::exists(dir() + "/summary.csv"));
+}
+
 } // namespace
