@@ -140,6 +140,11 @@ void Study::validate() {
         const Plan plan = planFor(options_, run, description, inputTables_);
         if (columns_.empty()) {
             for (const Variable& variable : plan.outputs) {
+                // The summary's figures are numbers.
+                if (variable.type == VariableType::String) {
+                    throw BadInput("output '" + variable.name +
+                                   "': a study's summary takes no String variables");
+                }
                 columns_.push_back(variable.name);
             }
         }
