@@ -41,8 +41,10 @@ CurrentRun::~CurrentRun() {
 // buffer, or into a heap block when the message is long, and prints.
 void logFmuMessage(fmi2ComponentEnvironment environment, fmi2String instanceName, fmi2Status status,
                    fmi2String category, fmi2String message, ...) {
+    // The thread's run first: an FMU need not hand back the environment it
+    // was given (hallblock's refusals carry none).
     const MessageContext* context =
-        environment != nullptr ? static_cast<const MessageContext*>(environment) : currentRun;
+        currentRun != nullptr ? currentRun : static_cast<const MessageContext*>(environment);
     char small[1024];
     char* text = small;
     char* large = nullptr;

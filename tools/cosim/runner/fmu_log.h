@@ -21,8 +21,8 @@ struct MessageContext {
     std::string* lastError = nullptr;
 };
 
-// The logger callback. A message arriving without its componentEnvironment
-// is taken to be of the run current on the calling thread.
+// The logger callback. A message is taken to be of the run current on the
+// calling thread, or else of its componentEnvironment's.
 void logFmuMessage(fmi2ComponentEnvironment environment, fmi2String instanceName, fmi2Status status,
                    fmi2String category, fmi2String message, ...);
 
