@@ -176,4 +176,27 @@ TEST_F(HallblockStudyTest, ResumeAfterAKillGivesTheSameFiles) {
     EXPECT_EQ(contents(out), contents(through));
 }
 
+// hallblock refuses an interval end its clock cannot reach, with a message
+// that carries no componentEnvironment: the thread's run names it, and the
+// run next to it finishes.
+TEST_F(HallblockStudyTest, AnFmuMessageWithoutEnvironmentIsNamedByItsRun) {
+    const std::string runs = scratch / "runs.csv";
+    writeText(runs, "run,start-time,stop-time,output-interval\n"
+                    "near,0,60,60\n"
+                    "far,1e20,1.000000000001e20,1e8\n");
+    const Outcome run = cosim_test::runCosim(
+        {"--runs", runs, "--output-dir", scratch / "out", "--jobs", "2", COSIM_HALLBLOCK_FMU});
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(run.err.find("run far: hallblock: error [fmi2Error]: Unreachable communication "
+                           "interval end: 1e+20"),
+              std::string::npos)
+        << run.err;
+    const auto rows = cosim_test::csvCells(readText(scratch / "out/summary.csv"));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1][1], "\"ok\"");
+    EXPECT_EQ(rows[2][1], "\"failed\"");
+    EXPECT_EQ(rows[2][2].rfind("\"fmi2DoStep returned fmi2Error: Unreachable communication", 0), 0u)
+        << rows[2][2];
+}
+
 } // namespace
