@@ -22,27 +22,17 @@ std::string reason() {
 
 } // namespace
 
-AtomicFile::AtomicFile(const std::filesystem::path& folder, const std::string& name,
-                       bool perProcess)
-    : temporary_(folder / ("." + name + (perProcess ? ".XXXXXX" : "") + ".part")),
-      target_(folder / name) {
-    if (perProcess) {
-        // A name no other process, on this machine or another one sharing
-        // the folder, is using.
-        std::string pattern = temporary_.string();
-        fd_ = mkostemps(pattern.data(), 5, O_CLOEXEC);
-        temporary_ = pattern;
-    } else {
-        // O_NOFOLLOW: a link planted under the temporary name is not
-        // written through.
-        fd_ = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-    }
+AtomicFile::AtomicFile(const std::filesystem::path& folder, const std::string& name)
+    : temporary_(folder / ("." + name + ".XXXXXX.part")), target_(folder / name) {
+    // A name no other process, on this machine or another one sharing the
+    // folder, is using.
+    std::string pattern = temporary_.string();
+    fd_ = mkostemps(pattern.data(), 5, O_CLOEXEC);
+    temporary_ = pattern;
     if (fd_ < 0) {
         throw Failure("cannot write " + temporary_.string() + ": " + reason());
     }
-    if (perProcess) {
-        fchmod(fd_, 0644);
-    }
+    fchmod(fd_, 0644);
     buffer_.reserve(bufferSize);
 }
 
@@ -124,7 +114,7 @@ void renameInto(const std::filesystem::path& from, const std::filesystem::path& 
 
 void writeFileAtomically(const std::filesystem::path& folder, const std::string& name,
                          std::string_view bytes) {
-    AtomicFile file(folder, name, true);
+    AtomicFile file(folder, name);
     file.write(bytes);
     file.commit(true);
 }

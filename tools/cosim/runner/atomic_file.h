@@ -14,11 +14,10 @@ namespace cosim {
 
 class AtomicFile {
   public:
-    // Creates `folder/.<name>.part`, replacing an older one; with `perProcess`
-    // a new `folder/.<name>.XXXXXX.part`, for a file that several processes
-    // may write at once into a shared folder. Throws Failure.
-    AtomicFile(const std::filesystem::path& folder, const std::string& name,
-               bool perProcess = false);
+    // Creates a new `folder/.<name>.XXXXXX.part`, a name of its own even
+    // when several processes write the same file into a shared folder.
+    // Throws Failure.
+    AtomicFile(const std::filesystem::path& folder, const std::string& name);
     // Removes the temporary file unless commit() renamed it.
     ~AtomicFile();
     AtomicFile(const AtomicFile&) = delete;
@@ -44,7 +43,7 @@ std::FILE* createTemporary(const std::filesystem::path& path);
 // Renames `from` to `to`, removing `from` when that fails. Throws Failure.
 void renameInto(const std::filesystem::path& from, const std::filesystem::path& to);
 
-// Writes `bytes` as `folder/name` through a per-process AtomicFile, durably.
+// Writes `bytes` as `folder/name` through an AtomicFile, durably.
 void writeFileAtomically(const std::filesystem::path& folder, const std::string& name,
                          std::string_view bytes);
 
