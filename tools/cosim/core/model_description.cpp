@@ -285,6 +285,7 @@ Result<ModelDescription> readDocument(const xmlNode* root) {
     }
 
     ModelDescription description;
+    description.fmiVersion = *version;
     description.modelName = attribute(root, "modelName").value_or("");
     const std::optional<std::string> guid = attribute(root, "guid");
     if (!guid || guid->empty()) {
@@ -318,6 +319,15 @@ Result<ModelDescription> readDocument(const xmlNode* root) {
                         "' is not a boolean");
         }
         description.canHandleVariableCommunicationStepSize = *value;
+    }
+    if (const std::optional<std::string> text =
+            attribute(coSimulation, "canBeInstantiatedOnlyOncePerProcess")) {
+        const std::optional<bool> value = parseXmlBoolean(*text);
+        if (!value) {
+            return fail(where + "canBeInstantiatedOnlyOncePerProcess '" + *text +
+                        "' is not a boolean");
+        }
+        description.canBeInstantiatedOnlyOncePerProcess = *value;
     }
 
     if (const xmlNode* experiment = child(root, "DefaultExperiment")) {

@@ -43,11 +43,16 @@ struct DefaultExperiment {
     std::optional<double> stepSize;
 };
 
+// The interfaces of the FMI standard an FMU may offer.
+enum class FmuInterface { coSimulation, modelExchange };
+
 struct ModelDescription {
+    std::string fmiVersion; // "2.0"
     std::string modelName;
     std::string guid;
     std::string modelIdentifier; // of the co-simulation interface
     bool canHandleVariableCommunicationStepSize = false;
+    bool canBeInstantiatedOnlyOncePerProcess = false;
     DefaultExperiment defaultExperiment;
     std::vector<Variable> variables;
 
