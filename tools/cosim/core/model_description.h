@@ -54,6 +54,7 @@ struct ModelDescription {
     bool coSimulation = false;   // the FMU offers Co-Simulation
     std::string modelIdentifier; // of the co-simulation interface
     bool canHandleVariableCommunicationStepSize = false;
+    bool canBeInstantiatedOnlyOncePerProcess = false;
     DefaultExperiment defaultExperiment;
     std::vector<Variable> variables;
     std::optional<ModelExchange> modelExchange; // when the FMU offers it

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -23,6 +24,7 @@ struct Options {
     std::optional<std::string> plotFile;
     bool logFmiCalls = false;
     bool help = false;
+    bool version = false;
 
     // Which interface of the FMU runs: "cs" or "me"; default co-simulation
     // when the FMU offers it.
@@ -33,11 +35,24 @@ struct Options {
     std::optional<double> stepSize;
     std::optional<double> tolerance;
     bool recordEvents = false;
+
+    // A study: every row of the runs file is one run, written into the
+    // output folder.
+    std::optional<std::string> runsFile;
+    std::optional<std::string> outputDir;
+    std::vector<std::string> summaryStatistics; // of min, max, mean, in the order given
+    std::optional<unsigned> jobs;
+    bool resume = false;
+    std::optional<std::string> plotX; // the runs file's column along the plot's x axis
 };
 
 // Reads the arguments after the program name. Options take their values as
 // the next arguments or, for one value, as --option=value.
 Result<Options> parseCommandLine(const std::vector<std::string>& arguments);
+
+// The figures --summary asks for: a comma-separated list of min, max and
+// mean, each at most once.
+Result<std::vector<std::string>> parseStatistics(std::string_view list);
 
 // The text --help prints.
 const char* usage();

@@ -39,26 +39,6 @@ std::string quote(const std::string& name) {
     return text + "\"";
 }
 
-// --interface-type, or co-simulation when the FMU offers it.
-Result<FmuInterface> chooseInterface(const Options& options, const ModelDescription& description) {
-    const bool me = description.modelExchange.has_value();
-    if (!options.interfaceType) {
-        return description.coSimulation ? FmuInterface::coSimulation : FmuInterface::modelExchange;
-    }
-    if (*options.interfaceType == "me") {
-        if (!me) {
-            return fail("--interface-type me: the FMU does not offer Model Exchange (its model "
-                        "description has no ModelExchange element)");
-        }
-        return FmuInterface::modelExchange;
-    }
-    if (!description.coSimulation) {
-        return fail("--interface-type cs: the FMU does not offer Co-Simulation (its model "
-                    "description has no CoSimulation element); it offers Model Exchange");
-    }
-    return FmuInterface::coSimulation;
-}
-
 // Sets or replaces the value of `variable` in the two lists.
 void setIn(std::vector<Variable>& variables, std::vector<double>& values, const Variable& variable,
            double value) {
@@ -95,6 +75,26 @@ std::optional<Error> setStartValue(Plan& plan, const ModelDescription& descripti
         setIn(plan.startInInitialization, plan.startInInitializationValues, *variable, *value);
     }
     return std::nullopt;
+}
+
+// --interface-type, or co-simulation when the FMU offers it.
+Result<FmuInterface> chooseInterface(const Options& options, const ModelDescription& description) {
+    const bool me = description.modelExchange.has_value();
+    if (!options.interfaceType) {
+        return description.coSimulation ? FmuInterface::coSimulation : FmuInterface::modelExchange;
+    }
+    if (*options.interfaceType == "me") {
+        if (!me) {
+            return fail("--interface-type me: the FMU does not offer Model Exchange (its model "
+                        "description has no ModelExchange element)");
+        }
+        return FmuInterface::modelExchange;
+    }
+    if (!description.coSimulation) {
+        return fail("--interface-type cs: the FMU does not offer Co-Simulation (its model "
+                    "description has no CoSimulation element); it offers Model Exchange");
+    }
+    return FmuInterface::coSimulation;
 }
 
 Result<Plan> makePlan(const Options& options, const ModelDescription& description,

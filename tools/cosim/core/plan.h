@@ -52,6 +52,10 @@ struct Plan {
 std::optional<Error> setStartValue(Plan& plan, const ModelDescription& description,
                                    const std::string& name, const std::string& text);
 
+// The interface a run uses: --interface-type, else co-simulation when the FMU
+// offers it, else Model Exchange; refused when the FMU lacks the one asked.
+Result<FmuInterface> chooseInterface(const Options& options, const ModelDescription& description);
+
 // Checks every name and value the user gave against the model description.
 Result<Plan> makePlan(const Options& options, const ModelDescription& description,
                       std::optional<InputTable> inputTable);

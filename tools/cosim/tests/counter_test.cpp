@@ -170,10 +170,17 @@ TEST_F(CounterTest, HelpNamesEveryOption) {
     EXPECT_EQ(run.exitCode, 0);
     for (const char* option :
          {"--start-time", "--stop-time", "--output-interval", "--start-value", "--input-file",
-          "--output-file", "--output-variable", "--plot", "--log-fmi-calls", "--help",
+          "--output-file", "--output-variable", "--plot", "--log-fmi-calls", "--help", "--version",
           "--interface-type", "--solver", "--step-size", "--tolerance", "--record-events"}) {
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     }
+}
+
+TEST_F(CounterTest, VersionIsTheProjectsVersion) {
+    const Outcome run = cosim({"--version"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "cosim (hallblock) " HALLBLOCK_PROJECT_VERSION "\n");
+    EXPECT_EQ(run.err, "");
 }
 
 TEST_F(CounterTest, PlotNeedsGnuplotAndSaysHowToInstallIt) {

@@ -359,6 +359,22 @@ TEST_F(ModelExchangeTest, CvodesFailureNamesTheTimeReached) {
     EXPECT_NEAR(std::strtod(run.err.c_str() + at + prefix.size(), nullptr), 1.0, 1e-9) << run.err;
 }
 
+// A study runs a Model Exchange FMU as a single run does: with the level out
+// of reach x = t up to 2, drops to 1.5 and rises at rate 2 to 3.5; with the
+// default level it ends at 0.5.
+TEST_F(ModelExchangeTest, AStudyRunsAModelExchangeFmu) {
+    const std::string runs = file("runs.csv", "run,level\nreached,1.25\nout-of-reach,100\n");
+    const Outcome run = cosim({"--runs", runs, "--output-dir", scratch / "study", "--solver",
+                               "euler", "--jobs", "2", COSIM_RAMP_FMU});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto cells = cosim_test::csvCells(cosim_test::readText(scratch / "study/summary.csv"));
+    ASSERT_EQ(cells.size(), 3u);
+    EXPECT_EQ(cells[1][0], "\"reached\"");
+    EXPECT_NEAR(std::strtod(cells[1][3].c_str(), nullptr), 0.5, 1e-9);
+    EXPECT_EQ(cells[2][0], "\"out-of-reach\"");
+    EXPECT_NEAR(std::strtod(cells[2][3].c_str(), nullptr), 3.5, 1e-9);
+}
+
 // A co-simulation run warns of the Model Exchange options and goes on.
 TEST_F(ModelExchangeTest, ModelExchangeOptionsOnACoSimulationRunAreIgnoredWithAWarning) {
     const Outcome run = cosim({"--solver", "euler", "--step-size", "0.5", COSIM_COUNTER_FMU});
