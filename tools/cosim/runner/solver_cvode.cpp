@@ -184,8 +184,8 @@ SolverStep step(void* solver, double stopTime, double x[]) {
     SolverStep result;
     result.time = flag == CV_TSTOP_RETURN ? stopTime : reached;
     result.stateEvent = flag == CV_ROOT_RETURN;
-    // CVODE goes on with steps too small to move the time, warning of each
-    // (up to ten times); in steps of one at a time that would never end.
+    // CVODE goes on with steps too small to move the time, warning of the
+    // first; taken one at a time, such steps would never end.
     c.stalledSteps = result.time > c.time ? 0 : c.stalledSteps + 1;
     if (c.stalledSteps > 10) {
         realtype h = NAN;
