@@ -375,6 +375,26 @@ TEST_F(ModelExchangeTest, AStudyRunsAModelExchangeFmu) {
     EXPECT_NEAR(std::strtod(cells[2][3].c_str(), nullptr), 3.5, 1e-9);
 }
 
+// An FMU that offers both interfaces runs as co-simulation unless Model
+// Exchange is asked for. ramp's library has no fmi2DoStep, which shows the
+// choice.
+TEST_F(ModelExchangeTest, BothInterfacesOfferedRunsCoSimulationUnlessAsked) {
+    const fs::path both = scratch.path() / "both";
+    fs::copy(COSIM_RAMP_STAGE, both, fs::copy_options::recursive);
+    std::string text = cosim_test::readText(both / "modelDescription.xml");
+    const std::string me = "<ModelExchange modelIdentifier=\"ramp\"/>";
+    text.replace(text.find(me), me.size(), me + "<CoSimulation modelIdentifier=\"ramp\"/>");
+    cosim_test::writeText(both / "modelDescription.xml", text);
+
+    const Outcome byDefault = cosim({both.string()});
+    EXPECT_EQ(byDefault.exitCode, 1);
+    EXPECT_NE(byDefault.err.find("ramp.so does not export fmi2DoStep"), std::string::npos)
+        << byDefault.err;
+    const Outcome asked = cosim({"--interface-type", "me", "--stop-time", "1", both.string()});
+    EXPECT_EQ(asked.exitCode, 0) << asked.err;
+    EXPECT_EQ(rowsOf(asked.out).back().time, 1.0);
+}
+
 // A co-simulation run warns of the Model Exchange options and goes on.
 TEST_F(ModelExchangeTest, ModelExchangeOptionsOnACoSimulationRunAreIgnoredWithAWarning) {
     const Outcome run = cosim({"--solver", "euler", "--step-size", "0.5", COSIM_COUNTER_FMU});
