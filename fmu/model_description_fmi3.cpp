@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "fmi/model_identity.h"
+#include "fmi/model_instance.h"
 #include "fmi3/independent_variable.h"
 #include "model/variables.h"
 #include "package_contents.h"
@@ -195,7 +196,7 @@ std::string modelDescriptionFmi3(const PackageContents& /*contents*/) {
     attribute(xml, "modelName", modelIdentifier);
     // The token is the GUID of the FMI 2.0 archive: the same model.
     attribute(xml, "instantiationToken", modelGuid);
-    attribute(xml, "description", HALLBLOCK_PROJECT_DESCRIPTION);
+    attribute(xml, "description", "A heated room as an FMI 3.0 co-simulation model");
     attribute(xml, "version", HALLBLOCK_PROJECT_VERSION);
     attribute(xml, "generationTool", HALLBLOCK_PROJECT_NAME " " HALLBLOCK_PROJECT_VERSION);
     attribute(xml, "variableNamingConvention", "flat");

@@ -11,7 +11,7 @@
 // differently.
 #if defined(__MINGW32__)
 #define HALLBLOCK_PRINTF_FORMAT(formatIndex, firstArgument)                                        \
-    __attribute__((format(__MINGW_PRINTF_FORMAT, formatIndex, firstArgument)))
+    __attribute__((format(gnu_printf, formatIndex, firstArgument)))
 #elif defined(__GNUC__)
 #define HALLBLOCK_PRINTF_FORMAT(formatIndex, firstArgument)                                        \
     __attribute__((format(printf, formatIndex, firstArgument)))
