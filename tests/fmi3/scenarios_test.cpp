@@ -653,12 +653,19 @@ TEST_F(Fmi3Scenarios, CommunicationStep) {
              for (const auto& k : cases) {
                  SCOPED_TRACE(k.message);
                  log.clear();
-                 fmi3Instance c = initialized(0.0, true, 100.0);
+                 fmi3Instance c = initialized();
                  const std::vector<double> before = tableOf(recordOf(c));
                  EXPECT_EQ(step(c, k.point, k.size).status, fmi3Error);
                  expectOneError(k.message);
                  EXPECT_EQ(tableOf(recordOf(c)), before);
              }
+         }},
+        {"the stop time bounds an unreachable interval end", "the same", [&] {
+             fmi3Instance c = initialized(0.0, true, 0.05);
+             const StepResult r = step(c, 0.0, INFINITY);
+             EXPECT_EQ(r.status, fmi3Error);
+             EXPECT_EQ(r.lastSuccessfulTime, clockAfter(6));
+             expectOneError(stopMessage);
          }},
         {"the first slope is the last evaluated derivative", "the same",
          [&] {
