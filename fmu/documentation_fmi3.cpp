@@ -51,7 +51,7 @@ at <code>startTime</code></td></tr>
 <tr><td>what may be written</td><td>every entry, at any time</td><td>before and during
 initialization the parameters, inputs and the state; afterwards the inputs and the tunable
 parameters; never the calculated parameters, the output or <code>time</code></td></tr>
-<tr><td>step size</td><td>0 does nothing, a negative one is taken</td><td>must be
+<tr><td>step size</td><td>0 does nothing; the sign is not tested</td><td>must be
 positive</td></tr>
 <tr><td>reset</td><td>recomputes the initial values from the current ones</td><td>back to a new
 instance: clock 0, defaults, no stop time</td></tr>
