@@ -660,7 +660,8 @@ TEST_F(Fmi3Scenarios, CommunicationStep) {
                  EXPECT_EQ(tableOf(recordOf(c)), before);
              }
          }},
-        {"the stop time bounds an unreachable interval end", "the same", [&] {
+        {"the stop time bounds an unreachable interval end", "the same",
+         [&] {
              fmi3Instance c = initialized(0.0, true, 0.05);
              const StepResult r = step(c, 0.0, INFINITY);
              EXPECT_EQ(r.status, fmi3Error);
