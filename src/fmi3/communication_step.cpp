@@ -49,14 +49,18 @@ fmi3Status fmi3DoStep(fmi3Instance instance, fmi3Float64 currentCommunicationPoi
     m->setSinceStep = false;
     // The stop time is tested on the clock before each step, not on the
     // interval end, so a step may end past the stop time without a refusal.
-    // Steps already taken stay taken.
+    // Steps already taken stay taken. As in the FMI 2.0 library, the test is
+    // made as soon as the clock has moved, so that every pass of the loop
+    // runs a whole step.
+    bool past = hallblock::pastStopTime(model);
     while (tEnd > model->time) {
-        if (hallblock::pastStopTime(model)) {
+        if (past) {
             *lastSuccessfulTime = model->time;
             return refuse(m, messages::stopTime, model->time, model->stopTime);
         }
         hallblock::rk4Step(model);
         hallblock::updateOutputs(model);
+        past = hallblock::pastStopTime(model);
     }
     *lastSuccessfulTime = model->time;
     return fmi3OK;
