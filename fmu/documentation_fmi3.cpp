@@ -38,7 +38,7 @@ derivatives, has no event mode, no clocks and no string or binary variables. It 
 memory from the C runtime, and any number of instances may live in one process.</p>
 
 <h2>FMI 3.0 and FMI 2.0</h2>
-<table>
+<table id="fmi3-differences">
 <thead><tr><th>what</th><th><code>hallblock.fmu</code> (FMI 2.0)</th>
 <th><code>hallblock-fmi3.fmu</code> (FMI 3.0)</th></tr></thead>
 <tbody>

@@ -8,6 +8,7 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <fstream>
@@ -117,28 +118,34 @@ void checkRefusals(importer::Library& fmu) {
     }
 }
 
+// The stop time 0.05 ends an interval of 0.1, and an infinite one alike.
 void checkStopTime(importer::Library& fmu) {
     importer::Recorder& record = importer::recorder();
-    record.clear();
-    const fmi2Component c =
-        fmu.fmi2Instantiate("room", fmi2CoSimulation, hallblock::modelGuid, nullptr,
-                            &importer::callbacks, fmi2False, fmi2False);
-    expect(c != nullptr, "instantiate for the stop time");
-    if (c == nullptr) {
-        return;
+    for (const double size : {0.1, static_cast<double>(INFINITY)}) {
+        const std::string label = "stop time, interval " + std::to_string(size);
+        record.clear();
+        const fmi2Component c =
+            fmu.fmi2Instantiate("room", fmi2CoSimulation, hallblock::modelGuid, nullptr,
+                                &importer::callbacks, fmi2False, fmi2False);
+        expect(c != nullptr, label + ": instantiated");
+        if (c == nullptr) {
+            return;
+        }
+        expect(fmu.fmi2SetupExperiment(c, fmi2False, 0.0, 0.0, fmi2True, 0.05) == fmi2OK,
+               label + ": fmi2SetupExperiment");
+        expect(fmu.fmi2EnterInitializationMode(c) == fmi2OK,
+               label + ": fmi2EnterInitializationMode");
+        expect(fmu.fmi2ExitInitializationMode(c) == fmi2OK, label + ": fmi2ExitInitializationMode");
+        expect(fmu.fmi2DoStep(c, 0.0, size, fmi2True) == fmi2Error,
+               label + ": fmi2DoStep past the stop time");
+        // Six steps: the clock reaches 0.05 after five and is not yet past it.
+        expectEqual(importer::hex(recordOf(c).time), importer::hex(0.060000000000000005),
+                    label + ": clock after the refusal");
+        const char* pastStopTime = messageOf(Refusal::stopTimeExceeded);
+        expectOneError(label, nullptr, "hallblock", pastStopTime,
+                       importer::formatted(pastStopTime, 0.06, 0.05));
+        fmu.fmi2FreeInstance(c);
     }
-    expect(fmu.fmi2SetupExperiment(c, fmi2False, 0.0, 0.0, fmi2True, 0.05) == fmi2OK,
-           "fmi2SetupExperiment");
-    expect(fmu.fmi2EnterInitializationMode(c) == fmi2OK, "fmi2EnterInitializationMode");
-    expect(fmu.fmi2ExitInitializationMode(c) == fmi2OK, "fmi2ExitInitializationMode");
-    expect(fmu.fmi2DoStep(c, 0.0, 0.1, fmi2True) == fmi2Error, "fmi2DoStep past the stop time");
-    // Six steps: the clock reaches 0.05 after five and is not yet past it.
-    expectEqual(importer::hex(recordOf(c).time), importer::hex(0.060000000000000005),
-                "clock after the refusal");
-    const char* pastStopTime = messageOf(Refusal::stopTimeExceeded);
-    expectOneError("stop time", nullptr, "hallblock", pastStopTime,
-                   importer::formatted(pastStopTime, 0.06, 0.05));
-    fmu.fmi2FreeInstance(c);
 }
 
 std::string resourcePath(importer::Library& fmu, const std::string& location) {

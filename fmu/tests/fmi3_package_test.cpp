@@ -73,7 +73,7 @@ TEST(Fmi3Archive, HoldsTheFmi3LayoutAndNothingElse) {
     std::set<std::string> expected = {
         "modelDescription.xml",         "binaries/x86_64-linux/hallblock.so",
         "documentation/index.html",     "documentation/licenses/LICENSE.txt",
-        "sources/buildDescription.xml",
+        "sources/buildDescription.xml", "documentation/trajectory.svg",
     };
     if (HALLBLOCK_FMU_HAS_WIN64) {
         expected.insert("binaries/x86_64-windows/hallblock.dll");
@@ -314,6 +314,20 @@ TEST(Fmi3ModelDescription, KeepsTheRulesTheSchemaDoesNotCheck) {
         }
     }
     EXPECT_EQ(units.count("s"), 1u);
+    // Every display unit a variable names is declared with its unit.
+    for (const Variable& v : variables) {
+        if (!v.element->has("displayUnit")) {
+            continue;
+        }
+        bool declared = false;
+        for (const Element* unit : md.child("UnitDefinitions").all("Unit")) {
+            for (const Element* display : unit->all("DisplayUnit")) {
+                declared = declared || ((*unit)["name"] == (*v.element)["unit"] &&
+                                        (*display)["name"] == (*v.element)["displayUnit"]);
+            }
+        }
+        EXPECT_TRUE(declared) << v.name;
+    }
 }
 
 // Value references 0 to 26 with what the FMI 2.0 archive declares of them,
@@ -348,6 +362,7 @@ TEST(Fmi3ModelDescription, DeclaresTheVariablesOfTheFmi2ArchiveAndTheClock) {
         EXPECT_EQ(attributeOr(f, "start", ""), attributeOr(real, "start", ""));
         EXPECT_EQ(attributeOr(f, "relativeQuantity", ""),
                   attributeOr(real, "relativeQuantity", ""));
+        EXPECT_EQ(attributeOr(f, "displayUnit", ""), attributeOr(real, "displayUnit", ""));
     }
     // FMI 2.0 names the state by its index, FMI 3.0 by its value reference.
     EXPECT_EQ((*byReference.at(26)->element)["derivative"], "25");
@@ -427,14 +442,15 @@ INSTANTIATE_TEST_SUITE_P(Package, Fmi3Binary, ::testing::ValuesIn(binaries),
 TEST(Fmi3Documentation, TabulatesEveryVariableAndTheDifferencesToFmi2) {
     const Unpacked& p = fmi3Package();
     const std::string html = p.folder + "/documentation/index.html";
-    const std::vector<std::string> names = package::htmlTableColumn(html, 2);
+    const std::vector<std::string> names = package::htmlTableColumn(html, "variables", 2);
     for (const Variable& v : variablesOf(p.modelDescription)) {
         if (v.causality != "independent") {
             EXPECT_NE(std::find(names.begin(), names.end(), v.name), names.end()) << v.name;
         }
     }
     // The table of differences names both archives.
-    const std::vector<std::string> fmi3Column = package::htmlTableColumn(html, 3);
+    const std::vector<std::string> fmi3Column =
+        package::htmlTableColumn(html, "fmi3-differences", 3);
     EXPECT_FALSE(fmi3Column.empty());
     EXPECT_FALSE(package::htmlTextById(html, "compile-command").empty());
 }

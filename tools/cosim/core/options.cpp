@@ -32,6 +32,7 @@ const char* usage() {
            "  --log-fmi-calls         print every FMI call with its arguments and status\n"
            "                          on standard error\n"
            "  --help                  print this text\n"
+           "  --version               print the version of cosim\n"
            "\n"
            "Exit status: 0 when the run reached the stop time, 1 when it failed, 2 for a\n"
            "wrong command line.\n";
@@ -117,6 +118,8 @@ Result<Options> parseCommandLine(const std::vector<std::string>& arguments) {
             i += 2;
         } else if ((argument == "--log-fmi-calls" || argument == "--help") && !attached) {
             (argument == "--help" ? options.help : options.logFmiCalls) = true;
+        } else if (argument == "--version" && !attached) {
+            options.version = true;
         } else {
             return fail("unknown option '" + arguments[i] + "'");
         }
@@ -124,7 +127,7 @@ Result<Options> parseCommandLine(const std::vector<std::string>& arguments) {
             return *error;
         }
     }
-    if (options.fmu.empty() && !options.help) {
+    if (options.fmu.empty() && !options.help && !options.version) {
         return fail("no FMU given");
     }
     return options;

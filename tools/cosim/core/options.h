@@ -23,6 +23,7 @@ struct Options {
     std::optional<std::string> plotFile;
     bool logFmiCalls = false;
     bool help = false;
+    bool version = false;
 };
 
 // Reads the arguments after the program name. Options take their values as

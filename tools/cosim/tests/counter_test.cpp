@@ -168,11 +168,18 @@ TEST_F(CounterTest, AFailingStepEndsTheRunWithTheFmusMessage) {
 TEST_F(CounterTest, HelpNamesEveryOption) {
     const Outcome run = cosim({"--help"});
     EXPECT_EQ(run.exitCode, 0);
-    for (const char* option :
-         {"--start-time", "--stop-time", "--output-interval", "--start-value", "--input-file",
-          "--output-file", "--output-variable", "--plot", "--log-fmi-calls", "--help"}) {
+    for (const char* option : {"--start-time", "--stop-time", "--output-interval", "--start-value",
+                               "--input-file", "--output-file", "--output-variable", "--plot",
+                               "--log-fmi-calls", "--help", "--version"}) {
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     }
+}
+
+TEST_F(CounterTest, VersionIsTheProjectsVersion) {
+    const Outcome run = cosim({"--version"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "cosim (hallblock) " HALLBLOCK_PROJECT_VERSION "\n");
+    EXPECT_EQ(run.err, "");
 }
 
 TEST_F(CounterTest, PlotNeedsGnuplotAndSaysHowToInstallIt) {
