@@ -71,6 +71,19 @@ void CsvSink::appendReal(double value) {
                                      buffer_.data());
 }
 
+void CsvSink::appendQuoted(const std::string& text) {
+    append("\"", 1);
+    std::size_t from = 0;
+    for (std::size_t quote = text.find('"'); quote != std::string::npos;
+         quote = text.find('"', quote + 1)) {
+        append(text.data() + from, quote + 1 - from);
+        append("\"", 1);
+        from = quote + 1;
+    }
+    append(text.data() + from, text.size() - from);
+    append("\"", 1);
+}
+
 void CsvSink::header(const std::vector<Variable>& columns) {
     types_.clear();
     for (const Variable& column : columns) {
@@ -86,7 +99,11 @@ void CsvSink::row(double time, const OutputValues& values) {
     appendReal(time);
     for (std::size_t i = 0; i < types_.size(); ++i) {
         append(",", 1);
-        appendReal(values.numbers[i]);
+        if (types_[i] == VariableType::String) {
+            appendQuoted(values.texts[i]);
+        } else {
+            appendReal(values.numbers[i]);
+        }
     }
     append("\n", 1);
 }
