@@ -208,13 +208,30 @@ std::size_t heldRow(const InputTable& table, double time, double slack) {
     return rowAt(table, time, slack).value_or(0);
 }
 
-void inputValuesAt(const InputTable& table, const std::vector<Variable>& inputs, double time,
-                   double slack, std::vector<double>& values) {
+std::optional<std::size_t> rowAt(const InputTable& table, double time, double slack,
+                                 InputCursor& cursor) {
+    const std::size_t rows = table.times.size();
+    if (cursor.next > rows || (cursor.next > 0 && table.times[cursor.next - 1] > time + slack)) {
+        const std::optional<std::size_t> row = rowAt(table, time, slack);
+        cursor.next = row ? *row + 1 : 0;
+        return row;
+    }
+    while (cursor.next < rows && table.times[cursor.next] <= time + slack) {
+        ++cursor.next;
+    }
+    if (cursor.next == 0) {
+        return std::nullopt;
+    }
+    return cursor.next - 1;
+}
+
+std::size_t inputValuesAt(const InputTable& table, const std::vector<Variable>& inputs, double time,
+                          double slack, std::vector<double>& values, InputCursor& cursor) {
     if (table.rows.empty()) {
-        return;
+        return 0;
     }
     values.resize(inputs.size());
-    const std::optional<std::size_t> reached = rowAt(table, time, slack);
+    const std::optional<std::size_t> reached = rowAt(table, time, slack, cursor);
     const std::size_t k = reached.value_or(0);
     const std::vector<double>& row = table.rows[k];
     // Between row k and the next one (whose time is later, k being the last
@@ -231,6 +248,13 @@ void inputValuesAt(const InputTable& table, const std::vector<Variable>& inputs,
             values[c] = row[c];
         }
     }
+    return k;
+}
+
+void inputValuesAt(const InputTable& table, const std::vector<Variable>& inputs, double time,
+                   double slack, std::vector<double>& values) {
+    InputCursor cursor;
+    inputValuesAt(table, inputs, time, slack, values, cursor);
 }
 
 std::vector<double> inputChangeTimes(const InputTable& table, const std::vector<Variable>& inputs) {

@@ -52,8 +52,21 @@ std::optional<std::size_t> rowAt(const InputTable& table, double time, double sl
 // row before the table begins. The table must have a row.
 std::size_t heldRow(const InputTable& table, double time, double slack);
 
+// Where a run is in the table: the rows before `next` are reached. A run's
+// times only grow, so each look-up moves on from the last one.
+struct InputCursor {
+    std::size_t next = 0;
+};
+
+// rowAt, from the cursor on; a time before the cursor's is looked up afresh.
+std::optional<std::size_t> rowAt(const InputTable& table, double time, double slack,
+                                 InputCursor& cursor);
+
 // The inputs' values at `time` into `values` (one per column; a String's is
-// 0, its text is that of heldRow). Nothing happens for a table without rows.
+// 0, its text is that of the row returned), and the row whose held values
+// apply, as heldRow. Nothing happens for a table without rows.
+std::size_t inputValuesAt(const InputTable& table, const std::vector<Variable>& inputs, double time,
+                          double slack, std::vector<double>& values, InputCursor& cursor);
 void inputValuesAt(const InputTable& table, const std::vector<Variable>& inputs, double time,
                    double slack, std::vector<double>& values);
 

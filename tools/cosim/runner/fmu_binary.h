@@ -84,6 +84,8 @@ class VariableSet {
     std::vector<Variable> variables_;
     std::vector<std::size_t> realAt, integerAt, booleanAt, stringAt; // positions in variables_
     std::vector<fmi2ValueReference> realRefs, integerRefs, booleanRefs, stringRefs;
+    // Every variable a Real: the values go to and come from the FMU as they are.
+    bool realsOnly = false;
 };
 
 class Instance {
