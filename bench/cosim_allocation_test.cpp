@@ -11,12 +11,24 @@
 #include "drivers.h"
 #include "output_sink.h"
 
+// ThreadSanitizer brings an operator new of its own, which cannot be
+// replaced; its build skips the check.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define COSIM_OWN_OPERATOR_NEW 0
+#endif
+#endif
+#ifndef COSIM_OWN_OPERATOR_NEW
+#define COSIM_OWN_OPERATOR_NEW 1
+#endif
+
 namespace {
 
 std::atomic<std::size_t> allocations{0};
 
 } // namespace
 
+#if COSIM_OWN_OPERATOR_NEW
 // Every operator new of the process, the test's own included, counts; only
 // the calls inside one run are compared.
 void* operator new(std::size_t size) {
@@ -34,6 +46,7 @@ void operator delete(void* block) noexcept {
 void operator delete(void* block, std::size_t) noexcept {
     std::free(block);
 }
+#endif
 
 namespace {
 
@@ -61,6 +74,9 @@ std::size_t allocationsOfRun(double stop, bool background) {
 // Written as it goes, and by the sink's own thread as cosim writes its
 // output file.
 TEST(CosimAllocation, NoAllocationPerRow) {
+    if (!COSIM_OWN_OPERATOR_NEW) {
+        GTEST_SKIP() << "ThreadSanitizer's operator new cannot be replaced to count allocations";
+    }
     for (const bool background : {false, true}) {
         SCOPED_TRACE(background ? "in the background" : "as it goes");
         allocationsOfRun(1.0, background);                              // loads what is loaded once

@@ -204,10 +204,6 @@ bool interpolated(const Variable& variable) {
     return variable.type == VariableType::Real && variable.variability == Variability::continuous;
 }
 
-std::size_t heldRow(const InputTable& table, double time, double slack) {
-    return rowAt(table, time, slack).value_or(0);
-}
-
 std::optional<std::size_t> rowAt(const InputTable& table, double time, double slack,
                                  InputCursor& cursor) {
     const std::size_t rows = table.times.size();

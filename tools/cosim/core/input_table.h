@@ -48,10 +48,6 @@ Result<std::vector<Variable>> bindInputs(InputTable& table, const ModelDescripti
 // communication point is not missed by the rounding of the point's time.
 std::optional<std::size_t> rowAt(const InputTable& table, double time, double slack);
 
-// The row whose held values apply at `time`: the one in force, or the first
-// row before the table begins. The table must have a row.
-std::size_t heldRow(const InputTable& table, double time, double slack);
-
 // Where a run is in the table: the rows before `next` are reached. A run's
 // times only grow, so each look-up moves on from the last one.
 struct InputCursor {
@@ -63,8 +59,9 @@ std::optional<std::size_t> rowAt(const InputTable& table, double time, double sl
                                  InputCursor& cursor);
 
 // The inputs' values at `time` into `values` (one per column; a String's is
-// 0, its text is that of the row returned), and the row whose held values
-// apply, as heldRow. Nothing happens for a table without rows.
+// 0, its text is that of the row returned). Returns the row whose held
+// values apply: the one in force, or the first row before the table begins.
+// Nothing happens for a table without rows.
 std::size_t inputValuesAt(const InputTable& table, const std::vector<Variable>& inputs, double time,
                           double slack, std::vector<double>& values, InputCursor& cursor);
 void inputValuesAt(const InputTable& table, const std::vector<Variable>& inputs, double time,

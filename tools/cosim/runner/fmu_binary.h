@@ -1,7 +1,8 @@
 // The FMU's shared library and one co-simulation instance of it, called the
 // way the FMI 2.0 standard orders the calls. Every status other than fmi2OK
 // is reported with the function that returned it; fmi2Warning lets the run go
-// on, anything worse throws Failure.
+// on, anything worse throws Failure, but for the fmi2Discard of a step, which
+// the driver looks into.
 #ifndef COSIM_RUNNER_FMU_BINARY_H
 #define COSIM_RUNNER_FMU_BINARY_H
 
