@@ -208,7 +208,14 @@ void Instance::instantiate(const std::string& name, const std::string& guid,
 }
 
 void Instance::setDebugLogging(const std::vector<std::string>& categories) {
-    auto& setDebugLogging = optional(fmu_.fmi2SetDebugLogging, "fmi2SetDebugLogging");
+    // The standard asks every FMU for it, but without it an FMU still logs
+    // as loggingOn lets it, which is worth a run.
+    if (fmu_.fmi2SetDebugLogging == nullptr) {
+        std::fprintf(stderr, "cosim: warning: the FMU's binary does not export "
+                             "fmi2SetDebugLogging; it logs as loggingOn lets it\n");
+        return;
+    }
+    fmi2SetDebugLoggingTYPE& setDebugLogging = *fmu_.fmi2SetDebugLogging;
     std::vector<fmi2String> names;
     for (const std::string& category : categories) {
         names.push_back(category.c_str());
