@@ -1,5 +1,6 @@
-// Writes modelDescription.xml and documentation/index.html of the package
-// from the variable table. It runs on the build host and reads nothing but
+// Writes modelDescription.xml, documentation/index.html and
+// documentation/trajectory.svg of the package from the variable table and the
+// model's routines. It runs on the build host and reads nothing but
 // its arguments, so a cross build of the library needs no binary of it.
 //
 //   hallblock_model_description <folder> [--platform <name>]... [--source <file>]...
@@ -54,6 +55,8 @@ int main(int argc, char** argv) {
     const std::filesystem::path folder = argv[1];
     const bool written =
         write(folder / "modelDescription.xml", hallblock::package::modelDescription(contents)) &&
-        write(folder / "documentation" / "index.html", hallblock::package::documentation(contents));
+        write(folder / "documentation" / "index.html",
+              hallblock::package::documentation(contents)) &&
+        write(folder / "documentation" / "trajectory.svg", hallblock::package::trajectorySvg());
     return written ? 0 : 1;
 }

@@ -13,7 +13,7 @@ foreach(run first second)
     message(FATAL_ERROR "The generator failed (${result}) writing into ${WORK}/${run}.")
   endif()
 endforeach()
-foreach(file modelDescription.xml documentation/index.html)
+foreach(file modelDescription.xml documentation/index.html documentation/trajectory.svg)
   foreach(other "${WORK}/second" "${STAGE}")
     execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${WORK}/first/${file}"
                             "${other}/${file}"

@@ -15,8 +15,8 @@ std::string lineLabel(std::size_t line) {
     return "line " + std::to_string(line);
 }
 
-// Splits one line at its commas. A field may be quoted, with "" for a quote
-// inside; blanks around a field are dropped.
+} // namespace
+
 Result<std::vector<std::string>> splitFields(std::string_view line, std::size_t number) {
     std::vector<std::string> fields;
     std::size_t i = 0;
@@ -60,6 +60,8 @@ Result<std::vector<std::string>> splitFields(std::string_view line, std::size_t 
         ++i; // the comma
     }
 }
+
+namespace {
 
 std::optional<double> parseCell(std::string_view text) {
     if (const std::optional<double> value = parseReal(text)) {

@@ -92,6 +92,7 @@ struct ModelDescription {
     std::string guid;
     std::string modelIdentifier; // of the co-simulation interface
     bool canHandleVariableCommunicationStepSize = false;
+    bool canBeInstantiatedOnlyOncePerProcess = false;
     DefaultExperiment defaultExperiment;
     int defaultExperimentLine = 0;
     std::vector<std::string> units; // the names UnitDefinitions declares

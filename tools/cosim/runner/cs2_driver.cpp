@@ -58,6 +58,7 @@ void coSimulate(const OpenedFmu& fmu, const Plan& plan, OutputSink& sink, const 
     MessageContext messages;
     messages.run = control.run;
     messages.debugLogging = control.debugLogging;
+    messages.lastError = control.lastError;
     const CurrentRun current(messages);
     Instance instance(fmu.fmi2(), control.logFmiCalls, messages);
     instance.checkPlatform();

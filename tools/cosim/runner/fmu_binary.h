@@ -59,6 +59,9 @@ class FmuBinary {
     // After fmi2Fatal the standard allows no further call, and the library's
     // own unloading code is one: it then stays loaded until the process ends.
     void keepLoaded() const { unload_ = false; }
+    // Whether an instance reported fmi2Fatal: then no instance of the FMU
+    // may be called again.
+    bool fatalReported() const { return !unload_; }
 
 #define COSIM_FMI2_POINTER(name) name##TYPE* name = nullptr;
     COSIM_FMI2_FUNCTIONS(COSIM_FMI2_POINTER)
