@@ -1,15 +1,16 @@
 // The communication step: whole integration steps from the clock to the end
 // of the interval the importer names.
-#include <math.h>
-
 #include "fmi/messages.h"
 #include "fmi/model_identity.h"
 #include "fmi/model_instance.h"
+#include "fmi/step_loop.h"
 #include "fmi2/fmi2_functions.h"
 #include "model/rk4.h"
 #include "model/room_model.h"
 
+using hallblock::loopEnds;
 using hallblock::ModelInstance;
+using hallblock::pastStopTime;
 
 namespace {
 
@@ -21,36 +22,6 @@ void logRefusal(const ModelInstance* instance, hallblock::Refusal refusal, fmi2R
         functions->logger(nullptr, hallblock::modelIdentifier, fmi2Error, "error",
                           hallblock::messageFormat(refusal), a, b);
     }
-}
-
-// Whether a step is due past the stop time.
-bool pastStopTime(const ModelInstance* instance) {
-    return instance->stopTimeDefined != 0 && instance->time > instance->stopTime;
-}
-
-// Whether the clock, which only grows by additions of the step, gets past
-// `bound` at all: once it is so large that an addition no longer moves it, it
-// stands still for good. It moves at every value below a bound when it moves
-// at the largest one, and a value past `bound` is reached exactly when the
-// clock still moves at `bound` itself.
-bool clockPasses(fmi2Real bound, fmi2Real step) {
-    return bound + step > bound;
-}
-
-// Whether the loop ends: the clock reaches the interval end, or it gets past
-// a defined stop time first and the loop refuses there. One step that reaches
-// the end, the case of a master stepping at the integration step, needs no
-// more than an addition.
-bool loopEnds(const ModelInstance* instance, fmi2Real tEnd) {
-    const fmi2Real step = instance->stepSize;
-    if (instance->time + step >= tEnd) {
-        return true;
-    }
-    if (!isinf(tEnd) && clockPasses(nextafter(tEnd, -INFINITY), step)) {
-        return true;
-    }
-    return pastStopTime(instance) ||
-           (instance->stopTimeDefined != 0 && clockPasses(instance->stopTime, step));
 }
 
 } // namespace

@@ -1,7 +1,12 @@
 #include "options.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <map>
+#include <string_view>
+#include <system_error>
 
 #include "numbers.h"
 
@@ -62,10 +67,13 @@ Result<std::vector<std::string>> parseStatistics(std::string_view list) {
 
 const char* usage() {
     return "Usage: cosim [options] FMU\n"
+           "       cosim --validate FMU\n"
            "\n"
            "Runs an FMI 2.0 FMU for co-simulation or Model Exchange (an .fmu archive or an\n"
            "unpacked FMU folder) from the start time to the stop time and writes the\n"
-           "values of its variables at every communication point as CSV.\n"
+           "values of its variables at every communication point as CSV. With --validate,\n"
+           "checks the archive and the model description instead, without loading the\n"
+           "binary, and prints one line per problem.\n"
            "\n"
            "Options:\n"
            "  --start-time T          start of the simulation (default: the FMU's\n"
@@ -75,14 +83,18 @@ const char* usage() {
            "  --output-interval H     communication step (default: the FMU's\n"
            "                          DefaultExperiment stepSize, else 1/500 of the span)\n"
            "  --start-value NAME V    set a parameter or input to V before initialization;\n"
-           "                          may be repeated\n"
+           "                          an Enumeration by number or item name; may be repeated\n"
            "  --input-file FILE.csv   input values over time: first column time, the\n"
-           "                          others named after input variables; each value holds\n"
-           "                          from its row until the next\n"
+           "                          others named after input variables (see below)\n"
+           "  --allow-non-finite      let NaN and infinities of the input file through\n"
            "  --output-file FILE.csv  where to write the results (default: standard output)\n"
            "  --output-variable NAME  a variable to write; may be repeated (default: the\n"
            "                          FMU's outputs)\n"
            "  --plot FILE.png         draw the written variables over time (needs gnuplot)\n"
+           "  --debug-logging         have the FMU log all it can (loggingOn and\n"
+           "                          fmi2SetDebugLogging) and print its messages\n"
+           "  --log-category NAME     log only this category; may be repeated; implies\n"
+           "                          --debug-logging\n"
            "  --log-fmi-calls         print every FMI call with its arguments and status\n"
            "                          on standard error\n"
            "  --interface-type cs|me  run the FMU's Co-Simulation or its Model Exchange\n"
@@ -98,8 +110,28 @@ const char* usage() {
            "                          state's nominal value\n"
            "  --record-events         Model Exchange: write the values just before and\n"
            "                          just after each event, two rows at its time\n"
+           "  --max-unpacked-size N   refuse archives that unpack to more than N bytes;\n"
+           "                          K, M and G multiply by 1024, 1024^2, 1024^3\n"
+           "                          (default: 1G)\n"
+           "  --validate              check the FMU and its model description only\n"
            "  --help                  print this text\n"
            "  --version               print the version of cosim\n"
+           "\n"
+           "Inputs: a continuous Real input is interpolated linearly between the rows of\n"
+           "the input file; discrete Reals, Integers, Booleans, Enumerations and Strings\n"
+           "hold the value of their row until the next row. A time given twice is a step\n"
+           "change: the later row holds from that time on. Before the first row the first\n"
+           "row holds, after the last row the last. The inputs for the start time are set\n"
+           "in initialization mode and again after it; then, at every communication\n"
+           "point, cosim writes the row, sets the inputs for that time and steps, so that\n"
+           "an output that follows an input directly shows, in the row at t, the input set\n"
+           "at the point before. A change of a held input or a step change between two\n"
+           "output points ends a communication step there, without a row, when the FMU\n"
+           "can vary its step size; otherwise cosim warns and the FMU sees the change at\n"
+           "the next point.\n"
+           "\n"
+           "The FMU's messages with status Warning, Discard, Error and Fatal are always\n"
+           "printed on standard error; with --debug-logging all of them.\n"
            "\n"
            "Studies: cosim --runs RUNS.csv --output-dir DIR [options] FMU\n"
            "  --runs RUNS.csv         one run per row: the columns run (its name),\n"
@@ -115,12 +147,53 @@ const char* usage() {
            "  --plot-x NAME           with --plot: each output's final value over the\n"
            "                          runs file's column NAME\n"
            "\n"
-           "Exit status: 0 when the run reached the stop time (every run of a study did),\n"
-           "1 when it failed (any run of a study did), 2 for a wrong command line or bad\n"
-           "study input.\n";
+           "Exit status: 0 when the run reached the stop time or the FMU ended it (every\n"
+           "run of a study did), 1 when it failed (any run of a study did; with --validate:\n"
+           "when there is a problem), 2 for a wrong command line or bad study input.\n";
+}
+
+std::optional<std::uint64_t> parseSize(std::string_view text) {
+    std::uint64_t factor = 1;
+    if (!text.empty()) {
+        switch (text.back()) {
+        case 'K':
+        case 'k':
+            factor = std::uint64_t{1} << 10;
+            break;
+        case 'M':
+        case 'm':
+            factor = std::uint64_t{1} << 20;
+            break;
+        case 'G':
+        case 'g':
+            factor = std::uint64_t{1} << 30;
+            break;
+        default:
+            break;
+        }
+        if (factor != 1) {
+            text.remove_suffix(1);
+        }
+    }
+    std::uint64_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc{} || ptr != end || value > UINT64_MAX / factor) {
+        return std::nullopt;
+    }
+    return value * factor;
 }
 
 Result<Options> parseCommandLine(const std::vector<std::string>& arguments) {
+    const std::map<std::string, bool Options::*> flags = {
+        {"--log-fmi-calls", &Options::logFmiCalls},
+        {"--debug-logging", &Options::debugLogging},
+        {"--allow-non-finite", &Options::allowNonFinite},
+        {"--validate", &Options::validate},
+        {"--record-events", &Options::recordEvents},
+        {"--help", &Options::help},
+        {"--version", &Options::version},
+    };
     Options options;
     bool optionsEnded = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -238,18 +311,32 @@ Result<Options> parseCommandLine(const std::vector<std::string>& arguments) {
             if (name) {
                 options.outputVariables.push_back(*name);
             }
+        } else if (argument == "--log-category") {
+            std::optional<std::string> name;
+            error = text(name);
+            if (name) {
+                options.logCategories.push_back(*name);
+                options.debugLogging = true;
+            }
+        } else if (argument == "--max-unpacked-size") {
+            Result<std::string> given = value();
+            if (!given) {
+                return fail(given.error());
+            }
+            const std::optional<std::uint64_t> size = parseSize(*given);
+            if (!size) {
+                return fail("--max-unpacked-size: '" + *given +
+                            "' is not a size (a whole number of bytes, or with K, M or G)");
+            }
+            options.maxUnpackedSize = *size;
         } else if (argument == "--start-value" && !attached) {
             if (i + 2 >= arguments.size()) {
                 return fail("--start-value needs a name and a value");
             }
             options.startValues.emplace_back(arguments[i + 1], arguments[i + 2]);
             i += 2;
-        } else if ((argument == "--log-fmi-calls" || argument == "--help") && !attached) {
-            (argument == "--help" ? options.help : options.logFmiCalls) = true;
-        } else if (argument == "--record-events" && !attached) {
-            options.recordEvents = true;
-        } else if (argument == "--version" && !attached) {
-            options.version = true;
+        } else if (const auto flag = flags.find(argument); flag != flags.end() && !attached) {
+            options.*(flag->second) = true;
         } else {
             return fail("unknown option '" + arguments[i] + "'");
         }

@@ -7,8 +7,7 @@ namespace cosim {
 
 namespace {
 
-Result<TimeGrid> gridFor(const Options& options, const ModelDescription& description,
-                         FmuInterface interface) {
+Result<TimeGrid> gridFor(const Options& options, const ModelDescription& description) {
     const DefaultExperiment& defaults = description.defaultExperiment;
     const double start = options.startTime.value_or(defaults.startTime.value_or(0.0));
     const double stop = options.stopTime.value_or(defaults.stopTime.value_or(start + 1.0));
@@ -18,17 +17,24 @@ Result<TimeGrid> gridFor(const Options& options, const ModelDescription& descrip
     } else if (defaults.stepSize) {
         interval = *defaults.stepSize;
     }
-    Result<TimeGrid> grid = makeTimeGrid(start, stop, interval);
-    if (grid && !grid->uniform && interface == FmuInterface::coSimulation &&
-        !description.canHandleVariableCommunicationStepSize) {
-        return fail("from " + formatReal(start) + " to " + formatReal(stop) +
-                    " is no whole number of output intervals of " + formatReal(interval) +
-                    ", and the FMU cannot handle a variable communication step size");
-    }
-    return grid;
+    return makeTimeGrid(start, stop, interval);
 }
 
-std::string quote(const std::string& name) {
+// An FMU that cannot vary its communication step size is given whole
+// intervals only: the run ends at the last point before the stop time.
+void keepWholeIntervals(TimeGrid& grid, std::vector<std::string>& notes) {
+    const double stop = grid.stop;
+    grid.steps -= 1;
+    grid.stop = grid.start + static_cast<double>(grid.steps) * grid.interval;
+    grid.uniform = true;
+    notes.push_back("the FMU cannot vary its communication step size, so the run ends at " +
+                    formatReal(grid.stop) + ", the last whole output interval of " +
+                    formatReal(grid.interval) + " before the stop time " + formatReal(stop));
+}
+
+} // namespace
+
+std::string quoteCsv(const std::string& name) {
     std::string text = "\"";
     for (char c : name) {
         text += c;
@@ -39,19 +45,24 @@ std::string quote(const std::string& name) {
     return text + "\"";
 }
 
-// Sets or replaces the value of `variable` in the two lists.
-void setIn(std::vector<Variable>& variables, std::vector<double>& values, const Variable& variable,
-           double value) {
+namespace {
+
+// Sets or replaces the value of `variable` in the three lists.
+void setIn(std::vector<Variable>& variables, std::vector<double>& values,
+           std::vector<std::string>& texts, const Variable& variable, double value,
+           const std::string& text) {
     for (std::size_t i = 0; i < variables.size(); ++i) {
         if (variables[i].valueReference == variable.valueReference &&
             variables[i].type == variable.type) {
             variables[i] = variable;
             values[i] = value;
+            texts[i] = text;
             return;
         }
     }
     variables.push_back(variable);
     values.push_back(value);
+    texts.push_back(text);
 }
 
 } // namespace
@@ -65,14 +76,18 @@ std::optional<Error> setStartValue(Plan& plan, const ModelDescription& descripti
     if (const std::optional<std::string> why = whyNotSettable(*variable)) {
         return Error{"the FMI 2.0 standard lets no importer set it: " + *why};
     }
-    Result<double> value = parseValue(*variable, text);
+    Result<double> value =
+        parseValue(*variable, text, description.findType(variable->declaredType));
     if (!value) {
         return Error{value.error()};
     }
+    const std::string& asText = variable->type == VariableType::String ? text : std::string();
     if (setBeforeInitialization(*variable)) {
-        setIn(plan.startBefore, plan.startBeforeValues, *variable, *value);
+        setIn(plan.startBefore, plan.startBeforeValues, plan.startBeforeTexts, *variable, *value,
+              asText);
     } else {
-        setIn(plan.startInInitialization, plan.startInInitializationValues, *variable, *value);
+        setIn(plan.startInInitialization, plan.startInInitializationValues,
+              plan.startInInitializationTexts, *variable, *value, asText);
     }
     return std::nullopt;
 }
@@ -105,11 +120,15 @@ Result<Plan> makePlan(const Options& options, const ModelDescription& descriptio
         return fail(interface.error());
     }
     plan.interface = *interface;
-    Result<TimeGrid> grid = gridFor(options, description, plan.interface);
+    Result<TimeGrid> grid = gridFor(options, description);
     if (!grid) {
         return fail(grid.error());
     }
     plan.grid = *grid;
+    if (plan.interface == FmuInterface::coSimulation && !plan.grid.uniform &&
+        !description.canHandleVariableCommunicationStepSize) {
+        keepWholeIntervals(plan.grid, plan.notes);
+    }
     plan.tolerance =
         options.tolerance ? options.tolerance : description.defaultExperiment.tolerance;
     if (plan.interface == FmuInterface::modelExchange) {
@@ -139,17 +158,19 @@ Result<Plan> makePlan(const Options& options, const ModelDescription& descriptio
     }
 
     if (inputTable) {
-        Result<std::vector<Variable>> inputs = bindInputs(*inputTable, description);
+        Result<std::vector<Variable>> inputs =
+            bindInputs(*inputTable, description, options.allowNonFinite);
         if (!inputs) {
-            return fail(*options.inputFile + ": " + inputs.error());
+            return fail(options.inputFile.value_or("the input file") + ": " + inputs.error());
         }
         plan.inputs = std::move(*inputs);
         plan.inputTable = std::move(*inputTable);
+        plan.inputChanges = inputChangeTimes(plan.inputTable, plan.inputs);
     }
 
     if (options.outputVariables.empty()) {
         for (const Variable& variable : description.variables) {
-            if (variable.causality == Causality::output && variable.type != VariableType::String) {
+            if (variable.causality == Causality::output) {
                 plan.outputs.push_back(variable);
             }
         }
@@ -159,9 +180,6 @@ Result<Plan> makePlan(const Options& options, const ModelDescription& descriptio
         if (variable == nullptr) {
             return fail("--output-variable " + name + ": the model has no variable of that name");
         }
-        if (variable->type == VariableType::String) {
-            return fail("--output-variable " + name + ": String variables are not supported");
-        }
         plan.outputs.push_back(*variable);
     }
     return plan;
@@ -170,7 +188,7 @@ Result<Plan> makePlan(const Options& options, const ModelDescription& descriptio
 std::string csvHeader(const std::vector<Variable>& outputs) {
     std::string line = "\"time\"";
     for (const Variable& variable : outputs) {
-        line += ',' + quote(variable.name);
+        line += ',' + quoteCsv(variable.name);
     }
     return line + '\n';
 }

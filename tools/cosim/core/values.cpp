@@ -6,7 +6,7 @@
 
 namespace cosim {
 
-Result<double> parseValue(const Variable& variable, std::string_view text) {
+Result<double> parseValue(const Variable& variable, std::string_view text, const SimpleType* type) {
     const std::string quoted = "'" + std::string(text) + "'";
     switch (variable.type) {
     case VariableType::Real:
@@ -15,9 +15,24 @@ Result<double> parseValue(const Variable& variable, std::string_view text) {
         }
         return fail(quoted + " is not a number");
     case VariableType::Integer:
+        if (const std::optional<std::int32_t> value = parseInteger(text)) {
+            return static_cast<double>(*value);
+        }
+        return fail(quoted + " is not a 32-bit integer");
     case VariableType::Enumeration:
         if (const std::optional<std::int32_t> value = parseInteger(text)) {
             return static_cast<double>(*value);
+        }
+        if (type != nullptr) {
+            std::string names;
+            for (const EnumerationItem& item : type->items) {
+                if (item.name == text) {
+                    return static_cast<double>(item.value);
+                }
+                names += (names.empty() ? "" : ", ") + item.name;
+            }
+            return fail(quoted + " is neither a 32-bit integer nor an item of " + type->name +
+                        " (" + names + ")");
         }
         return fail(quoted + " is not a 32-bit integer");
     case VariableType::Boolean:
@@ -28,7 +43,7 @@ Result<double> parseValue(const Variable& variable, std::string_view text) {
     case VariableType::String:
         break;
     }
-    return fail("String variables are not supported");
+    return 0.0;
 }
 
 std::optional<std::string> whyNotAValue(const Variable& variable, double value) {
@@ -49,7 +64,7 @@ std::optional<std::string> whyNotAValue(const Variable& variable, double value) 
     case VariableType::String:
         break;
     }
-    return "String variables are not supported";
+    return std::nullopt;
 }
 
 } // namespace cosim

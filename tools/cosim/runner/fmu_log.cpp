@@ -45,6 +45,12 @@ void logFmuMessage(fmi2ComponentEnvironment environment, fmi2String instanceName
     // was given (hallblock's refusals carry none).
     const MessageContext* context =
         currentRun != nullptr ? currentRun : static_cast<const MessageContext*>(environment);
+    // Without debug logging only what may matter to the results is shown,
+    // whatever an FMU sends with loggingOn false.
+    const bool matters = status != fmi2OK && status != fmi2Pending;
+    if (context != nullptr && !context->debugLogging && !matters) {
+        return;
+    }
     char small[1024];
     char* text = small;
     char* large = nullptr;

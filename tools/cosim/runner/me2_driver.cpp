@@ -10,7 +10,7 @@
 
 #include "failure.h"
 #include "fmu_binary.h"
-#include "input_schedule.h"
+#include "input_table.h"
 #include "numbers.h"
 #include "progress.h"
 #include "solver.h"
@@ -47,6 +47,26 @@ const SolverFunctions& chooseSolver(const Plan& plan) {
     return *cvodeSolver;
 }
 
+// The input columns that are interpolated between rows.
+std::vector<std::size_t> interpolatedColumns(const std::vector<Variable>& inputs) {
+    std::vector<std::size_t> columns;
+    for (std::size_t c = 0; c < inputs.size(); ++c) {
+        if (interpolated(inputs[c])) {
+            columns.push_back(c);
+        }
+    }
+    return columns;
+}
+
+std::vector<Variable> columnsOf(const std::vector<Variable>& inputs,
+                                const std::vector<std::size_t>& columns) {
+    std::vector<Variable> chosen;
+    for (std::size_t c : columns) {
+        chosen.push_back(inputs[c]);
+    }
+    return chosen;
+}
+
 class ModelExchangeRun {
   public:
     ModelExchangeRun(const OpenedFmu& fmu, const Plan& plan, OutputSink& sink,
@@ -54,10 +74,10 @@ class ModelExchangeRun {
         : fmu_(fmu), plan_(plan), sink_(sink), control_(control), outcome_(outcome),
           me_(*fmu.description().modelExchange), solverFunctions_(chooseSolver(plan)),
           states_(me_.states.size()), indicators_(me_.numberOfEventIndicators),
-          schedule_(plan.inputTable, plan.inputs), continuousInputs_(schedule_.continuousInputs()),
-          discreteInputs_(schedule_.discreteInputs()),
-          outputs_(plan.outputs), messages_{control.run, control.debugLogging}, current_(messages_),
-          instance_(fmu.fmi2(), control.logFmiCalls, messages_) {}
+          continuousColumns_(interpolatedColumns(plan.inputs)), inputs_(plan.inputs),
+          continuousInputs_(columnsOf(plan.inputs, continuousColumns_)),
+          outputs_(plan.outputs), messages_{control.run, control.debugLogging, control.lastError},
+          current_(messages_), instance_(fmu.fmi2(), control.logFmiCalls, messages_) {}
 
     void run();
 
@@ -73,6 +93,7 @@ class ModelExchangeRun {
     std::unique_ptr<Solver> startSolver(double time);
     bool handleEvent(double time, double nextOutput, std::unique_ptr<Solver>& solver,
                      double& nextTimeEvent, double& inputEvent);
+    double nextInputEventAfter(double time) const;
     void writeRow(double time);
     void end(RunEnd how, double time);
     void checkInterruption(double time) const;
@@ -86,8 +107,10 @@ class ModelExchangeRun {
     const SolverFunctions& solverFunctions_;
     const std::size_t states_; // the FMU's; the solver has at least one
     const std::size_t indicators_;
-    const InputSchedule schedule_;
-    const VariableSet continuousInputs_, discreteInputs_, outputs_;
+    // The input file's columns: all of them, set in event mode, and those
+    // interpolated, set at every evaluation.
+    const std::vector<std::size_t> continuousColumns_;
+    const VariableSet inputs_, continuousInputs_, outputs_;
     MessageContext messages_;
     const CurrentRun current_;
     Instance instance_;
@@ -100,7 +123,8 @@ class ModelExchangeRun {
     double fmuTime_ = std::nan("");
     std::vector<double> fmuStates_;
     bool fmuStatesKnown_ = false;
-    std::vector<double> inputValues_;
+    InputCursor inputCursor_;
+    std::vector<double> inputValues_, continuousValues_;
     OutputValues values_;
     double lastRow_ = std::nan("");
 };
@@ -145,23 +169,32 @@ inline void ModelExchangeRun::moveTo(double time, const double x[]) {
 
 void ModelExchangeRun::moveTime(double time) {
     instance_.setTime(time);
-    if (!continuousInputs_.variables().empty()) {
-        schedule_.continuousAt(time, inputValues_);
-        instance_.set(continuousInputs_, inputValues_);
+    if (!continuousColumns_.empty() && !plan_.inputTable.rows.empty()) {
+        inputValuesAt(plan_.inputTable, plan_.inputs, time, 0.0, inputValues_, inputCursor_);
+        for (std::size_t k = 0; k < continuousColumns_.size(); ++k) {
+            continuousValues_[k] = inputValues_[continuousColumns_[k]];
+        }
+        instance_.set(continuousInputs_, continuousValues_);
     }
     fmuTime_ = time;
 }
 
 // Initialization and event mode: every input, the discrete ones included.
 void ModelExchangeRun::setInputs(double time) {
-    if (!continuousInputs_.variables().empty()) {
-        schedule_.continuousAt(time, inputValues_);
-        instance_.set(continuousInputs_, inputValues_);
+    if (plan_.inputTable.rows.empty()) {
+        return;
     }
-    if (!discreteInputs_.variables().empty()) {
-        schedule_.discreteAt(time, inputValues_);
-        instance_.set(discreteInputs_, inputValues_);
-    }
+    const std::size_t row =
+        inputValuesAt(plan_.inputTable, plan_.inputs, time, 0.0, inputValues_, inputCursor_);
+    instance_.set(inputs_, inputValues_, &plan_.inputTable.texts[row]);
+}
+
+// The first time after `time` at which the inputs jump (a held value
+// changes, or a step change); infinity when none.
+double ModelExchangeRun::nextInputEventAfter(double time) const {
+    const std::vector<double>& changes = plan_.inputChanges;
+    const auto next = std::upper_bound(changes.begin(), changes.end(), time);
+    return next == changes.end() ? never : *next;
 }
 
 // The event iteration: fmi2NewDiscreteStates until the FMU needs no more.
@@ -228,7 +261,7 @@ std::unique_ptr<Solver> ModelExchangeRun::startSolver(double time) {
 }
 
 void ModelExchangeRun::writeRow(double time) {
-    instance_.get(outputs_, values_.numbers);
+    instance_.get(outputs_, values_);
     sink_.row(time, values_);
     outcome_.timeReached = time;
     lastRow_ = time;
@@ -288,7 +321,7 @@ __attribute__((noinline)) bool ModelExchangeRun::handleEvent(double time, double
     fmuStatesKnown_ = false;
     nextTimeEvent = settled.nextEventTime;
     if (time >= inputEvent) {
-        inputEvent = schedule_.nextEventAfter(time);
+        inputEvent = nextInputEventAfter(time);
     }
     if (plan_.recordEvents && !(time == nextOutput)) {
         writeRow(time);
@@ -304,15 +337,20 @@ void ModelExchangeRun::run() {
     x_.assign(std::max<std::size_t>(states_, 1), 0.0);
     nominals_.assign(states_, 1.0);
     fmuStates_.assign(states_, 0.0);
+    continuousValues_.assign(continuousColumns_.size(), 0.0);
 
     instance_.checkPlatform();
     instance_.instantiate(me_.modelIdentifier, description.guid, fmu_.resourceUri(),
-                          fmi2ModelExchange);
+                          fmi2ModelExchange, control_.debugLogging);
+    if (control_.debugLogging) {
+        instance_.setDebugLogging(control_.logCategories);
+    }
     instance_.setupExperiment(cvode || plan_.tolerance.has_value(), relativeTolerance_, grid.start,
                               grid.stop);
-    instance_.set(VariableSet(plan_.startBefore), plan_.startBeforeValues);
+    instance_.set(VariableSet(plan_.startBefore), plan_.startBeforeValues, &plan_.startBeforeTexts);
     instance_.enterInitializationMode();
-    instance_.set(VariableSet(plan_.startInInitialization), plan_.startInInitializationValues);
+    instance_.set(VariableSet(plan_.startInInitialization), plan_.startInInitializationValues,
+                  &plan_.startInInitializationTexts);
     setInputs(grid.start);
     instance_.exitInitializationMode();
 
@@ -337,7 +375,7 @@ void ModelExchangeRun::run() {
     // stop times of the solver.
     std::uint64_t n = 1;
     double nextOutput = grid.point(n);
-    double inputEvent = schedule_.nextEventAfter(time);
+    double inputEvent = nextInputEventAfter(time);
     while (n <= grid.steps) {
         checkInterruption(time);
         const double target = std::min(std::min(nextOutput, nextTimeEvent), inputEvent);

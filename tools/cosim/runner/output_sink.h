@@ -5,6 +5,7 @@
 #define COSIM_RUNNER_OUTPUT_SINK_H
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,8 @@ class OutputSink {
 };
 
 // CSV: a header of quoted names, "time" first, then a line per row with
-// numbers in the shortest form that reads back to the same double. Rows are
+// numbers in the shortest form that reads back to the same double and
+// Strings in double quotes. Rows are
 // formatted into one buffer that is written out when it fills, so a row
 // costs no allocation. What is buffered is written even when the run fails.
 class CsvSink : public OutputSink {
@@ -44,13 +46,21 @@ class CsvSink : public OutputSink {
     CsvSink(const CsvSink&) = delete;
     CsvSink& operator=(const CsvSink&) = delete;
 
+    // Rows of numbers are then formatted and written by a thread of the
+    // sink while the run goes on, so that the run waits for neither; a run
+    // with String columns is written as it goes. Call before header().
+    void formatInBackground() { background_ = true; }
+
     void header(const std::vector<Variable>& columns) override;
     void row(double time, const OutputValues& values) override;
     void finish() override;
 
   private:
+    class Writer;
+
     void append(const char* text, std::size_t size);
     void appendReal(double value);
+    void appendQuoted(const std::string& text); // in double quotes, a quote doubled
     void flush();
 
     std::string label_;
@@ -60,6 +70,8 @@ class CsvSink : public OutputSink {
     std::vector<VariableType> types_;
     std::vector<char> buffer_;
     std::size_t used_ = 0;
+    bool background_ = false;
+    std::unique_ptr<Writer> writer_;
 };
 
 // Hands everything to each sink in turn.

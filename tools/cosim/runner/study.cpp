@@ -32,6 +32,7 @@
 #include "study_progress.h"
 #include "study_summary.h"
 #include "study_table.h"
+#include "validate_fmu.h"
 #include "values.h"
 
 namespace cosim {
@@ -124,6 +125,10 @@ void Study::validate() {
     if (table_.runs.empty()) {
         throw BadInput(runsFile + ": the study has no runs");
     }
+    // A model description with errors refuses every run, as it refuses one.
+    if (const std::string errors = refusal(*fmu_); !errors.empty()) {
+        throw Failure(errors);
+    }
     const ModelDescription& description = fmu_->description();
     if (Result<bool> bound = bindStudyColumns(table_, description); !bound) {
         throw BadInput(runsFile + ": " + bound.error());
@@ -172,6 +177,8 @@ void Study::runRow(std::size_t index) {
     RunControl control;
     control.run = "run " + run.name;
     control.logFmiCalls = options_.logFmiCalls;
+    control.debugLogging = options_.debugLogging;
+    control.logCategories = options_.logCategories;
     control.interruption = &stop_;
     control.lastError = &lastError;
     RunOutcome outcome;

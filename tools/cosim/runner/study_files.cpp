@@ -121,7 +121,9 @@ StudyFiles shareStudyFiles(const Options& options, Cluster& cluster) {
 
 std::unique_ptr<OpenedFmu> openStudyFmu(const Options& options, const StudyFiles& files,
                                         const Cluster& cluster, const TemporaryFolder& temporary) {
-    const OpenSettings settings{false};
+    OpenSettings settings;
+    settings.loadBinary = false;
+    settings.maxUnpackedSize = options.maxUnpackedSize;
     if (files.fmuIsFolder || cluster.rank() == 0) {
         return std::make_unique<OpenedFmu>(options.fmu, settings);
     }
