@@ -225,9 +225,14 @@ TEST_F(ModelExchangeTest, ContinuousInputsAreInterpolatedAtEveryEvaluation) {
 }
 
 // A discrete input changes only in event mode (ticker refuses it otherwise),
-// and its change is a time event: from 0.5 on each period adds 2.
+// and its change is a time event: from 0.5 on each period adds 2. The
+// Enumeration is given by number, and by item name as well.
 TEST_F(ModelExchangeTest, DiscreteInputsChangeAtTimeEventsOnly) {
     const std::string input = file("increment.csv", "time,increment\n0,1\n0.5,2\n");
+    const std::string named = file("named.csv", "time,increment\n0,single\n0.5,double\n");
+    const Outcome byName = cosim({"--solver", "euler", "--input-file", named, COSIM_TICKER_FMU});
+    ASSERT_EQ(byName.exitCode, 0) << byName.err;
+    EXPECT_EQ(byName.out, "\"time\",\"ticks\"\n0,0\n0.25,0\n0.5,1\n0.75,3\n1,5\n");
     for (const char* solver : {"euler", "cvode"}) {
         if (std::string(solver) == "cvode" && !cvodeBuilt()) {
             continue;
@@ -362,6 +367,23 @@ TEST_F(ModelExchangeTest, CvodesFailureNamesTheTimeReached) {
 // A study runs a Model Exchange FMU as a single run does: with the level out
 // of reach x = t up to 2, drops to 1.5 and rises at rate 2 to 3.5; with the
 // default level it ends at 0.5.
+// --validate reads a description that offers Model Exchange alone and looks
+// for the binary its ModelExchange element names.
+TEST_F(ModelExchangeTest, ValidateChecksAModelExchangeOnlyFmu) {
+    for (const char* fmu : {COSIM_RAMP_FMU, COSIM_TICKER_FMU}) {
+        const Outcome good = cosim({"--validate", fmu});
+        EXPECT_EQ(good.exitCode, 0) << good.out;
+        EXPECT_EQ(good.out, "");
+    }
+    const fs::path bare = scratch.path() / "bare";
+    fs::copy(COSIM_RAMP_STAGE, bare, fs::copy_options::recursive);
+    fs::remove(bare / "binaries/linux64/ramp.so");
+    const Outcome missing = cosim({"--validate", bare.string()});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.out,
+              "binaries/linux64/ramp.so: error: there is no binary for this platform (linux64)\n");
+}
+
 TEST_F(ModelExchangeTest, AStudyRunsAModelExchangeFmu) {
     const std::string runs = file("runs.csv", "run,level\nreached,1.25\nout-of-reach,100\n");
     const Outcome run = cosim({"--runs", runs, "--output-dir", scratch / "study", "--solver",

@@ -21,8 +21,9 @@
 //   ends the simulation.
 //
 // ticker (TICKER): no continuous states and no event indicators; at each
-//   multiple of `period` (a time event) `ticks` grows by its Integer input
-//   `increment`, which it refuses to be set in continuous-time mode.
+//   multiple of `period` (a time event) `ticks` grows by its Enumeration
+//   input `increment` (single, double, triple: 1, 2, 3), which it refuses to
+//   be set in continuous-time mode.
 #include <cmath>
 #include <cstring>
 #include <string>
