@@ -74,9 +74,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(description->find(variable.name) == &variable, "a name finds its variable");
     }
 
-    // Every rule of --validate holds up on what the reader accepts.
+    // Every rule of --validate holds up on what the reader accepts; a
+    // description it finds no error in has a state for every Derivatives
+    // entry.
+    bool errors = false;
     for (const cosim::Problem& problem : cosim::validateModelDescription(*description)) {
         require(!problem.text.empty() && problem.line >= 0, "a problem says what it is");
+        errors = errors || problem.severity == cosim::Severity::error;
+    }
+    if (description->modelExchange && !errors) {
+        require(description->modelExchange->states.size() ==
+                    description->structure.derivatives.size(),
+                "a state for every Derivatives entry of a valid description");
     }
 
     // The run cosim would make of it with no options but the FMU.

@@ -436,6 +436,28 @@ ModelStructure readStructure(const xmlNode* node) {
     return structure;
 }
 
+// The continuous states: for each ModelStructure/Derivatives entry, the Real
+// it names and the Real its derivative attribute names. An entry that names
+// no such pair is left out; the validation rules refuse it with its line.
+void findStates(ModelDescription& description) {
+    ModelExchange& me = *description.modelExchange;
+    const std::vector<Variable>& variables = description.variables;
+    const auto real = [&](std::size_t index) {
+        return index >= 1 && index <= variables.size() &&
+               variables[index - 1].type == VariableType::Real;
+    };
+    for (const Unknown& unknown : description.structure.derivatives) {
+        if (!real(unknown.index) || !variables[unknown.index - 1].derivative) {
+            continue;
+        }
+        const std::size_t state = *variables[unknown.index - 1].derivative;
+        if (real(state)) {
+            me.derivatives.push_back(unknown.index - 1);
+            me.states.push_back(state - 1);
+        }
+    }
+}
+
 Result<ModelDescription> readDocument(const xmlNode* root) {
     if (root == nullptr || !named(root, "fmiModelDescription")) {
         return fail(where + "the root element is not fmiModelDescription");
@@ -529,6 +551,9 @@ Result<ModelDescription> readDocument(const xmlNode* root) {
             }
             description.variables.push_back(std::move(*variable));
         }
+    }
+    if (description.modelExchange) {
+        findStates(description);
     }
     return description;
 }

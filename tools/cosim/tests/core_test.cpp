@@ -133,19 +133,6 @@ TEST(ModelDescription, RefusesWhatItCannotRun) {
         {"<fmiModelDescription fmiVersion=\"2.0\" guid=\"g\" numberOfEventIndicators=\"-1\">"
          "<ModelExchange modelIdentifier=\"m\"/></fmiModelDescription>",
          "numberOfEventIndicators '-1' is not a number from 0 to 2147483647"},
-        {modelExchange(x, "<Unknown index=\"2\"/>"),
-         "a Derivatives Unknown index '2' is no index of a variable (1 to 1)"},
-        {modelExchange(x, "<Unknown index=\"1\"/>"),
-         "the Derivatives entry 'x' has no derivative attribute"},
-        {modelExchange("<ScalarVariable name=\"x\" valueReference=\"0\"><Real derivative=\"0\"/>"
-                       "</ScalarVariable>",
-                       "<Unknown index=\"1\"/>"),
-         "the Derivatives entry 'x' derivative '0' is no index of a variable (1 to 1)"},
-        {modelExchange("<ScalarVariable name=\"n\" valueReference=\"0\"><Integer/></ScalarVariable>"
-                       "<ScalarVariable name=\"d\" valueReference=\"1\"><Real derivative=\"1\"/>"
-                       "</ScalarVariable>",
-                       "<Unknown index=\"2\"/>"),
-         "the state 'n' of 'd' is not a Real"},
         {"<fmiModelDescription fmiVersion=\"2.0\" guid=\"g\"><CoSimulation "
          "modelIdentifier=\"../../lib/evil\"/></fmiModelDescription>",
          "modelIdentifier '../../lib/evil' is not a C identifier"},

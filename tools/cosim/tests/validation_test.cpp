@@ -199,6 +199,49 @@ TEST(Validation, TheFirstErrorOfTheParser) {
     EXPECT_EQ(problemsOf(big), std::vector<std::string>{md + "2: error: AttValue length too long"});
 }
 
+// Derivatives entries of a description that offers Model Exchange alone:
+// the reader leaves out the states they cannot name, and the rules refuse
+// them, as for co-simulation. The variables are on line 4, the entries on 5.
+TEST(Validation, BrokenDerivativesOfModelExchange) {
+    const auto me = [](const std::string& variables, const std::string& derivatives) {
+        return "<?xml version=\"1.0\"?>\n<fmiModelDescription fmiVersion=\"2.0\" guid=\"g\">"
+               "<ModelExchange modelIdentifier=\"m\"/>\n<ModelVariables>\n" +
+               variables + "</ModelVariables>\n<ModelStructure><Derivatives>" + derivatives +
+               "</Derivatives></ModelStructure></fmiModelDescription>\n";
+    };
+    const std::string x =
+        "<ScalarVariable name=\"x\" valueReference=\"0\"><Real/></ScalarVariable>";
+    const struct {
+        std::string xml;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {me(x, "<Unknown index=\"2\"/>"),
+         {md + "5: error: ModelStructure/Derivatives: Unknown index 2 is out of range: there "
+               "are 1 variables"}},
+        {me(x, "<Unknown index=\"1\"/>"),
+         {md + "5: error: ModelStructure/Derivatives: Unknown 1 is 'x', which is no Real with a "
+               "derivative attribute"}},
+        {me("<ScalarVariable name=\"x\" valueReference=\"0\"><Real derivative=\"0\"/>"
+            "</ScalarVariable>",
+            "<Unknown index=\"1\"/>"),
+         {md + "4: error: variable 'x': derivative index that is no whole number from 1 is out "
+               "of range: there are 1 variables"}},
+        {me("<ScalarVariable name=\"n\" valueReference=\"0\" variability=\"discrete\">"
+            "<Integer/></ScalarVariable><ScalarVariable name=\"d\" valueReference=\"1\">"
+            "<Real derivative=\"1\"/></ScalarVariable>",
+            "<Unknown index=\"2\"/>"),
+         {md + "4: error: variable 'd': derivative 1 is 'n', which is no Real but Integer"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.xml);
+        const cosim::Result<cosim::ModelDescription> read = cosim::parseModelDescription(c.xml);
+        ASSERT_TRUE(read) << read.error();
+        ASSERT_TRUE(read->modelExchange);
+        EXPECT_TRUE(read->modelExchange->states.empty());
+        EXPECT_EQ(problemsOf(c.xml), c.lines);
+    }
+}
+
 class ValidateCommand : public ::testing::Test {
   protected:
     cosim_test::ScratchFolder scratch;
@@ -265,6 +308,23 @@ TEST_F(ValidateCommand, ErrorsRefuseARun) {
               std::string::npos)
         << study.err;
     EXPECT_FALSE(fs::exists(scratch.path() / "study" / "a.csv"));
+}
+
+// A Model Exchange run is refused for the same errors, before the binary is
+// loaded.
+TEST_F(ValidateCommand, ErrorsRefuseAModelExchangeRun) {
+    const fs::path folder = scratch.path() / "ramp";
+    fs::copy(COSIM_RAMP_STAGE, folder, fs::copy_options::recursive);
+    std::string text = cosim_test::readText(folder / "modelDescription.xml");
+    const std::string derivative = "<Unknown index=\"2\"/>";
+    text.replace(text.find(derivative), derivative.size(), "<Unknown index=\"1\"/>");
+    cosim_test::writeText(folder / "modelDescription.xml", text);
+    const Outcome run = cosim_test::runCosim({folder.string()});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "cosim: " + md +
+                           "54: error: ModelStructure/Derivatives: Unknown 1 is 'x', which is no "
+                           "Real with a derivative attribute\n");
+    EXPECT_EQ(run.out, "");
 }
 
 } // namespace
