@@ -9,6 +9,7 @@
 #include <set>
 #include <system_error>
 
+#include "model_description3.h"
 #include "numbers.h"
 
 namespace cosim {
@@ -279,9 +280,12 @@ Result<ModelDescription> readDocument(const xmlNode* root) {
     if (!version) {
         return fail(where + "fmiModelDescription has no fmiVersion");
     }
+    if (isFmi3Version(*version)) {
+        return readFmi3Description(root);
+    }
     if (*version != "2.0") {
         return fail(where + "the FMU is made for FMI version '" + *version +
-                    "'; cosim runs FMI 2.0 FMUs only");
+                    "'; cosim runs FMI 2.0 and 3.0 FMUs only");
     }
 
     ModelDescription description;

@@ -1,12 +1,14 @@
 // What cosim needs to know of an FMU, read from its modelDescription.xml:
 // the identity, the co-simulation interface, the default experiment and the
-// scalar variables.
+// scalar variables. FMI 2.0 and FMI 3.0 descriptions are read into the same
+// form; the few things only FMI 3.0 has are marked.
 #ifndef COSIM_CORE_MODEL_DESCRIPTION_H
 #define COSIM_CORE_MODEL_DESCRIPTION_H
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "fmi2/fmi2_types.h"
@@ -19,10 +21,34 @@ enum class Variability { constant, fixed, tunable, discrete, continuous };
 enum class Initial { exact, approx, calculated, none };
 enum class VariableType { Real, Integer, Boolean, String, Enumeration };
 
+// The version of the FMI standard the FMU implements: it picks the driver.
+enum class FmiVersion { fmi2, fmi3 };
+
+// The element an FMI 3.0 variable is declared with, which names the typed
+// get and set functions. FMI 2.0 descriptions leave it at `none`; in FMI 3.0
+// the floats are Real, the integers Integer, the rest as named.
+enum class Fmi3Type {
+    none,
+    Float32,
+    Float64,
+    Int8,
+    UInt8,
+    Int16,
+    UInt16,
+    Int32,
+    UInt32,
+    Int64,
+    UInt64,
+    Boolean,
+    String,
+    Enumeration
+};
+
 const char* toString(Causality causality);
 const char* toString(Variability variability);
 const char* toString(Initial initial);
 const char* toString(VariableType type);
+const char* toString(Fmi3Type type);
 
 struct Variable {
     std::string name;
@@ -34,6 +60,8 @@ struct Variable {
     // combination of causality and variability when the attribute is absent.
     Initial initial = Initial::none;
     std::string unit;
+    Fmi3Type fmi3Type = Fmi3Type::none;
+    std::optional<std::string> start; // as written (FMI 3.0 descriptions)
 };
 
 struct DefaultExperiment {
@@ -44,19 +72,30 @@ struct DefaultExperiment {
 };
 
 struct ModelDescription {
+    FmiVersion fmiVersion = FmiVersion::fmi2;
     std::string modelName;
+    // The text instantiation hands to the FMU: the guid of FMI 2.0, the
+    // instantiationToken of FMI 3.0.
     std::string guid;
     std::string modelIdentifier; // of the co-simulation interface
     bool canHandleVariableCommunicationStepSize = false;
+    bool mightReturnEarlyFromDoStep = false; // FMI 3.0
     DefaultExperiment defaultExperiment;
     std::vector<Variable> variables;
+
+    // FMI 3.0: the value references ModelStructure lists as outputs, the
+    // declared log categories, and the variables cosim cannot hold (binary
+    // values, clocks, arrays) with the reason, which `variables` leaves out.
+    std::vector<fmi2ValueReference> outputReferences;
+    std::vector<std::string> logCategories;
+    std::vector<std::pair<std::string, std::string>> unsupportedVariables;
 
     const Variable* find(std::string_view name) const;
 };
 
 // Reads a model description from the text of modelDescription.xml. Refuses
-// other FMI versions than 2.0 and model descriptions without a co-simulation
-// interface.
+// other FMI versions than 2.0 and 3.x and model descriptions without a
+// co-simulation interface.
 Result<ModelDescription> parseModelDescription(std::string_view xml);
 
 // Why the FMI 2.0 standard lets no importer set the variable before or

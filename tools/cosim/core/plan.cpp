@@ -56,7 +56,10 @@ Result<Plan> makePlan(const Options& options, const ModelDescription& descriptio
             return fail(subject + ": the model has no variable of that name");
         }
         if (const std::optional<std::string> why = whyNotSettable(*variable)) {
-            return fail(subject + ": the FMI 2.0 standard lets no importer set it: " + *why);
+            const char* standard =
+                description.fmiVersion == FmiVersion::fmi3 ? "FMI 3.0" : "FMI 2.0";
+            return fail(subject + ": the " + standard +
+                        " standard lets no importer set it: " + *why);
         }
         Result<double> value = parseValue(*variable, text);
         if (!value) {
