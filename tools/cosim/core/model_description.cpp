@@ -285,10 +285,11 @@ Result<ModelDescription> readDocument(const xmlNode* root) {
     }
     if (*version != "2.0") {
         return fail(where + "the FMU is made for FMI version '" + *version +
-                    "'; cosim runs FMI 2.0 and 3.0 FMUs only");
+                    "'; cosim runs FMI 2.0 and 3.x FMUs only");
     }
 
     ModelDescription description;
+    description.fmiVersion = *version;
     description.modelName = attribute(root, "modelName").value_or("");
     const std::optional<std::string> guid = attribute(root, "guid");
     if (!guid || guid->empty()) {

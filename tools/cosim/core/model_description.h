@@ -21,9 +21,6 @@ enum class Variability { constant, fixed, tunable, discrete, continuous };
 enum class Initial { exact, approx, calculated, none };
 enum class VariableType { Real, Integer, Boolean, String, Enumeration };
 
-// The version of the FMI standard the FMU implements: it picks the driver.
-enum class FmiVersion { fmi2, fmi3 };
-
 // The element an FMI 3.0 variable is declared with, which names the typed
 // get and set functions. FMI 2.0 descriptions leave it at `none`; in FMI 3.0
 // the floats are Real, the integers Integer, the rest as named.
@@ -71,8 +68,11 @@ struct DefaultExperiment {
     std::optional<double> stepSize;
 };
 
+// The interfaces of the FMI standard an FMU may offer.
+enum class FmuInterface { coSimulation, modelExchange };
+
 struct ModelDescription {
-    FmiVersion fmiVersion = FmiVersion::fmi2;
+    std::string fmiVersion; // as written: "2.0", "3.0", ...
     std::string modelName;
     // The text instantiation hands to the FMU: the guid of FMI 2.0, the
     // instantiationToken of FMI 3.0.

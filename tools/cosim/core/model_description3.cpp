@@ -280,7 +280,7 @@ Result<Variable> readVariable(const xmlNode* node, Fmi3Type type, const Declared
 
 Result<ModelDescription> readFmi3Description(const xmlNode* root) {
     ModelDescription description;
-    description.fmiVersion = FmiVersion::fmi3;
+    description.fmiVersion = attribute(root, "fmiVersion").value_or("");
     description.modelName = attribute(root, "modelName").value_or("");
     const std::optional<std::string> token = attribute(root, "instantiationToken");
     if (!token || token->empty()) {

@@ -1,5 +1,6 @@
 #include "plan.h"
 
+#include "model_description3.h"
 #include "numbers.h"
 #include "values.h"
 
@@ -37,7 +38,44 @@ std::string quote(const std::string& name) {
     return text + "\"";
 }
 
+// Sets or replaces the value of `variable` in the two lists.
+void setIn(std::vector<Variable>& variables, std::vector<double>& values, const Variable& variable,
+           double value) {
+    for (std::size_t i = 0; i < variables.size(); ++i) {
+        if (variables[i].valueReference == variable.valueReference &&
+            variables[i].type == variable.type) {
+            variables[i] = variable;
+            values[i] = value;
+            return;
+        }
+    }
+    variables.push_back(variable);
+    values.push_back(value);
+}
+
 } // namespace
+
+std::optional<Error> setStartValue(Plan& plan, const ModelDescription& description,
+                                   const std::string& name, const std::string& text) {
+    const Variable* variable = description.find(name);
+    if (variable == nullptr) {
+        return Error{"the model has no variable of that name"};
+    }
+    if (const std::optional<std::string> why = whyNotSettable(*variable)) {
+        const char* standard = isFmi3Version(description.fmiVersion) ? "FMI 3.0" : "FMI 2.0";
+        return Error{std::string("the ") + standard + " standard lets no importer set it: " + *why};
+    }
+    Result<double> value = parseValue(*variable, text);
+    if (!value) {
+        return Error{value.error()};
+    }
+    if (setBeforeInitialization(*variable)) {
+        setIn(plan.startBefore, plan.startBeforeValues, *variable, *value);
+    } else {
+        setIn(plan.startInInitialization, plan.startInInitializationValues, *variable, *value);
+    }
+    return std::nullopt;
+}
 
 Result<Plan> makePlan(const Options& options, const ModelDescription& description,
                       std::optional<InputTable> inputTable) {
@@ -50,27 +88,8 @@ Result<Plan> makePlan(const Options& options, const ModelDescription& descriptio
     plan.tolerance = description.defaultExperiment.tolerance;
 
     for (const auto& [name, text] : options.startValues) {
-        const std::string subject = "--start-value " + name;
-        const Variable* variable = description.find(name);
-        if (variable == nullptr) {
-            return fail(subject + ": the model has no variable of that name");
-        }
-        if (const std::optional<std::string> why = whyNotSettable(*variable)) {
-            const char* standard =
-                description.fmiVersion == FmiVersion::fmi3 ? "FMI 3.0" : "FMI 2.0";
-            return fail(subject + ": the " + standard +
-                        " standard lets no importer set it: " + *why);
-        }
-        Result<double> value = parseValue(*variable, text);
-        if (!value) {
-            return fail(subject + ": " + value.error());
-        }
-        if (setBeforeInitialization(*variable)) {
-            plan.startBefore.push_back(*variable);
-            plan.startBeforeValues.push_back(*value);
-        } else {
-            plan.startInInitialization.push_back(*variable);
-            plan.startInInitializationValues.push_back(*value);
+        if (const std::optional<Error> error = setStartValue(plan, description, name, text)) {
+            return fail("--start-value " + name + ": " + error->message);
         }
     }
 

@@ -16,7 +16,10 @@
 
 namespace cosim {
 
+// A plan is made once from the command line and may then be changed for each
+// of many runs (other start values, another stop time) before it is run.
 struct Plan {
+    FmuInterface interface = FmuInterface::coSimulation;
     TimeGrid grid;
     std::optional<double> tolerance; // the DefaultExperiment's, passed on when given
 
@@ -33,6 +36,11 @@ struct Plan {
 
     std::vector<Variable> outputs; // the columns after "time"
 };
+
+// Gives the variable `name` the start value `text`, in place of any it had in
+// the plan; the message says why not otherwise.
+std::optional<Error> setStartValue(Plan& plan, const ModelDescription& description,
+                                   const std::string& name, const std::string& text);
 
 // Checks every name and value the user gave against the model description.
 Result<Plan> makePlan(const Options& options, const ModelDescription& description,

@@ -2,9 +2,7 @@
 
 #include <dlfcn.h>
 
-#include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <string_view>
 
 #include "failure.h"
@@ -57,54 +55,6 @@ namespace {
 const char* orNull(const char* text) {
     return text != nullptr ? text : "(null)";
 }
-
-// Called from inside the FMU, so it must not throw: it formats into a stack
-// buffer, or into a heap block when the message is long, and prints.
-void logMessage(fmi2ComponentEnvironment, fmi2String instanceName, fmi2Status status,
-                fmi2String category, fmi2String message, ...) {
-    char small[1024];
-    char* text = small;
-    char* large = nullptr;
-    if (message == nullptr) {
-        std::snprintf(small, sizeof small, "(no message)");
-    } else {
-        va_list args;
-        va_start(args, message);
-        va_list again;
-        va_copy(again, args);
-        const int length = std::vsnprintf(small, sizeof small, message, args);
-        if (length >= static_cast<int>(sizeof small)) {
-            large = static_cast<char*>(std::malloc(static_cast<std::size_t>(length) + 1));
-            if (large != nullptr) {
-                std::vsnprintf(large, static_cast<std::size_t>(length) + 1, message, again);
-                text = large;
-            }
-        } else if (length < 0) {
-            std::snprintf(small, sizeof small, "%s", message);
-        }
-        va_end(again);
-        va_end(args);
-    }
-    std::size_t end = std::string_view(text).size();
-    while (end > 0 && (text[end - 1] == '\n' || text[end - 1] == '\r')) {
-        --end;
-    }
-    std::fprintf(stderr, "%s: %s [%s]: %.*s\n", orNull(instanceName), orNull(category),
-                 statusName(status), static_cast<int>(end), text);
-    std::free(large);
-}
-
-// The standard asks for zero-filled blocks, as calloc gives; a request for
-// nothing still gets a block of its own.
-void* allocateMemory(std::size_t nobj, std::size_t size) {
-    return std::calloc(nobj == 0 ? 1 : nobj, size == 0 ? 1 : size);
-}
-
-void freeMemory(void* obj) {
-    std::free(obj);
-}
-
-const fmi2CallbackFunctions callbacks = {logMessage, allocateMemory, freeMemory, nullptr, nullptr};
 
 const char* boolean(fmi2Boolean value) {
     return value == fmi2False ? "fmi2False" : "fmi2True";
@@ -164,7 +114,9 @@ VariableSet::VariableSet(std::vector<Variable> variables) : variables_(std::move
     }
 }
 
-Instance::Instance(FmuBinary& binary, bool logCalls) : fmu_(binary), logCalls_(logCalls) {}
+Instance::Instance(const FmuBinary& binary, bool logCalls, MessageContext messages)
+    : fmu_(binary), logCalls_(logCalls), messages_(std::move(messages)),
+      callbacks_(callbacksFor(messages_)) {}
 
 Instance::~Instance() {
     if (component_ != nullptr && !fatal_) {
@@ -217,14 +169,14 @@ void Instance::checkPlatform() {
 void Instance::instantiate(const std::string& name, const std::string& guid,
                            const std::string& resourceLocation) {
     component_ = fmu_.fmi2Instantiate(name.c_str(), fmi2CoSimulation, guid.c_str(),
-                                      resourceLocation.c_str(), &callbacks, fmi2False, fmi2False);
+                                      resourceLocation.c_str(), &callbacks_, fmi2False, fmi2False);
     if (logCalls_) {
         std::fprintf(stderr,
                      "fmi2Instantiate(instanceName=%s, fmuType=fmi2CoSimulation, fmuGUID=%s, "
                      "fmuResourceLocation=%s, functions=%p, visible=fmi2False, "
                      "loggingOn=fmi2False) -> %p\n",
                      quoted(name).c_str(), quoted(guid).c_str(), quoted(resourceLocation).c_str(),
-                     static_cast<const void*>(&callbacks), component_);
+                     static_cast<const void*>(&callbacks_), component_);
     }
     if (component_ == nullptr) {
         throw Failure("fmi2Instantiate failed: it returned no instance");

@@ -5,11 +5,13 @@
 #ifndef COSIM_RUNNER_FMU_BINARY_H
 #define COSIM_RUNNER_FMU_BINARY_H
 
+#include <atomic>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "fmi2/fmi2_function_types.h"
+#include "fmu_log.h"
 #include "model_description.h"
 
 namespace cosim {
@@ -32,6 +34,8 @@ namespace cosim {
     X(fmi2SetBoolean)                                                                              \
     X(fmi2DoStep)
 
+// Loaded once and then only read: the instances of many runs, on as many
+// threads, call through the same table.
 class FmuBinary {
   public:
     // Loads the library and resolves every function above. Throws Failure.
@@ -42,7 +46,7 @@ class FmuBinary {
 
     // After fmi2Fatal the standard allows no further call, and the library's
     // own unloading code is one: it then stays loaded until the process ends.
-    void keepLoaded() { unload_ = false; }
+    void keepLoaded() const { unload_ = false; }
 
 #define COSIM_FMI2_POINTER(name) name##TYPE* name = nullptr;
     COSIM_FMI2_FUNCTIONS(COSIM_FMI2_POINTER)
@@ -50,7 +54,7 @@ class FmuBinary {
 
   private:
     void* handle_ = nullptr;
-    bool unload_ = true;
+    mutable std::atomic<bool> unload_{true};
 };
 
 const char* statusName(fmi2Status status);
@@ -72,7 +76,8 @@ class VariableSet {
 
 class Instance {
   public:
-    Instance(FmuBinary& binary, bool logCalls);
+    // `messages` says how the FMU's messages are printed.
+    Instance(const FmuBinary& binary, bool logCalls, MessageContext messages = {});
     // Frees the instance unless the FMU reported fmi2Fatal.
     ~Instance();
     Instance(const Instance&) = delete;
@@ -99,8 +104,10 @@ class Instance {
     void check(fmi2Status status, const char* function);
     void logCall(const std::string& call, fmi2Status status) const;
 
-    FmuBinary& fmu_;
+    const FmuBinary& fmu_;
     bool logCalls_;
+    MessageContext messages_;
+    fmi2CallbackFunctions callbacks_;
     fmi2Component component_ = nullptr;
     bool fatal_ = false;
     std::vector<fmi2Real> reals_;

@@ -128,4 +128,25 @@ void drawPlot(const fs::path& data, const std::vector<Variable>& variables, cons
     }
 }
 
+PlotSink::PlotSink(std::string png, fs::path folder)
+    : png_(std::move(png)), folder_(std::move(folder)) {}
+
+PlotSink::~PlotSink() = default;
+
+void PlotSink::header(const std::vector<Variable>& columns) {
+    columns_ = columns;
+    data_ = std::make_unique<CsvSink>((folder_ / "plot.csv").string(), false);
+    data_->header(columns);
+}
+
+void PlotSink::row(double time, const OutputValues& values) {
+    data_->row(time, values);
+}
+
+void PlotSink::finish() {
+    data_->finish();
+    data_.reset();
+    drawPlot(folder_ / "plot.csv", columns_, png_, folder_);
+}
+
 } // namespace cosim

@@ -3,10 +3,12 @@
 #define COSIM_RUNNER_PLOT_H
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "model_description.h"
+#include "output_sink.h"
 
 namespace cosim {
 
@@ -19,6 +21,24 @@ void requireGnuplot();
 // `folder`. Throws Failure.
 void drawPlot(const std::filesystem::path& data, const std::vector<Variable>& variables,
               const std::string& png, const std::filesystem::path& folder);
+
+// Keeps the rows in a data file of `folder` and draws them into `png` when
+// the run is complete.
+class PlotSink : public OutputSink {
+  public:
+    PlotSink(std::string png, std::filesystem::path folder);
+    ~PlotSink() override;
+
+    void header(const std::vector<Variable>& columns) override;
+    void row(double time, const OutputValues& values) override;
+    void finish() override;
+
+  private:
+    std::string png_;
+    std::filesystem::path folder_;
+    std::vector<Variable> columns_;
+    std::unique_ptr<CsvSink> data_;
+};
 
 } // namespace cosim
 

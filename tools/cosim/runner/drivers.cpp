@@ -1,0 +1,46 @@
+#include "drivers.h"
+
+#include <string_view>
+
+#include "cs2_driver.h"
+
+namespace cosim {
+
+namespace {
+
+const struct {
+    std::string_view fmiVersion;
+    FmuInterface interface;
+    Driver driver;
+} drivers[] = {
+    {"2.0", FmuInterface::coSimulation, runCoSimulation2},
+};
+
+const char* interfaceName(FmuInterface interface) {
+    return interface == FmuInterface::coSimulation ? "co-simulation" : "Model Exchange";
+}
+
+} // namespace
+
+Driver findDriver(const std::string& fmiVersion, FmuInterface interface) {
+    for (const auto& entry : drivers) {
+        if (entry.fmiVersion == fmiVersion && entry.interface == interface) {
+            return entry.driver;
+        }
+    }
+    return nullptr;
+}
+
+RunOutcome simulate(const OpenedFmu& fmu, const Plan& plan, OutputSink& sink,
+                    const RunControl& control) {
+    const std::string& version = fmu.description().fmiVersion;
+    if (const Driver driver = findDriver(version, plan.interface)) {
+        return driver(fmu, plan, sink, control);
+    }
+    RunOutcome outcome;
+    outcome.message = std::string("cosim cannot run FMI ") + version + " FMUs for " +
+                      interfaceName(plan.interface);
+    return outcome;
+}
+
+} // namespace cosim

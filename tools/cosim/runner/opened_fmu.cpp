@@ -1,0 +1,100 @@
+#include "opened_fmu.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "failure.h"
+#include "file_uri.h"
+
+namespace cosim {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Where the FMU's files are: the folder given, or the archive unpacked into
+// the temporary folder.
+fs::path unpackedFolder(const std::string& given, const TemporaryFolder& temporary) {
+    std::error_code error;
+    const fs::file_status status = fs::status(given, error);
+    if (error || !fs::exists(status)) {
+        throw Failure(given + ": no such file or folder");
+    }
+    if (fs::is_directory(status)) {
+        return fs::absolute(given).lexically_normal();
+    }
+    const fs::path folder = temporary.path() / "fmu";
+    fs::create_directory(folder);
+    unpackArchive(given, folder);
+    return folder;
+}
+
+ModelDescription readDescription(const std::string& given, const fs::path& folder) {
+    const fs::path file = folder / "modelDescription.xml";
+    if (!fs::exists(file)) {
+        throw Failure(given + ": no modelDescription.xml in it: not an FMU");
+    }
+    Result<ModelDescription> description = parseModelDescription(readFile(file, given));
+    if (!description) {
+        throw Failure(given + ": " + description.error());
+    }
+    return std::move(*description);
+}
+
+fs::path existingBinary(const std::string& given, const fs::path& folder,
+                        const ModelDescription& description) {
+    const fs::path file = binaryPath(folder, description.modelIdentifier);
+    if (fs::is_regular_file(file)) {
+        return file;
+    }
+    std::string present;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder / "binaries", error)) {
+        present += (present.empty() ? "" : ", ") + entry.path().filename().string();
+    }
+    throw Failure(given + ": no binary for this platform (binaries/" + binaryPlatform + "/" +
+                  description.modelIdentifier +
+                  ".so); the FMU has binaries for: " + (present.empty() ? "none" : present));
+}
+
+} // namespace
+
+std::string readFile(const fs::path& file, const std::string& label) {
+    std::error_code error;
+    if (fs::is_directory(file, error)) {
+        throw Failure(label + ": " + file.string() + " is a folder, not a file");
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        throw Failure(label + ": cannot open " + file.string() + ": " + std::strerror(errno));
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) {
+        throw Failure(label + ": cannot read " + file.string());
+    }
+    return text.str();
+}
+
+fs::path binaryPath(const fs::path& folder, const std::string& modelIdentifier) {
+    return folder / "binaries" / binaryPlatform / (modelIdentifier + ".so");
+}
+
+OpenedFmu::OpenedFmu(const std::string& given, const OpenSettings& settings)
+    : given_(given), folder_(unpackedFolder(given, temporary_)),
+      description_(readDescription(given, folder_)),
+      resourceUri_(fileUri((folder_ / "resources").string())) {
+    if (settings.loadBinary) {
+        loadBinary();
+    }
+}
+
+void OpenedFmu::loadBinary() {
+    if (!fmi2_) {
+        fmi2_ = std::make_unique<FmuBinary>(existingBinary(given_, folder_, description_));
+    }
+}
+
+} // namespace cosim
