@@ -53,6 +53,20 @@ void setIn(std::vector<Variable>& variables, std::vector<double>& values, const 
     values.push_back(value);
 }
 
+// In FMI 3.0 a value reference is one variable, and its other names are
+// aliases: the default columns hold each variable once, under its own name.
+bool isFmi3Alias(const std::vector<Variable>& taken, const Variable& variable) {
+    if (variable.fmi3Type == Fmi3Type::none) {
+        return false;
+    }
+    for (const Variable& other : taken) {
+        if (other.valueReference == variable.valueReference) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 std::optional<Error> setStartValue(Plan& plan, const ModelDescription& description,
@@ -104,7 +118,8 @@ Result<Plan> makePlan(const Options& options, const ModelDescription& descriptio
 
     if (options.outputVariables.empty()) {
         for (const Variable& variable : description.variables) {
-            if (variable.causality == Causality::output && variable.type != VariableType::String) {
+            if (variable.causality == Causality::output && variable.type != VariableType::String &&
+                !isFmi3Alias(plan.outputs, variable)) {
                 plan.outputs.push_back(variable);
             }
         }

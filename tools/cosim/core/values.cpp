@@ -54,10 +54,12 @@ Result<double> parseValue(const Variable& variable, std::string_view text) {
     const std::string quoted = "'" + std::string(text) + "'";
     if (const std::optional<IntegerRange> range = fmi3IntegerRange(variable.fmi3Type)) {
         const std::optional<std::int64_t> value = parseInteger64(text);
-        if (!value || outsideRange(*range, static_cast<double>(*value))) {
+        const double number = value ? static_cast<double>(*value) : 0.0;
+        // Past 2^53 the conversion rounds, and a rounded number may lie in range.
+        if (!value || outsideRange(*range, number) || static_cast<std::int64_t>(number) != *value) {
             return fail(quoted + " is not " + range->name);
         }
-        return static_cast<double>(*value);
+        return number;
     }
     if (variable.fmi3Type == Fmi3Type::Float32) {
         const std::optional<double> value = parseReal(text);

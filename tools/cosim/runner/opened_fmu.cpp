@@ -7,6 +7,7 @@
 
 #include "failure.h"
 #include "file_uri.h"
+#include "model_description3.h"
 
 namespace cosim {
 
@@ -45,7 +46,8 @@ ModelDescription readDescription(const std::string& given, const fs::path& folde
 
 fs::path existingBinary(const std::string& given, const fs::path& folder,
                         const ModelDescription& description) {
-    const fs::path file = binaryPath(folder, description.modelIdentifier);
+    const char* platform = binaryPlatformOf(description);
+    const fs::path file = binaryPath(folder, description.modelIdentifier, platform);
     if (fs::is_regular_file(file)) {
         return file;
     }
@@ -54,7 +56,7 @@ fs::path existingBinary(const std::string& given, const fs::path& folder,
     for (const fs::directory_entry& entry : fs::directory_iterator(folder / "binaries", error)) {
         present += (present.empty() ? "" : ", ") + entry.path().filename().string();
     }
-    throw Failure(given + ": no binary for this platform (binaries/" + binaryPlatform + "/" +
+    throw Failure(given + ": no binary for this platform (binaries/" + platform + "/" +
                   description.modelIdentifier +
                   ".so); the FMU has binaries for: " + (present.empty() ? "none" : present));
 }
@@ -78,22 +80,47 @@ std::string readFile(const fs::path& file, const std::string& label) {
     return text.str();
 }
 
-fs::path binaryPath(const fs::path& folder, const std::string& modelIdentifier) {
-    return folder / "binaries" / binaryPlatform / (modelIdentifier + ".so");
+const char* binaryPlatformOf(const ModelDescription& description) {
+    return isFmi3Version(description.fmiVersion) ? binaryPlatform3 : binaryPlatform;
 }
+
+fs::path binaryPath(const fs::path& folder, const std::string& modelIdentifier,
+                    const char* platform) {
+    return folder / "binaries" / platform / (modelIdentifier + ".so");
+}
+
+namespace {
+
+std::optional<std::string> nativeResourcePath(const fs::path& folder) {
+    std::error_code error;
+    const fs::path resources = fs::absolute(folder / "resources", error).lexically_normal();
+    if (error || !fs::is_directory(resources, error)) {
+        return std::nullopt;
+    }
+    return resources.string() + "/";
+}
+
+} // namespace
 
 OpenedFmu::OpenedFmu(const std::string& given, const OpenSettings& settings)
     : given_(given), folder_(unpackedFolder(given, temporary_)),
       description_(readDescription(given, folder_)),
-      resourceUri_(fileUri((folder_ / "resources").string())) {
+      resourceUri_(fileUri((folder_ / "resources").string())),
+      resourcePath_(nativeResourcePath(folder_)) {
     if (settings.loadBinary) {
         loadBinary();
     }
 }
 
 void OpenedFmu::loadBinary() {
-    if (!fmi2_) {
-        fmi2_ = std::make_unique<FmuBinary>(existingBinary(given_, folder_, description_));
+    if (loaded()) {
+        return;
+    }
+    const fs::path file = existingBinary(given_, folder_, description_);
+    if (isFmi3Version(description_.fmiVersion)) {
+        fmi3_ = std::make_unique<Fmu3Binary>(file);
+    } else {
+        fmi2_ = std::make_unique<FmuBinary>(file);
     }
 }
 

@@ -77,6 +77,9 @@ void runOnce(const Options& options) {
     if (!outcome.ok()) {
         throw Failure(outcome.message);
     }
+    if (outcome.end == RunEnd::endedByFmu) {
+        std::fprintf(stderr, "cosim: %s\n", outcome.message.c_str());
+    }
 }
 
 } // namespace
