@@ -11,10 +11,14 @@ cd "$(dirname "$0")/.."
 source scripts/packages.sh
 ensure_packages "${test_packages[@]}"
 
+# HALLBLOCK_REQUIRE_ALL=ON (as CI sets it) makes every optional part that
+# would be skipped a configure error.
+require_all=${HALLBLOCK_REQUIRE_ALL:-OFF}
+
 presets=(release debug clang-release clang-debug clang-asan clang-tsan)
 for preset in "${presets[@]}"; do
   echo "=== $preset"
-  cmake --preset "$preset" >/dev/null
+  cmake --preset "$preset" -DHALLBLOCK_REQUIRE_ALL="$require_all"
   cmake --build --preset "$preset"
   ctest --preset "$preset" -j"$(nproc)"
 done

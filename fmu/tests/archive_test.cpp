@@ -49,10 +49,11 @@ TEST(Archive, EntriesAreSortedFilesWithRelativeForwardSlashNames) {
     }
 }
 
-TEST(Archive, HoldsTheModelDescriptionBinariesDocumentationAndSources) {
+TEST(Archive, HoldsTheModelDescriptionBinariesDocumentationLicenceAndSources) {
     const Unpacked& p = unpacked();
     std::set<std::string> expected = {"modelDescription.xml", "binaries/linux64/hallblock.so",
-                                      "documentation/index.html"};
+                                      "documentation/index.html",
+                                      "documentation/licenses/LICENSE.txt"};
     if (HALLBLOCK_FMU_HAS_WIN64) {
         expected.insert("binaries/win64/hallblock.dll");
     }
