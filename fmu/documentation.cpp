@@ -13,7 +13,11 @@ std::string compileCommand(const PackageContents& contents) {
     // alone; hidden symbols, so only the FMI functions are exported.
     std::string command = "g++ -std=c++17 -O2 -ffp-contract=off -fno-exceptions -fno-rtti -fPIC "
                           "-fvisibility=hidden -shared -static-libgcc -Wl,--as-needed "
-                          "-DHALLBLOCK_BUILDING -I. -o hallblock.so";
+                          "-DHALLBLOCK_BUILDING ";
+    // The FMI 3.0 sources keep the folders of the project: the declarations
+    // in include/, the library in src/.
+    command += contents.fmiVersion == 3 ? "-Iinclude -Isrc" : "-I.";
+    command += " -o hallblock.so";
     for (const std::string& file : contents.sourceFiles) {
         command += ' ' + file;
     }
@@ -93,8 +97,8 @@ pre { background: #eee; padding: 0.5em; white-space: pre-wrap; }
 constexpr char model[] = R"(<h2>The model</h2>
 <p>One room: the heat stored in its air is the one state, and the room temperature is that
 heat divided by the heat capacity of the air. Heat flows in through a heater whose supply
-temperature follows a control signal, and out through a wall to the outdoors. The model is an
-FMI 2.0 co-simulation model; it integrates its state with the classical fourth-order
+temperature follows a control signal, and out through a wall to the outdoors. The model
+integrates its state with the classical fourth-order
 Runge&ndash;Kutta method at a fixed step of 0.01 s, in as many steps as each communication
 interval needs. Its output is the room temperature above a reference temperature.</p>
 
@@ -155,14 +159,23 @@ importer's callbacks, and any number of instances may live in one process.</p>
 
 std::string documentation(const PackageContents& contents) {
     std::string html = head;
+    html += contents.fmiVersion == 3
+                ? "<p>This is the FMI 3.0 co-simulation archive of the model, "
+                  "<code>hallblock-fmi3.fmu</code>; <code>hallblock.fmu</code> holds the same "
+                  "model for FMI 2.0.</p>\n"
+                : "<p>This is the FMI 2.0 co-simulation archive of the model, "
+                  "<code>hallblock.fmu</code>; <code>hallblock-fmi3.fmu</code> holds the same "
+                  "model for FMI 3.0.</p>\n";
     html += model;
     html += variableTable();
-    html += usage;
+    html += contents.fmiVersion == 3 ? usageFmi3() : std::string(usage);
     html += "<p>The default experiment runs from " + decimal(defaultExperiment.startTime) +
             " s to " + decimal(defaultExperiment.stopTime) + " s with a communication step of " +
             decimal(defaultExperiment.stepSize) + " s. The archive carries the binaries in " +
-            platformList(contents) + ", and the GUID <code>" + escaped(modelGuid) +
-            "</code>.</p>\n";
+            platformList(contents) +
+            (contents.fmiVersion == 3 ? ", and the instantiation token <code>"
+                                      : ", and the GUID <code>") +
+            escaped(modelGuid) + "</code>.</p>\n";
     html += "<h2>Building from the sources</h2>\n<p>The folder <code>sources</code> holds "
             "everything the library needs. In that folder, on Linux, this command builds "
             "<code>hallblock.so</code>, which gives the same results as the binary in the "

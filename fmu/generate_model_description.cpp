@@ -2,10 +2,13 @@
 // from the variable table. It runs on the build host and reads nothing but
 // its arguments, so a cross build of the library needs no binary of it.
 //
-//   hallblock_model_description <folder> [--platform <name>]... [--source <file>]...
+//   hallblock_model_description <folder> [--fmi-version 2|3] [--platform <name>]...
+//                               [--source <file>]...
 //
 // --platform names a folder under binaries/, --source a file under sources/
 // to be compiled, relative to sources/; both in the order they are given.
+// With --fmi-version 3 it writes the FMI 3.0 archive's files, and
+// sources/buildDescription.xml besides.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -32,8 +35,10 @@ bool write(const std::filesystem::path& path, const std::string& text) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <folder> [--platform <name>]... [--source <file>]...\n",
-                     argv[0]);
+        std::fprintf(
+            stderr,
+            "usage: %s <folder> [--fmi-version 2|3] [--platform <name>]... [--source <file>]...\n",
+            argv[0]);
         return 2;
     }
     hallblock::package::PackageContents contents;
@@ -42,7 +47,14 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s needs a value\n", argv[i]);
             return 2;
         }
-        if (std::strcmp(argv[i], "--platform") == 0) {
+        if (std::strcmp(argv[i], "--fmi-version") == 0) {
+            const std::string version = argv[i + 1];
+            if (version != "2" && version != "3") {
+                std::fprintf(stderr, "unknown FMI version %s\n", argv[i + 1]);
+                return 2;
+            }
+            contents.fmiVersion = version == "3" ? 3 : 2;
+        } else if (std::strcmp(argv[i], "--platform") == 0) {
             contents.platforms.emplace_back(argv[i + 1]);
         } else if (std::strcmp(argv[i], "--source") == 0) {
             contents.sourceFiles.emplace_back(argv[i + 1]);
@@ -52,8 +64,17 @@ int main(int argc, char** argv) {
         }
     }
     const std::filesystem::path folder = argv[1];
+    namespace package = hallblock::package;
+    if (contents.fmiVersion == 3) {
+        const bool written =
+            write(folder / "modelDescription.xml", package::modelDescriptionFmi3(contents)) &&
+            write(folder / "sources" / "buildDescription.xml",
+                  package::buildDescription(contents)) &&
+            write(folder / "documentation" / "index.html", package::documentation(contents));
+        return written ? 0 : 1;
+    }
     const bool written =
-        write(folder / "modelDescription.xml", hallblock::package::modelDescription(contents)) &&
-        write(folder / "documentation" / "index.html", hallblock::package::documentation(contents));
+        write(folder / "modelDescription.xml", package::modelDescription(contents)) &&
+        write(folder / "documentation" / "index.html", package::documentation(contents));
     return written ? 0 : 1;
 }

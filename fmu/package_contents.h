@@ -10,6 +10,9 @@
 namespace hallblock::package {
 
 struct PackageContents {
+    // The FMI version of the archive: 2 for hallblock.fmu, 3 for
+    // hallblock-fmi3.fmu.
+    int fmiVersion = 2;
     // The folders under binaries/, e.g. linux64.
     std::vector<std::string> platforms;
     // The files under sources/ to compile, relative to it, with forward slashes.
@@ -20,7 +23,12 @@ struct PackageContents {
 std::string compileCommand(const PackageContents& contents);
 
 std::string modelDescription(const PackageContents& contents);
+// The FMI 3.0 archive's description and the build description of its sources.
+std::string modelDescriptionFmi3(const PackageContents& contents);
+std::string buildDescription(const PackageContents& contents);
 std::string documentation(const PackageContents& contents);
+// How to use the model through FMI 3.0, and where it differs from FMI 2.0.
+std::string usageFmi3();
 
 // Text for an attribute value or element content, with &, <, >, " and '
 // written as references.

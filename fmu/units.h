@@ -17,9 +17,17 @@ struct Unit {
 
 // Sorted by name, the order of the model description.
 constexpr Unit units[] = {
-    {"1", 0, 0, 0, 0}, {"J", 1, 2, -2, 0}, {"J/(m3.K)", 1, -1, -2, -1},
-    {"K", 0, 0, 0, 1}, {"W", 1, 2, -3, 0}, {"W/K", 1, 2, -3, -1},
-    {"m", 0, 1, 0, 0}, {"m2", 0, 2, 0, 0}, {"m2.K/W", -1, 0, 3, 1},
+    {"1", 0, 0, 0, 0},
+    {"J", 1, 2, -2, 0},
+    {"J/(m3.K)", 1, -1, -2, -1},
+    {"K", 0, 0, 0, 1},
+    {"W", 1, 2, -3, 0},
+    {"W/K", 1, 2, -3, -1},
+    {"m", 0, 1, 0, 0},
+    {"m2", 0, 2, 0, 0},
+    {"m2.K/W", -1, 0, 3, 1},
+    // The unit of the independent variable of the FMI 3.0 description.
+    {"s", 0, 0, 1, 0},
 };
 
 inline const Unit* findUnit(const char* name) {

@@ -1,16 +1,24 @@
 #!/usr/bin/env bash
-# Checks what an importer's loader sees of the built library: exactly the 35
-# FMI functions exported, nothing needed but the C library, no initializers
-# and no writable data of its own.
+# Checks what an importer's loader sees of the built library: exactly the FMI
+# functions of its version exported (35 for FMI 2.0, 75 for FMI 3.0), nothing
+# needed but the C library, no initializers and no writable data of its own.
+#
+# Usage: check_binary.sh <library> [2|3]
 set -euo pipefail
 lib=$1
-header=$(dirname "$0")/../include/fmi2/fmi2_function_types.h
+version=${2:-2}
+case $version in
+  2) count=35 ;;
+  3) count=75 ;;
+  *) echo "unknown FMI version $version"; exit 2 ;;
+esac
+header=$(dirname "$0")/../include/fmi$version/fmi${version}_function_types.h
 failed=0
 
-expected=$(grep -oE '^ *X\(fmi2[A-Za-z]+\)' "$header" | grep -oE 'fmi2[A-Za-z]+' | sort)
+expected=$(grep -oE "^ *X\\(fmi$version[A-Za-z0-9]+\\)" "$header" | grep -oE "fmi$version[A-Za-z0-9]+" | sort)
 exported=$(nm -D --defined-only "$lib" | awk '{print $3}' | sort)
-if [[ $(wc -l <<<"$expected") -ne 35 ]]; then
-  echo "expected 35 functions in $header"; failed=1
+if [[ $(wc -l <<<"$expected") -ne $count ]]; then
+  echo "expected $count functions in $header"; failed=1
 fi
 if [[ "$exported" != "$expected" ]]; then
   echo "exported symbols differ from the FMI functions:"

@@ -1,0 +1,34 @@
+// Which calls each state allows. FMI 3.0 has a call that the state does not
+// allow answered with fmi3Error, and the instance is then in the error state.
+#ifndef HALLBLOCK_FMI3_CALLING_SEQUENCE_H
+#define HALLBLOCK_FMI3_CALLING_SEQUENCE_H
+
+#include "fmi3/instance.h"
+
+namespace hallblock::fmi3 {
+
+using States = unsigned;
+
+constexpr States in(State state) {
+    return 1u << static_cast<unsigned>(state);
+}
+
+constexpr States anyState = in(State::instantiated) | in(State::initializationMode) |
+                            in(State::stepMode) | in(State::terminated) | in(State::error);
+// Where values may be read: from initialization on, and after the end for
+// diagnosis.
+constexpr States readable =
+    in(State::initializationMode) | in(State::stepMode) | in(State::terminated) | in(State::error);
+// Where values may be written, each according to its causality and
+// variability.
+constexpr States writable =
+    in(State::instantiated) | in(State::initializationMode) | in(State::stepMode);
+
+// The instance behind the handle if its state allows the call; otherwise
+// null, after the refusal has been reported and the instance left in the
+// error state. A null handle is refused without a message.
+Instance* enter(fmi3Instance handle, const char* function, States allowed);
+
+} // namespace hallblock::fmi3
+
+#endif // HALLBLOCK_FMI3_CALLING_SEQUENCE_H
