@@ -1,4 +1,4 @@
-// cosim: runs an FMI 2.0 co-simulation FMU from the command line.
+// cosim: runs an FMI 2.0 or FMI 3.0 co-simulation FMU from the command line.
 #include <cstdio>
 #include <string>
 #include <vector>

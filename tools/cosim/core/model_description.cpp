@@ -87,6 +87,15 @@ const Variable* ModelDescription::find(std::string_view name) const {
     return nullptr;
 }
 
+std::string ModelDescription::whyNotFound(std::string_view name) const {
+    for (const auto& [unsupported, why] : unsupportedVariables) {
+        if (unsupported == name) {
+            return "cosim cannot use this variable: " + why;
+        }
+    }
+    return "the model has no variable of that name";
+}
+
 namespace {
 
 const std::string where = "modelDescription.xml: ";

@@ -91,6 +91,8 @@ struct ModelDescription {
     std::vector<std::pair<std::string, std::string>> unsupportedVariables;
 
     const Variable* find(std::string_view name) const;
+    // For a name find() does not know: why there is no such variable to use.
+    std::string whyNotFound(std::string_view name) const;
 };
 
 // Reads a model description from the text of modelDescription.xml. Refuses

@@ -367,7 +367,7 @@ Result<ModelDescription> readFmi3Description(const xmlNode* root) {
             std::string unsupported;
             const std::string element = reinterpret_cast<const char*>(node->name);
             if (!type) {
-                unsupported = "cosim cannot hold values of type " + element;
+                unsupported = "it is of type " + element + ", which cosim cannot hold";
             }
             Result<Variable> variable =
                 readVariable(node, type.value_or(Fmi3Type::none), units, unsupported);

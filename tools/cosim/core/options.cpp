@@ -9,9 +9,9 @@ namespace cosim {
 const char* usage() {
     return "Usage: cosim [options] FMU\n"
            "\n"
-           "Runs an FMI 2.0 co-simulation FMU (an .fmu archive or an unpacked FMU folder)\n"
-           "from the start time to the stop time and writes the values of its variables\n"
-           "at every communication point as CSV.\n"
+           "Runs an FMI 2.0 or FMI 3.0 co-simulation FMU (an .fmu archive or an unpacked\n"
+           "FMU folder) from the start time to the stop time and writes the values of its\n"
+           "variables at every communication point as CSV.\n"
            "\n"
            "Options:\n"
            "  --start-time T          start of the simulation (default: the FMU's\n"

@@ -73,7 +73,7 @@ std::optional<Error> setStartValue(Plan& plan, const ModelDescription& descripti
                                    const std::string& name, const std::string& text) {
     const Variable* variable = description.find(name);
     if (variable == nullptr) {
-        return Error{"the model has no variable of that name"};
+        return Error{description.whyNotFound(name)};
     }
     if (const std::optional<std::string> why = whyNotSettable(*variable)) {
         const char* standard = isFmi3Version(description.fmiVersion) ? "FMI 3.0" : "FMI 2.0";
@@ -127,7 +127,7 @@ Result<Plan> makePlan(const Options& options, const ModelDescription& descriptio
     for (const std::string& name : options.outputVariables) {
         const Variable* variable = description.find(name);
         if (variable == nullptr) {
-            return fail("--output-variable " + name + ": the model has no variable of that name");
+            return fail("--output-variable " + name + ": " + description.whyNotFound(name));
         }
         if (variable->type == VariableType::String) {
             return fail("--output-variable " + name + ": String variables are not supported");

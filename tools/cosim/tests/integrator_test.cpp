@@ -206,6 +206,14 @@ TEST_F(IntegratorTest, RefusesWhatItCannotRun) {
          {"--start-value", "x", "1", fmu},
          "cosim: --start-value x: the FMI 3.0 standard lets no importer set it: the FMU "
          "calculates it (causality output, initial calculated)\n"},
+        {"a binary value",
+         {"--output-variable", "blob", fmu},
+         "cosim: --output-variable blob: cosim cannot use this variable: it is of type Binary, "
+         "which cosim cannot hold\n"},
+        {"an array",
+         {"--start-value", "history", "1", fmu},
+         "cosim: --start-value history: cosim cannot use this variable: it is an array, and "
+         "cosim reads and writes scalar variables only\n"},
         {"the independent variable",
          {"--start-value", "time", "1", fmu},
          "cosim: --start-value time: the FMI 3.0 standard lets no importer set it: it is the "
