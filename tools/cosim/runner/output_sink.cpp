@@ -71,10 +71,21 @@ void CsvSink::appendReal(double value) {
                                      buffer_.data());
 }
 
+void CsvSink::appendFloat32(float value) {
+    if (buffer_.size() - used_ < longestNumber) {
+        flush();
+    }
+    char* const end = buffer_.data() + buffer_.size();
+    used_ = static_cast<std::size_t>(std::to_chars(buffer_.data() + used_, end, value).ptr -
+                                     buffer_.data());
+}
+
 void CsvSink::header(const std::vector<Variable>& columns) {
     types_.clear();
+    float32_.clear();
     for (const Variable& column : columns) {
         types_.push_back(column.type);
+        float32_.push_back(column.fmi3Type == Fmi3Type::Float32);
     }
     if (withHeader_) {
         const std::string line = csvHeader(columns);
@@ -86,7 +97,11 @@ void CsvSink::row(double time, const OutputValues& values) {
     appendReal(time);
     for (std::size_t i = 0; i < types_.size(); ++i) {
         append(",", 1);
-        appendReal(values.numbers[i]);
+        if (float32_[i] != 0) {
+            appendFloat32(static_cast<float>(values.numbers[i]));
+        } else {
+            appendReal(values.numbers[i]);
+        }
     }
     append("\n", 1);
 }

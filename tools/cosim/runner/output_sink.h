@@ -51,6 +51,7 @@ class CsvSink : public OutputSink {
   private:
     void append(const char* text, std::size_t size);
     void appendReal(double value);
+    void appendFloat32(float value);
     void flush();
 
     std::string label_;
@@ -58,6 +59,9 @@ class CsvSink : public OutputSink {
     bool owned_ = false;
     bool withHeader_ = true;
     std::vector<VariableType> types_;
+    // Columns of FMI 3.0 Float32 variables, written in the shortest form
+    // that reads back to the same float rather than the same double.
+    std::vector<unsigned char> float32_;
     std::vector<char> buffer_;
     std::size_t used_ = 0;
 };

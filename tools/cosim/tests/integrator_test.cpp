@@ -74,6 +74,15 @@ TEST_F(IntegratorTest, RecordsThenSetsInputsThenSteps) {
                                 "4,7,4,10,1\n");
 }
 
+// A Float32 is written as the float it is: 0.1, not 0.10000000149011612,
+// which is 0.1f as a double, and what x grows by.
+TEST_F(IntegratorTest, WritesAFloat32InItsShortestForm) {
+    const Outcome run = cosim({"--start-value", "gain", "0.1", "--output-variable", "gain",
+                               "--output-variable", "x", "--stop-time", "1", COSIM_INTEGRATOR_FMU});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "\"time\",\"gain\",\"x\"\n0,0.1,10\n1,0.1,10.100000001490116\n");
+}
+
 // The step from 1 returns at 1.5; the run writes a row there and goes on
 // from it to the next point. "integral" is an alias of x.
 TEST_F(IntegratorTest, GoesOnFromAnEarlyReturn) {
@@ -181,6 +190,11 @@ TEST_F(IntegratorTest, RefusesWhatItCannotRun) {
     const std::string fmi2Folder = folder("fmi2-folder", [](const fs::path& f) {
         fs::rename(f / "binaries" / "x86_64-linux", f / "binaries" / "linux64");
     });
+    const std::string withoutStep = folder("without-step", [](const fs::path& f) {
+        fs::copy_file(COSIM_INTEGRATOR_WITHOUT_STEP,
+                      f / "binaries" / "x86_64-linux" / "integrator.so",
+                      fs::copy_options::overwrite_existing);
+    });
     const std::string fmu = COSIM_INTEGRATOR_FMU;
     const struct {
         const char* label;
@@ -196,6 +210,7 @@ TEST_F(IntegratorTest, RefusesWhatItCannotRun) {
          {fmi2Folder},
          "no binary for this platform (binaries/x86_64-linux/integrator.so); the FMU has "
          "binaries for: linux64\n"},
+        {"a function missing", {withoutStep}, "integrator.so does not export fmi3DoStep\n"},
         {"Int8 out of range",
          {"--start-value", "level", "300", fmu},
          "cosim: --start-value level: '300' is not an Int8 (-128 to 127)\n"},

@@ -310,6 +310,7 @@ INTEGRATOR_EXPORT fmi3Status fmi3Terminate(fmi3Instance instance) {
     return fmi3OK;
 }
 
+#ifndef INTEGRATOR_WITHOUT_DO_STEP
 INTEGRATOR_EXPORT fmi3Status fmi3DoStep(fmi3Instance instance, fmi3Float64 t, fmi3Float64 h,
                                         fmi3Boolean, fmi3Boolean* eventHandlingNeeded,
                                         fmi3Boolean* terminateSimulation, fmi3Boolean* earlyReturn,
@@ -358,6 +359,7 @@ INTEGRATOR_EXPORT fmi3Status fmi3DoStep(fmi3Instance instance, fmi3Float64 t, fm
     *lastSuccessfulTime = end;
     return fmi3OK;
 }
+#endif
 
 #define INTEGRATOR_ACCESS(T, E)                                                                    \
     INTEGRATOR_EXPORT fmi3Status fmi3Get##T(fmi3Instance instance, const fmi3ValueReference vr[],  \
