@@ -122,10 +122,12 @@ class Instance3 {
 
     // Asks the library for its FMI version and refuses any but 3.x.
     void checkVersion();
-    // Logging is on, since an FMI 3.0 FMU with logging off sends nothing,
-    // not even its errors; `categories` narrows it when not empty.
+    // Instantiates with logging on, since an FMI 3.0 FMU with logging off
+    // sends nothing, not even its errors; without event mode and without
+    // intermediate updates.
     void instantiate(const std::string& name, const std::string& token,
                      const std::optional<std::string>& resourcePath, bool earlyReturnAllowed);
+    // Switches logging on for these categories only.
     void setDebugLogging(const std::vector<std::string>& categories);
     void enterInitializationMode(bool toleranceDefined, double tolerance, double startTime,
                                  double stopTime);
