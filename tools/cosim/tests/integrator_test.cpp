@@ -101,6 +101,20 @@ TEST_F(IntegratorTest, GoesOnFromAnEarlyReturn) {
     EXPECT_NE(run.err.find("fmi3DoStep(currentCommunicationPoint=1.5, communicationStepSize=0.5,"),
               std::string::npos)
         << run.err;
+
+    // An FMU that does not say it might return early is not allowed to.
+    const std::string steady = folder("steady", [](const fs::path& f) {
+        const fs::path description = f / "modelDescription.xml";
+        std::string text = cosim_test::readText(description);
+        const std::string flag = "mightReturnEarlyFromDoStep=\"true\"";
+        ASSERT_NE(text.find(flag), std::string::npos);
+        text.replace(text.find(flag), flag.size(), "mightReturnEarlyFromDoStep=\"false\"");
+        cosim_test::writeText(description, text);
+    });
+    const Outcome notAllowed =
+        cosim({"--start-value", "earlyAt", "1.5", "--output-variable", "steps", steady});
+    EXPECT_EQ(notAllowed.exitCode, 0) << notAllowed.err;
+    EXPECT_EQ(notAllowed.out, "\"time\",\"steps\"\n0,0\n1,1\n2,2\n3,3\n");
 }
 
 // An FMU that asks to end the simulation ends the run normally, with a row
