@@ -2,6 +2,7 @@
 // non-numbers, times that run back. Reading must end with a table or with a
 // message that names the line; a table it accepts must be what the run
 // relies on, and binding it to a model's inputs must end the same way.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -92,7 +93,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 "no row before the first");
     }
 
-    const cosim::Result<std::vector<cosim::Variable>> bound = cosim::bindInputs(table, model());
+    cosim::InputTable typed = table;
+    const cosim::Result<std::vector<cosim::Variable>> bound = cosim::bindInputs(typed, model());
+    if (bound) {
+        // Between and beyond the rows every input has a value of its type.
+        std::vector<double> values;
+        for (std::size_t r = 0; r < typed.times.size(); ++r) {
+            for (const double time : {typed.times[r], std::nextafter(typed.times[r], INFINITY)}) {
+                cosim::inputValuesAt(typed, *bound, time, 0.0, values);
+                require(values.size() == bound->size(), "a value for every input");
+            }
+        }
+        const std::vector<double> changes = cosim::inputChangeTimes(typed, *bound);
+        require(std::is_sorted(changes.begin(), changes.end()) &&
+                    std::adjacent_find(changes.begin(), changes.end()) == changes.end(),
+                "changes ascend, each once");
+    }
     require(bound.ok() || !bound.error().empty(), "a refused binding says why");
     cosim::Options options;
     options.fmu = "inputs.fmu";

@@ -128,16 +128,14 @@ Result<InputTable> parseInputCsv(std::string_view text) {
                         std::to_string(table.lines.back()));
         }
         std::vector<double> row;
+        std::vector<std::string> texts;
         for (std::size_t c = 1; c < fields->size(); ++c) {
-            const std::optional<double> value = parseCell((*fields)[c]);
-            if (!value) {
-                return fail(lineLabel(number) + ": the value '" + (*fields)[c] + "' of '" +
-                            table.names[c - 1] + "' is not a number");
-            }
-            row.push_back(*value);
+            row.push_back(parseCell((*fields)[c]).value_or(std::nan("")));
+            texts.push_back(std::move((*fields)[c]));
         }
         table.times.push_back(*time);
         table.rows.push_back(std::move(row));
+        table.texts.push_back(std::move(texts));
         table.lines.push_back(number);
     }
     if (header) {
@@ -146,8 +144,8 @@ Result<InputTable> parseInputCsv(std::string_view text) {
     return table;
 }
 
-Result<std::vector<Variable>> bindInputs(const InputTable& table,
-                                         const ModelDescription& description) {
+Result<std::vector<Variable>> bindInputs(InputTable& table, const ModelDescription& description,
+                                         bool allowNonFinite) {
     std::vector<Variable> inputs;
     for (const std::string& name : table.names) {
         const Variable* variable = description.find(name);
@@ -158,16 +156,36 @@ Result<std::vector<Variable>> bindInputs(const InputTable& table,
             return fail("column '" + name + "': the variable is no input (causality " +
                         toString(variable->causality) + ")");
         }
-        if (variable->type == VariableType::String) {
-            return fail("column '" + name + "': String variables are not supported");
-        }
         inputs.push_back(*variable);
     }
     for (std::size_t r = 0; r < table.rows.size(); ++r) {
         for (std::size_t c = 0; c < inputs.size(); ++c) {
-            if (const std::optional<std::string> why = whyNotAValue(inputs[c], table.rows[r][c])) {
-                return fail(lineLabel(table.lines[r]) + ": '" + inputs[c].name + "' is " +
-                            toString(inputs[c].type) + ": " + *why);
+            const Variable& input = inputs[c];
+            const std::string& text = table.texts[r][c];
+            double& value = table.rows[r][c];
+            const std::string at = lineLabel(table.lines[r]) + ": ";
+            if (input.type == VariableType::String) {
+                value = 0.0;
+                continue;
+            }
+            if (input.type == VariableType::Enumeration && std::isnan(value)) {
+                Result<double> item =
+                    parseValue(input, trim(text), description.findType(input.declaredType));
+                if (!item) {
+                    return fail(at + "'" + input.name + "' is Enumeration: " + item.error());
+                }
+                value = *item;
+            }
+            if (std::isnan(value) && !parseReal(trim(text))) {
+                return fail(at + "the value '" + text + "' of '" + input.name +
+                            "' is not a number");
+            }
+            if (!std::isfinite(value) && !allowNonFinite) {
+                return fail(at + "the value '" + text + "' of '" + input.name +
+                            "' is not a finite number (--allow-non-finite lets it through)");
+            }
+            if (const std::optional<std::string> why = whyNotAValue(input, value)) {
+                return fail(at + "'" + input.name + "' is " + toString(input.type) + ": " + *why);
             }
         }
     }
@@ -180,6 +198,59 @@ std::optional<std::size_t> rowAt(const InputTable& table, double time, double sl
         return std::nullopt;
     }
     return static_cast<std::size_t>(after - table.times.begin()) - 1;
+}
+
+bool interpolated(const Variable& variable) {
+    return variable.type == VariableType::Real && variable.variability == Variability::continuous;
+}
+
+std::size_t heldRow(const InputTable& table, double time, double slack) {
+    return rowAt(table, time, slack).value_or(0);
+}
+
+void inputValuesAt(const InputTable& table, const std::vector<Variable>& inputs, double time,
+                   double slack, std::vector<double>& values) {
+    if (table.rows.empty()) {
+        return;
+    }
+    values.resize(inputs.size());
+    const std::optional<std::size_t> reached = rowAt(table, time, slack);
+    const std::size_t k = reached.value_or(0);
+    const std::vector<double>& row = table.rows[k];
+    // Between row k and the next one (whose time is later, k being the last
+    // row of its time), continuous values lie on the line between the two.
+    const bool between = reached && k + 1 < table.rows.size() && time > table.times[k];
+    for (std::size_t c = 0; c < inputs.size(); ++c) {
+        if (between && interpolated(inputs[c])) {
+            const double t0 = table.times[k];
+            const double t1 = table.times[k + 1];
+            const double u0 = row[c];
+            const double u1 = table.rows[k + 1][c];
+            values[c] = u0 + (time - t0) * (u1 - u0) / (t1 - t0);
+        } else {
+            values[c] = row[c];
+        }
+    }
+}
+
+std::vector<double> inputChangeTimes(const InputTable& table, const std::vector<Variable>& inputs) {
+    std::vector<double> times;
+    for (std::size_t r = 1; r < table.rows.size(); ++r) {
+        const bool repeated = table.times[r] == table.times[r - 1];
+        bool changes = false;
+        for (std::size_t c = 0; c < inputs.size() && !changes; ++c) {
+            if (!repeated && interpolated(inputs[c])) {
+                continue;
+            }
+            changes = inputs[c].type == VariableType::String
+                          ? table.texts[r][c] != table.texts[r - 1][c]
+                          : !(table.rows[r][c] == table.rows[r - 1][c]);
+        }
+        if (changes && (times.empty() || times.back() != table.times[r])) {
+            times.push_back(table.times[r]);
+        }
+    }
+    return times;
 }
 
 } // namespace cosim

@@ -1,5 +1,12 @@
-// The input file: values of input variables over time, one row per time,
-// each value holding from its row until the next (sample and hold).
+// The input file: values of input variables over time, one row per time.
+// How a run reads it, as other FMI tools do:
+// - a continuous Real is interpolated linearly between two rows,
+//   u = u0 + (t - t0) x (u1 - u0) / (t1 - t0);
+// - a discrete Real, an Integer, a Boolean, an Enumeration and a String hold
+//   the value of their row until the next row;
+// - a time given twice is a step change at that time: the later row holds
+//   from that time on;
+// - before the first row the first row holds, after the last row the last.
 #ifndef COSIM_CORE_INPUT_TABLE_H
 #define COSIM_CORE_INPUT_TABLE_H
 
@@ -17,25 +24,45 @@ namespace cosim {
 struct InputTable {
     std::vector<std::string> names; // the columns after the time column
     std::vector<double> times;      // never decreasing
+    // The values: as numbers where a cell reads as one (NaN elsewhere) until
+    // bindInputs gives each column its variable's type.
     std::vector<std::vector<double>> rows;
-    std::vector<std::size_t> lines; // the line of the file each row came from
+    std::vector<std::vector<std::string>> texts; // every cell as written
+    std::vector<std::size_t> lines;              // the line of the file each row came from
 };
 
 // Reads CSV text: a header of names (quoted or not), the first being the time
-// column's, then rows of numbers (or true/false) separated by commas. Blank
-// lines are skipped. Equal times are allowed: the later row wins from then on.
+// column's, then rows of values separated by commas, each time a finite
+// number. Blank lines are skipped.
 Result<InputTable> parseInputCsv(std::string_view text);
 
-// The table's columns as the model's variables, in column order. Each column
-// must name an input variable that is not a String, and each value must be
-// one the variable's type can hold.
-Result<std::vector<Variable>> bindInputs(const InputTable& table,
-                                         const ModelDescription& description);
+// The table's columns as the model's variables, in column order, with the
+// rows' values read as the variables' types (Booleans as true, false, 1 or 0;
+// Enumerations as numbers or item names; Strings as written). Each column
+// must name an input. NaN and infinities are refused unless allowed.
+Result<std::vector<Variable>> bindInputs(InputTable& table, const ModelDescription& description,
+                                         bool allowNonFinite = false);
 
 // The row in force at `time`: the last one whose time is not after it. A row
 // that lies up to `slack` after `time` counts as reached, so that a row on a
 // communication point is not missed by the rounding of the point's time.
 std::optional<std::size_t> rowAt(const InputTable& table, double time, double slack);
+
+// The row whose held values apply at `time`: the one in force, or the first
+// row before the table begins. The table must have a row.
+std::size_t heldRow(const InputTable& table, double time, double slack);
+
+// The inputs' values at `time` into `values` (one per column; a String's is
+// 0, its text is that of heldRow). Nothing happens for a table without rows.
+void inputValuesAt(const InputTable& table, const std::vector<Variable>& inputs, double time,
+                   double slack, std::vector<double>& values);
+
+// The times, ascending and each once, at which a held value changes or a
+// step change happens: where the inputs jump.
+std::vector<double> inputChangeTimes(const InputTable& table, const std::vector<Variable>& inputs);
+
+// Whether the variable is interpolated between rows.
+bool interpolated(const Variable& variable);
 
 } // namespace cosim
 

@@ -96,6 +96,15 @@ std::string ModelDescription::whyNotFound(std::string_view name) const {
     return "the model has no variable of that name";
 }
 
+const SimpleType* ModelDescription::findType(std::string_view name) const {
+    for (const SimpleType& type : types) {
+        if (type.name == name) {
+            return &type;
+        }
+    }
+    return nullptr;
+}
+
 namespace {
 
 const std::string where = "modelDescription.xml: ";
@@ -131,8 +140,30 @@ std::optional<std::string> attribute(const xmlNode* node, const char* name) {
     return text;
 }
 
-// The parser's own message, which ends in a line break.
-std::string parserMessage(xmlParserCtxt* context) {
+// The first error libxml2 reports while it parses. Its last error, which is
+// all the parser context keeps, is often a consequence of the first (text
+// after a document that ended early); the first names the cause.
+struct FirstError {
+    bool seen = false;
+    int line = 0;
+    std::string message;
+};
+
+void keepFirstError(void* context, xmlErrorPtr error) {
+    auto* first = static_cast<FirstError*>(context);
+    if (first->seen || error == nullptr || error->level == XML_ERR_WARNING) {
+        return;
+    }
+    first->seen = true;
+    first->line = error->line;
+    first->message = error->message != nullptr ? std::string(trim(error->message)) : "";
+}
+
+// The first error, or the context's last when none reached the handler.
+std::string parserMessage(const FirstError& first, xmlParserCtxt* context) {
+    if (first.seen && !first.message.empty()) {
+        return where + "line " + std::to_string(first.line) + ": " + first.message;
+    }
     const xmlError* error = xmlCtxtGetLastError(context);
     if (error == nullptr || error->message == nullptr) {
         return where + "not a well-formed XML document";
@@ -195,8 +226,25 @@ Initial defaultInitial(Causality causality, Variability variability) {
     return Initial::none;
 }
 
+int lineOf(const xmlNode* node) {
+    return static_cast<int>(xmlGetLineNo(node));
+}
+
+// A whole number of at least 1, or 0.
+std::size_t parseIndex(std::string_view text) {
+    text = trim(text);
+    std::size_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc{} || ptr != end) {
+        return 0;
+    }
+    return value;
+}
+
 Result<Variable> readVariable(const xmlNode* node) {
     Variable variable;
+    variable.line = lineOf(node);
     const std::optional<std::string> name = attribute(node, "name");
     if (!name || name->empty()) {
         return fail(where + "a ScalarVariable on line " + std::to_string(xmlGetLineNo(node)) +
@@ -244,6 +292,7 @@ Result<Variable> readVariable(const xmlNode* node) {
             return fail(subject + ": unknown initial '" + *text + "'");
         }
         variable.initial = *initial;
+        variable.initialDeclared = true;
     }
 
     constexpr VariableType types[] = {VariableType::Real, VariableType::Integer,
@@ -253,6 +302,13 @@ Result<Variable> readVariable(const xmlNode* node) {
         if (const xmlNode* element = child(node, toString(type))) {
             variable.type = type;
             variable.unit = attribute(element, "unit").value_or("");
+            variable.declaredType = attribute(element, "declaredType").value_or("");
+            variable.start = attribute(element, "start");
+            if (type == VariableType::Real) {
+                if (const std::optional<std::string> text = attribute(element, "derivative")) {
+                    variable.derivative = parseIndex(*text);
+                }
+            }
             return variable;
         }
     }
@@ -279,6 +335,91 @@ Result<DefaultExperiment> readDefaultExperiment(const xmlNode* node) {
         }
     }
     return experiment;
+}
+
+std::vector<std::string> readUnits(const xmlNode* node) {
+    std::vector<std::string> units;
+    for (const xmlNode* unit = node->children; unit != nullptr; unit = unit->next) {
+        if (named(unit, "Unit")) {
+            units.push_back(attribute(unit, "name").value_or(""));
+        }
+    }
+    return units;
+}
+
+std::vector<SimpleType> readTypes(const xmlNode* node) {
+    constexpr VariableType types[] = {VariableType::Real, VariableType::Integer,
+                                      VariableType::Boolean, VariableType::String,
+                                      VariableType::Enumeration};
+    std::vector<SimpleType> read;
+    for (const xmlNode* simple = node->children; simple != nullptr; simple = simple->next) {
+        if (!named(simple, "SimpleType")) {
+            continue;
+        }
+        SimpleType type;
+        type.name = attribute(simple, "name").value_or("");
+        type.line = lineOf(simple);
+        for (VariableType kind : types) {
+            const xmlNode* element = child(simple, toString(kind));
+            if (element == nullptr) {
+                continue;
+            }
+            type.type = kind;
+            type.unit = attribute(element, "unit").value_or("");
+            for (const xmlNode* item = element->children; item != nullptr; item = item->next) {
+                if (named(item, "Item")) {
+                    const std::optional<std::int32_t> value =
+                        parseInteger(trim(attribute(item, "value").value_or("")));
+                    type.items.push_back({attribute(item, "name").value_or(""), value.value_or(0)});
+                }
+            }
+            break;
+        }
+        read.push_back(std::move(type));
+    }
+    return read;
+}
+
+std::vector<Unknown> readUnknowns(const xmlNode* list) {
+    std::vector<Unknown> unknowns;
+    for (const xmlNode* node = list->children; node != nullptr; node = node->next) {
+        if (!named(node, "Unknown")) {
+            continue;
+        }
+        Unknown unknown;
+        unknown.index = parseIndex(attribute(node, "index").value_or(""));
+        unknown.line = lineOf(node);
+        const std::string dependencies = attribute(node, "dependencies").value_or("");
+        std::size_t start = 0;
+        while (start < dependencies.size()) {
+            const std::size_t blank = dependencies.find_first_of(" \t\r\n", start);
+            const std::size_t end = blank == std::string::npos ? dependencies.size() : blank;
+            if (end > start) {
+                unknown.dependencies.push_back(
+                    parseIndex(std::string_view(dependencies).substr(start, end - start)));
+            }
+            start = end + 1;
+        }
+        unknowns.push_back(std::move(unknown));
+    }
+    return unknowns;
+}
+
+ModelStructure readStructure(const xmlNode* node) {
+    ModelStructure structure;
+    structure.present = true;
+    structure.line = lineOf(node);
+    if (const xmlNode* outputs = child(node, "Outputs")) {
+        structure.outputsPresent = true;
+        structure.outputs = readUnknowns(outputs);
+    }
+    if (const xmlNode* derivatives = child(node, "Derivatives")) {
+        structure.derivatives = readUnknowns(derivatives);
+    }
+    if (const xmlNode* initial = child(node, "InitialUnknowns")) {
+        structure.initialUnknowns = readUnknowns(initial);
+    }
+    return structure;
 }
 
 Result<ModelDescription> readDocument(const xmlNode* root) {
@@ -340,6 +481,16 @@ Result<ModelDescription> readDocument(const xmlNode* root) {
             return fail(read.error());
         }
         description.defaultExperiment = *read;
+        description.defaultExperimentLine = lineOf(experiment);
+    }
+    if (const xmlNode* units = child(root, "UnitDefinitions")) {
+        description.units = readUnits(units);
+    }
+    if (const xmlNode* types = child(root, "TypeDefinitions")) {
+        description.types = readTypes(types);
+    }
+    if (const xmlNode* structure = child(root, "ModelStructure")) {
+        description.structure = readStructure(structure);
     }
 
     std::set<std::string> names;
@@ -354,6 +505,11 @@ Result<ModelDescription> readDocument(const xmlNode* root) {
             }
             if (!names.insert(variable->name).second) {
                 return fail(where + "two variables are named '" + variable->name + "'");
+            }
+            if (variable->unit.empty() && !variable->declaredType.empty()) {
+                if (const SimpleType* type = description.findType(variable->declaredType)) {
+                    variable->unit = type->unit;
+                }
             }
             description.variables.push_back(std::move(*variable));
         }
@@ -374,16 +530,20 @@ Result<ModelDescription> parseModelDescription(std::string_view xml) {
         return fail(where + "out of memory");
     }
     // No network, and entities stay unexpanded: the document is read as it
-    // stands. The parser's messages come back here instead of to stderr;
-    // encoding errors bypass the context and go to the generic handler, which
-    // is silenced for this thread.
+    // stands. The parser's messages come to the handler instead of stderr.
+    // Debian 12's libxml2 has no setter of a handler for one context, and the
+    // thread's handler is what also sees the errors of the encoding layer, so
+    // it is set for this thread for the time of the parse.
+    FirstError first;
     xmlSetGenericErrorFunc(nullptr, ignoreGenericError);
+    xmlSetStructuredErrorFunc(&first, keepFirstError);
     const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
     std::unique_ptr<xmlDoc, DocumentDeleter> document(
         xmlCtxtReadMemory(context.get(), xml.data(), static_cast<int>(xml.size()),
                           "modelDescription.xml", nullptr, options));
+    xmlSetStructuredErrorFunc(nullptr, nullptr);
     if (!document) {
-        return fail(parserMessage(context.get()));
+        return fail(parserMessage(first, context.get()));
     }
     return readDocument(xmlDocGetRootElement(document.get()));
 }

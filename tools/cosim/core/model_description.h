@@ -5,6 +5,8 @@
 #ifndef COSIM_CORE_MODEL_DESCRIPTION_H
 #define COSIM_CORE_MODEL_DESCRIPTION_H
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,6 +51,7 @@ const char* toString(Fmi3Type type);
 
 struct Variable {
     std::string name;
+    int line = 0; // of its ScalarVariable element
     fmi2ValueReference valueReference = 0;
     VariableType type = VariableType::Real;
     Causality causality = Causality::local;
@@ -56,9 +59,45 @@ struct Variable {
     // As declared, or the default the FMI 2.0 standard gives for the
     // combination of causality and variability when the attribute is absent.
     Initial initial = Initial::none;
-    std::string unit;
+    bool initialDeclared = false;     // the attribute was given
+    std::string unit;                 // its own, or its declared type's
+    std::string declaredType;         // the name of a SimpleType, or empty
+    std::optional<std::string> start; // the start attribute as written
+    // The 1-based index of the variable this Real is the derivative of, or
+    // nullopt; 0 when the attribute is no whole number.
+    std::optional<std::size_t> derivative;
     Fmi3Type fmi3Type = Fmi3Type::none;
-    std::optional<std::string> start; // as written (FMI 3.0 descriptions)
+};
+
+struct EnumerationItem {
+    std::string name;
+    std::int32_t value = 0;
+};
+
+// A SimpleType of TypeDefinitions.
+struct SimpleType {
+    std::string name;
+    int line = 0;
+    VariableType type = VariableType::Real;
+    std::string unit;
+    std::vector<EnumerationItem> items; // of an Enumeration
+};
+
+// An <Unknown> of ModelStructure: the 1-based index of a ScalarVariable (0
+// when the attribute is missing or no whole number) and the line it is on.
+struct Unknown {
+    std::size_t index = 0;
+    int line = 0;
+    std::vector<std::size_t> dependencies;
+};
+
+struct ModelStructure {
+    bool present = false;
+    int line = 0;
+    bool outputsPresent = false;
+    std::vector<Unknown> outputs;
+    std::vector<Unknown> derivatives;
+    std::vector<Unknown> initialUnknowns;
 };
 
 struct DefaultExperiment {
@@ -81,7 +120,11 @@ struct ModelDescription {
     bool canHandleVariableCommunicationStepSize = false;
     bool mightReturnEarlyFromDoStep = false; // FMI 3.0
     DefaultExperiment defaultExperiment;
+    int defaultExperimentLine = 0;
+    std::vector<std::string> units; // the names UnitDefinitions declares
+    std::vector<SimpleType> types;
     std::vector<Variable> variables;
+    ModelStructure structure;
 
     // FMI 3.0: the value references ModelStructure lists as outputs, the
     // declared log categories, and the variables cosim cannot hold (binary
@@ -93,6 +136,7 @@ struct ModelDescription {
     const Variable* find(std::string_view name) const;
     // For a name find() does not know: why there is no such variable to use.
     std::string whyNotFound(std::string_view name) const;
+    const SimpleType* findType(std::string_view name) const;
 };
 
 // Reads a model description from the text of modelDescription.xml. Refuses

@@ -1,6 +1,11 @@
 #include "options.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <map>
+#include <string_view>
+#include <system_error>
 
 #include "numbers.h"
 
@@ -8,10 +13,13 @@ namespace cosim {
 
 const char* usage() {
     return "Usage: cosim [options] FMU\n"
+           "       cosim --validate FMU\n"
            "\n"
            "Runs an FMI 2.0 or FMI 3.0 co-simulation FMU (an .fmu archive or an unpacked\n"
            "FMU folder) from the start time to the stop time and writes the values of its\n"
-           "variables at every communication point as CSV.\n"
+           "variables at every communication point as CSV. With --validate, checks the\n"
+           "archive and the model description instead, without loading the binary, and\n"
+           "prints one line per problem.\n"
            "\n"
            "Options:\n"
            "  --start-time T          start of the simulation (default: the FMU's\n"
@@ -21,23 +29,87 @@ const char* usage() {
            "  --output-interval H     communication step (default: the FMU's\n"
            "                          DefaultExperiment stepSize, else 1/500 of the span)\n"
            "  --start-value NAME V    set a parameter or input to V before initialization;\n"
-           "                          may be repeated\n"
+           "                          an Enumeration by number or item name; may be repeated\n"
            "  --input-file FILE.csv   input values over time: first column time, the\n"
-           "                          others named after input variables; each value holds\n"
-           "                          from its row until the next\n"
+           "                          others named after input variables (see below)\n"
+           "  --allow-non-finite      let NaN and infinities of the input file through\n"
            "  --output-file FILE.csv  where to write the results (default: standard output)\n"
            "  --output-variable NAME  a variable to write; may be repeated (default: the\n"
            "                          FMU's outputs)\n"
            "  --plot FILE.png         draw the written variables over time (needs gnuplot)\n"
+           "  --debug-logging         have the FMU log all it can (loggingOn and\n"
+           "                          fmi2SetDebugLogging) and print its messages\n"
+           "  --log-category NAME     log only this category; may be repeated; implies\n"
+           "                          --debug-logging\n"
            "  --log-fmi-calls         print every FMI call with its arguments and status\n"
            "                          on standard error\n"
+           "  --max-unpacked-size N   refuse archives that unpack to more than N bytes;\n"
+           "                          K, M and G multiply by 1024, 1024^2, 1024^3\n"
+           "                          (default: 1G)\n"
+           "  --validate              check the FMU and its model description only\n"
            "  --help                  print this text\n"
            "\n"
-           "Exit status: 0 when the run reached the stop time, 1 when it failed, 2 for a\n"
-           "wrong command line.\n";
+           "Inputs: a continuous Real input is interpolated linearly between the rows of\n"
+           "the input file; discrete Reals, Integers, Booleans, Enumerations and Strings\n"
+           "hold the value of their row until the next row. A time given twice is a step\n"
+           "change: the later row holds from that time on. Before the first row the first\n"
+           "row holds, after the last row the last. The inputs for the start time are set\n"
+           "in initialization mode and again after it; then, at every communication\n"
+           "point, cosim writes the row, sets the inputs for that time and steps, so that\n"
+           "an output that follows an input directly shows, in the row at t, the input set\n"
+           "at the point before. A change of a held input or a step change between two\n"
+           "output points ends a communication step there, without a row, when the FMU\n"
+           "can vary its step size; otherwise cosim warns and the FMU sees the change at\n"
+           "the next point.\n"
+           "\n"
+           "The FMU's messages with status Warning, Discard, Error and Fatal are always\n"
+           "printed on standard error; with --debug-logging all of them.\n"
+           "\n"
+           "Exit status: 0 when the run reached the stop time or the FMU ended it, 1 when\n"
+           "it failed (with --validate: when there is a problem), 2 for a wrong command\n"
+           "line.\n";
+}
+
+std::optional<std::uint64_t> parseSize(std::string_view text) {
+    std::uint64_t factor = 1;
+    if (!text.empty()) {
+        switch (text.back()) {
+        case 'K':
+        case 'k':
+            factor = std::uint64_t{1} << 10;
+            break;
+        case 'M':
+        case 'm':
+            factor = std::uint64_t{1} << 20;
+            break;
+        case 'G':
+        case 'g':
+            factor = std::uint64_t{1} << 30;
+            break;
+        default:
+            break;
+        }
+        if (factor != 1) {
+            text.remove_suffix(1);
+        }
+    }
+    std::uint64_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc{} || ptr != end || value > UINT64_MAX / factor) {
+        return std::nullopt;
+    }
+    return value * factor;
 }
 
 Result<Options> parseCommandLine(const std::vector<std::string>& arguments) {
+    const std::map<std::string, bool Options::*> flags = {
+        {"--log-fmi-calls", &Options::logFmiCalls},
+        {"--debug-logging", &Options::debugLogging},
+        {"--allow-non-finite", &Options::allowNonFinite},
+        {"--validate", &Options::validate},
+        {"--help", &Options::help},
+    };
     Options options;
     bool optionsEnded = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -109,14 +181,32 @@ Result<Options> parseCommandLine(const std::vector<std::string>& arguments) {
             if (name) {
                 options.outputVariables.push_back(*name);
             }
+        } else if (argument == "--log-category") {
+            std::optional<std::string> name;
+            error = text(name);
+            if (name) {
+                options.logCategories.push_back(*name);
+                options.debugLogging = true;
+            }
+        } else if (argument == "--max-unpacked-size") {
+            Result<std::string> given = value();
+            if (!given) {
+                return fail(given.error());
+            }
+            const std::optional<std::uint64_t> size = parseSize(*given);
+            if (!size) {
+                return fail("--max-unpacked-size: '" + *given +
+                            "' is not a size (a whole number of bytes, or with K, M or G)");
+            }
+            options.maxUnpackedSize = *size;
         } else if (argument == "--start-value" && !attached) {
             if (i + 2 >= arguments.size()) {
                 return fail("--start-value needs a name and a value");
             }
             options.startValues.emplace_back(arguments[i + 1], arguments[i + 2]);
             i += 2;
-        } else if ((argument == "--log-fmi-calls" || argument == "--help") && !attached) {
-            (argument == "--help" ? options.help : options.logFmiCalls) = true;
+        } else if (const auto flag = flags.find(argument); flag != flags.end() && !attached) {
+            options.*(flag->second) = true;
         } else {
             return fail("unknown option '" + arguments[i] + "'");
         }

@@ -2,8 +2,10 @@
 #ifndef COSIM_CORE_OPTIONS_H
 #define COSIM_CORE_OPTIONS_H
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -22,12 +24,20 @@ struct Options {
     std::vector<std::string> outputVariables;
     std::optional<std::string> plotFile;
     bool logFmiCalls = false;
+    bool debugLogging = false;
+    std::vector<std::string> logCategories;
+    bool allowNonFinite = false;
+    std::uint64_t maxUnpackedSize = std::uint64_t{1} << 30;
+    bool validate = false;
     bool help = false;
 };
 
 // Reads the arguments after the program name. Options take their values as
 // the next arguments or, for one value, as --option=value.
 Result<Options> parseCommandLine(const std::vector<std::string>& arguments);
+
+// A number of bytes, with K, M or G for 1024, 1024^2 or 1024^3 of them.
+std::optional<std::uint64_t> parseSize(std::string_view text);
 
 // The text --help prints.
 const char* usage();

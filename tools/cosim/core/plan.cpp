@@ -18,16 +18,24 @@ Result<TimeGrid> gridFor(const Options& options, const ModelDescription& descrip
     } else if (defaults.stepSize) {
         interval = *defaults.stepSize;
     }
-    Result<TimeGrid> grid = makeTimeGrid(start, stop, interval);
-    if (grid && !grid->uniform && !description.canHandleVariableCommunicationStepSize) {
-        return fail("from " + formatReal(start) + " to " + formatReal(stop) +
-                    " is no whole number of output intervals of " + formatReal(interval) +
-                    ", and the FMU cannot handle a variable communication step size");
-    }
-    return grid;
+    return makeTimeGrid(start, stop, interval);
 }
 
-std::string quote(const std::string& name) {
+// An FMU that cannot vary its communication step size is given whole
+// intervals only: the run ends at the last point before the stop time.
+void keepWholeIntervals(TimeGrid& grid, std::vector<std::string>& notes) {
+    const double stop = grid.stop;
+    grid.steps -= 1;
+    grid.stop = grid.start + static_cast<double>(grid.steps) * grid.interval;
+    grid.uniform = true;
+    notes.push_back("the FMU cannot vary its communication step size, so the run ends at " +
+                    formatReal(grid.stop) + ", the last whole output interval of " +
+                    formatReal(grid.interval) + " before the stop time " + formatReal(stop));
+}
+
+} // namespace
+
+std::string quoteCsv(const std::string& name) {
     std::string text = "\"";
     for (char c : name) {
         text += c;
@@ -38,19 +46,24 @@ std::string quote(const std::string& name) {
     return text + "\"";
 }
 
-// Sets or replaces the value of `variable` in the two lists.
-void setIn(std::vector<Variable>& variables, std::vector<double>& values, const Variable& variable,
-           double value) {
+namespace {
+
+// Sets or replaces the value of `variable` in the three lists.
+void setIn(std::vector<Variable>& variables, std::vector<double>& values,
+           std::vector<std::string>& texts, const Variable& variable, double value,
+           const std::string& text) {
     for (std::size_t i = 0; i < variables.size(); ++i) {
         if (variables[i].valueReference == variable.valueReference &&
             variables[i].type == variable.type) {
             variables[i] = variable;
             values[i] = value;
+            texts[i] = text;
             return;
         }
     }
     variables.push_back(variable);
     values.push_back(value);
+    texts.push_back(text);
 }
 
 // In FMI 3.0 a value reference is one variable, and its other names are
@@ -79,14 +92,18 @@ std::optional<Error> setStartValue(Plan& plan, const ModelDescription& descripti
         const char* standard = isFmi3Version(description.fmiVersion) ? "FMI 3.0" : "FMI 2.0";
         return Error{std::string("the ") + standard + " standard lets no importer set it: " + *why};
     }
-    Result<double> value = parseValue(*variable, text);
+    Result<double> value =
+        parseValue(*variable, text, description.findType(variable->declaredType));
     if (!value) {
         return Error{value.error()};
     }
+    const std::string& asText = variable->type == VariableType::String ? text : std::string();
     if (setBeforeInitialization(*variable)) {
-        setIn(plan.startBefore, plan.startBeforeValues, *variable, *value);
+        setIn(plan.startBefore, plan.startBeforeValues, plan.startBeforeTexts, *variable, *value,
+              asText);
     } else {
-        setIn(plan.startInInitialization, plan.startInInitializationValues, *variable, *value);
+        setIn(plan.startInInitialization, plan.startInInitializationValues,
+              plan.startInInitializationTexts, *variable, *value, asText);
     }
     return std::nullopt;
 }
@@ -99,6 +116,9 @@ Result<Plan> makePlan(const Options& options, const ModelDescription& descriptio
         return fail(grid.error());
     }
     plan.grid = *grid;
+    if (!plan.grid.uniform && !description.canHandleVariableCommunicationStepSize) {
+        keepWholeIntervals(plan.grid, plan.notes);
+    }
     plan.tolerance = description.defaultExperiment.tolerance;
 
     for (const auto& [name, text] : options.startValues) {
@@ -108,18 +128,19 @@ Result<Plan> makePlan(const Options& options, const ModelDescription& descriptio
     }
 
     if (inputTable) {
-        Result<std::vector<Variable>> inputs = bindInputs(*inputTable, description);
+        Result<std::vector<Variable>> inputs =
+            bindInputs(*inputTable, description, options.allowNonFinite);
         if (!inputs) {
-            return fail(*options.inputFile + ": " + inputs.error());
+            return fail(options.inputFile.value_or("the input file") + ": " + inputs.error());
         }
         plan.inputs = std::move(*inputs);
         plan.inputTable = std::move(*inputTable);
+        plan.inputChanges = inputChangeTimes(plan.inputTable, plan.inputs);
     }
 
     if (options.outputVariables.empty()) {
         for (const Variable& variable : description.variables) {
-            if (variable.causality == Causality::output && variable.type != VariableType::String &&
-                !isFmi3Alias(plan.outputs, variable)) {
+            if (variable.causality == Causality::output && !isFmi3Alias(plan.outputs, variable)) {
                 plan.outputs.push_back(variable);
             }
         }
@@ -129,9 +150,6 @@ Result<Plan> makePlan(const Options& options, const ModelDescription& descriptio
         if (variable == nullptr) {
             return fail("--output-variable " + name + ": " + description.whyNotFound(name));
         }
-        if (variable->type == VariableType::String) {
-            return fail("--output-variable " + name + ": String variables are not supported");
-        }
         plan.outputs.push_back(*variable);
     }
     return plan;
@@ -140,7 +158,7 @@ Result<Plan> makePlan(const Options& options, const ModelDescription& descriptio
 std::string csvHeader(const std::vector<Variable>& outputs) {
     std::string line = "\"time\"";
     for (const Variable& variable : outputs) {
-        line += ',' + quote(variable.name);
+        line += ',' + quoteCsv(variable.name);
     }
     return line + '\n';
 }

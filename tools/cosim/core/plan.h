@@ -24,17 +24,24 @@ struct Plan {
     std::optional<double> tolerance; // the DefaultExperiment's, passed on when given
 
     // Start values set right after fmi2SetupExperiment, and those (of
-    // inputs) set in initialization mode, each with its value.
+    // inputs) set in initialization mode, each with its value; the texts
+    // are those of String variables, empty for the others.
     std::vector<Variable> startBefore;
     std::vector<double> startBeforeValues;
     std::vector<Variable> startInInitialization;
     std::vector<double> startInInitializationValues;
+    std::vector<std::string> startBeforeTexts;
+    std::vector<std::string> startInInitializationTexts;
 
     // The input file's columns and rows; empty without an input file.
     std::vector<Variable> inputs;
     InputTable inputTable;
+    std::vector<double> inputChanges; // inputChangeTimes of the table
 
     std::vector<Variable> outputs; // the columns after "time"
+
+    // What the user should know before the run starts.
+    std::vector<std::string> notes;
 };
 
 // Gives the variable `name` the start value `text`, in place of any it had in
@@ -45,6 +52,9 @@ std::optional<Error> setStartValue(Plan& plan, const ModelDescription& descripti
 // Checks every name and value the user gave against the model description.
 Result<Plan> makePlan(const Options& options, const ModelDescription& description,
                       std::optional<InputTable> inputTable);
+
+// A CSV field in double quotes, a quote inside doubled.
+std::string quoteCsv(const std::string& text);
 
 // The output file's header and rows: quoted names, "time" first; numbers in
 // the shortest form that reads back to the same double.

@@ -50,9 +50,11 @@ std::optional<std::string> outsideRange(const IntegerRange& range, double value)
 
 } // namespace
 
-Result<double> parseValue(const Variable& variable, std::string_view text) {
+Result<double> parseValue(const Variable& variable, std::string_view text, const SimpleType* type) {
     const std::string quoted = "'" + std::string(text) + "'";
-    if (const std::optional<IntegerRange> range = fmi3IntegerRange(variable.fmi3Type)) {
+    // An Enumeration may be given by item name, below.
+    const std::optional<IntegerRange> range = fmi3IntegerRange(variable.fmi3Type);
+    if (range && variable.type != VariableType::Enumeration) {
         const std::optional<std::int64_t> value = parseInteger64(text);
         const double number = value ? static_cast<double>(*value) : 0.0;
         // Past 2^53 the conversion rounds, and a rounded number may lie in range.
@@ -78,9 +80,24 @@ Result<double> parseValue(const Variable& variable, std::string_view text) {
         }
         return fail(quoted + " is not a number");
     case VariableType::Integer:
+        if (const std::optional<std::int32_t> value = parseInteger(text)) {
+            return static_cast<double>(*value);
+        }
+        return fail(quoted + " is not a 32-bit integer");
     case VariableType::Enumeration:
         if (const std::optional<std::int32_t> value = parseInteger(text)) {
             return static_cast<double>(*value);
+        }
+        if (type != nullptr) {
+            std::string names;
+            for (const EnumerationItem& item : type->items) {
+                if (item.name == text) {
+                    return static_cast<double>(item.value);
+                }
+                names += (names.empty() ? "" : ", ") + item.name;
+            }
+            return fail(quoted + " is neither a 32-bit integer nor an item of " + type->name +
+                        " (" + names + ")");
         }
         return fail(quoted + " is not a 32-bit integer");
     case VariableType::Boolean:
@@ -91,7 +108,7 @@ Result<double> parseValue(const Variable& variable, std::string_view text) {
     case VariableType::String:
         break;
     }
-    return fail("String variables are not supported");
+    return 0.0;
 }
 
 std::optional<std::string> whyNotAValue(const Variable& variable, double value) {
@@ -119,7 +136,7 @@ std::optional<std::string> whyNotAValue(const Variable& variable, double value) 
     case VariableType::String:
         break;
     }
-    return "String variables are not supported";
+    return std::nullopt;
 }
 
 } // namespace cosim

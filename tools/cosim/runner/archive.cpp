@@ -77,8 +77,10 @@ std::optional<fs::path> safeRelativePath(std::string_view name) {
     return relative;
 }
 
-void writeEntry(zip_t* archive, zip_uint64_t index, const fs::path& target,
-                const std::string& label) {
+// Writes the entry's bytes, at most `declared` of them: an entry that
+// inflates to more than its header says is corrupt, or made to fill the disk.
+std::uint64_t writeEntry(zip_t* archive, zip_uint64_t index, std::uint64_t declared,
+                         const fs::path& target, const std::string& label) {
     std::unique_ptr<zip_file_t, EntryCloser> entry(zip_fopen_index(archive, index, 0));
     if (!entry) {
         throw Failure(label + ": cannot read the entry: " + zip_strerror(archive));
@@ -91,13 +93,19 @@ void writeEntry(zip_t* archive, zip_uint64_t index, const fs::path& target,
         throw Failure(label + ": cannot write " + target.string() + ": " + std::strerror(errno));
     }
     std::vector<char> buffer(1 << 16);
+    std::uint64_t total = 0;
     while (true) {
         const zip_int64_t got = zip_fread(entry.get(), buffer.data(), buffer.size());
         if (got < 0) {
             throw Failure(label + ": the archive is corrupt: " + zip_file_strerror(entry.get()));
         }
         if (got == 0) {
-            return;
+            return total;
+        }
+        total += static_cast<std::uint64_t>(got);
+        if (total > declared) {
+            throw Failure(label + ": the archive is corrupt: the entry inflates beyond its " +
+                          "declared size of " + std::to_string(declared) + " bytes");
         }
         const char* data = buffer.data();
         auto left = static_cast<std::size_t>(got);
@@ -116,9 +124,29 @@ void writeEntry(zip_t* archive, zip_uint64_t index, const fs::path& target,
     }
 }
 
+std::string sizeText(std::uint64_t bytes) {
+    return std::to_string(bytes) + " bytes";
+}
+
 } // namespace
 
-void unpackArchive(const fs::path& archivePath, const fs::path& destination) {
+bool neededEntry(const fs::path& relative, const char* platform) {
+    auto part = relative.begin();
+    if (part == relative.end()) {
+        return false;
+    }
+    const fs::path first = *part++;
+    if (first == "modelDescription.xml") {
+        return part == relative.end();
+    }
+    if (first == "resources") {
+        return true;
+    }
+    return first == "binaries" && part != relative.end() && *part == platform;
+}
+
+void unpackArchive(const fs::path& archivePath, const fs::path& destination,
+                   const UnpackLimits& limits) {
     const std::string name = archivePath.string();
     int code = 0;
     std::unique_ptr<zip_t, ArchiveCloser> archive(zip_open(archivePath.c_str(), ZIP_RDONLY, &code));
@@ -129,6 +157,18 @@ void unpackArchive(const fs::path& archivePath, const fs::path& destination) {
         zip_error_fini(&error);
         throw Failure(name + ": cannot open the archive: " + reason);
     }
+
+    // Every name is checked, and the sizes of what is needed are added up,
+    // before the first byte is written.
+    struct Needed {
+        zip_uint64_t index;
+        fs::path relative;
+        bool directory;
+        std::uint64_t size;
+        std::string label;
+    };
+    std::vector<Needed> needed;
+    std::uint64_t declaredTotal = 0;
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         const auto index = static_cast<zip_uint64_t>(i);
@@ -141,18 +181,46 @@ void unpackArchive(const fs::path& archivePath, const fs::path& destination) {
         if (!relative) {
             throw Failure(label + " would be written outside the FMU's folder");
         }
-        if (relative->empty()) {
+        if (!neededEntry(*relative, limits.platform) && !neededEntry(*relative, limits.platform3)) {
             continue;
         }
-        const fs::path target = destination / *relative;
         const bool directory = std::string_view(entryName).back() == '/';
-        std::error_code error;
-        fs::create_directories(directory ? target : target.parent_path(), error);
-        if (error) {
-            throw Failure(label + ": cannot create a folder for it: " + error.message());
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(archive.get(), index, 0, &stat) != 0 ||
+            (stat.valid & (ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE)) !=
+                (ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE)) {
+            throw Failure(label + ": the archive is corrupt: " + zip_strerror(archive.get()));
         }
-        if (!directory) {
-            writeEntry(archive.get(), index, target, label);
+        if (stat.size > limits.ratioCheckedFrom && stat.size / limits.maxRatio > stat.comp_size) {
+            throw Failure(label + " would inflate " + sizeText(stat.comp_size) + " to " +
+                          sizeText(stat.size) + ", more than " + std::to_string(limits.maxRatio) +
+                          " times as many: refused");
+        }
+        declaredTotal += stat.size;
+        if (declaredTotal > limits.maxTotal) {
+            throw Failure(name + ": the archive would unpack to more than " +
+                          sizeText(limits.maxTotal) + " (--max-unpacked-size)");
+        }
+        needed.push_back({index, *relative, directory, stat.size, label});
+    }
+
+    std::uint64_t written = 0;
+    for (const Needed& entry : needed) {
+        const fs::path target = destination / entry.relative;
+        std::error_code error;
+        fs::create_directories(entry.directory ? target : target.parent_path(), error);
+        if (error) {
+            throw Failure(entry.label + ": cannot create a folder for it: " + error.message());
+        }
+        if (!entry.directory) {
+            written += writeEntry(archive.get(), entry.index, entry.size, target, entry.label);
+        }
+        // Each entry keeps to its declared size, so this holds by the check
+        // above; it is what the limit is about, so it is checked as well.
+        if (written > limits.maxTotal) {
+            throw Failure(name + ": the archive unpacks to more than " + sizeText(limits.maxTotal) +
+                          " (--max-unpacked-size)");
         }
     }
 }

@@ -2,6 +2,7 @@
 #ifndef COSIM_RUNNER_ARCHIVE_H
 #define COSIM_RUNNER_ARCHIVE_H
 
+#include <cstdint>
 #include <filesystem>
 
 namespace cosim {
@@ -21,9 +22,29 @@ class TemporaryFolder {
     std::filesystem::path path_;
 };
 
-// Unpacks the zip archive into `destination`, which must exist. Refuses
-// entries whose names would lead out of it. Throws Failure.
-void unpackArchive(const std::filesystem::path& archive, const std::filesystem::path& destination);
+// What an archive may unpack to. Sizes are checked against what the
+// archive declares before anything is written, and against what is written.
+struct UnpackLimits {
+    std::uint64_t maxTotal = std::uint64_t{1} << 30;
+    // An entry larger than this may inflate at most `maxRatio` times its
+    // compressed size; a larger ratio is what a zip bomb has.
+    std::uint64_t ratioCheckedFrom = std::uint64_t{64} << 20;
+    std::uint64_t maxRatio = 1000;
+    const char* platform = "linux64"; // the folder of binaries/ to unpack
+    // FMI 3.0's name for the same platform, unpacked too: which of the two
+    // an FMU uses is known only from the description inside the archive.
+    const char* platform3 = "x86_64-linux";
+};
+
+// Whether a run needs the entry: modelDescription.xml, the binaries of this
+// platform and the resources, but not the sources or the documentation.
+bool neededEntry(const std::filesystem::path& relative, const char* platform);
+
+// Unpacks what a run needs of the zip archive into `destination`, which must
+// exist. Refuses entries whose names would lead out of it, and archives
+// beyond the limits. Throws Failure.
+void unpackArchive(const std::filesystem::path& archive, const std::filesystem::path& destination,
+                   const UnpackLimits& limits = {});
 
 } // namespace cosim
 

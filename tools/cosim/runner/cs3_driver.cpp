@@ -8,6 +8,7 @@
 
 #include "failure.h"
 #include "fmu3_binary.h"
+#include "input_table.h"
 #include "numbers.h"
 #include "progress.h"
 
@@ -42,14 +43,44 @@ void chooseLogging(Instance3& instance, const ModelDescription& description,
     }
 }
 
+// The inputs of the input file, set at the times the driver asks for.
+class InputFeed {
+  public:
+    InputFeed(const Plan& plan, double slack)
+        : table_(plan.inputTable), variables_(plan.inputs), set_(plan.inputs), slack_(slack) {}
+
+    void apply(Instance3& instance, double time) {
+        if (table_.rows.empty()) {
+            return;
+        }
+        inputValuesAt(table_, variables_, time, slack_, values_);
+        instance.set(set_, values_, &table_.texts[heldRow(table_, time, slack_)]);
+    }
+
+  private:
+    const InputTable& table_;
+    const std::vector<Variable>& variables_;
+    const VariableSet3 set_;
+    double slack_;
+    std::vector<double> values_;
+};
+
+void say(const RunControl& control, const char* kind, const std::string& text) {
+    std::fprintf(stderr, "cosim: %s%s%s%s\n", control.run.c_str(), control.run.empty() ? "" : ": ",
+                 kind, text.c_str());
+}
+
 // The run itself; throws Failure, which the driver turns into its outcome.
 void coSimulate(const OpenedFmu& fmu, const Plan& plan, OutputSink& sink, const RunControl& control,
                 RunOutcome& outcome) {
     const ModelDescription& description = fmu.description();
     const VariableSet3 startBefore(plan.startBefore);
     const VariableSet3 startInInitialization(plan.startInInitialization);
-    const VariableSet3 inputs(plan.inputs);
     const VariableSet3 outputs(plan.outputs);
+    const TimeGrid& grid = plan.grid;
+    // A row lying a billionth of an interval past a point counts at it.
+    const double slack = grid.interval * 1e-9;
+    InputFeed inputs(plan, slack);
 
     MessageContext messages;
     messages.run = control.run;
@@ -61,39 +92,81 @@ void coSimulate(const OpenedFmu& fmu, const Plan& plan, OutputSink& sink, const 
     instance.instantiate(description.modelIdentifier, description.guid, fmu.resourcePath(),
                          earlyReturnAllowed);
     chooseLogging(instance, description, control);
-    instance.set(startBefore, plan.startBeforeValues);
-    const TimeGrid& grid = plan.grid;
+    instance.set(startBefore, plan.startBeforeValues, &plan.startBeforeTexts);
     instance.enterInitializationMode(plan.tolerance.has_value(), plan.tolerance.value_or(0.0),
                                      grid.start, grid.stop);
-    instance.set(startInInitialization, plan.startInInitializationValues);
-
-    // A row lying a billionth of an interval past a point counts at it.
-    const double slack = grid.interval * 1e-9;
-    auto applyInputs = [&](double time) {
-        if (const std::optional<std::size_t> row = rowAt(plan.inputTable, time, slack)) {
-            instance.set(inputs, plan.inputTable.rows[*row]);
-        }
-    };
-    applyInputs(grid.start);
+    instance.set(startInInitialization, plan.startInInitializationValues,
+                 &plan.startInInitializationTexts);
+    inputs.apply(instance, grid.start);
     instance.exitInitializationMode();
 
     sink.header(plan.outputs);
     OutputValues values;
+    double lastRow = std::nan("");
     auto record = [&](double time) {
-        instance.get(outputs, values.numbers);
+        instance.get(outputs, values);
         sink.row(time, values);
+        lastRow = time;
         outcome.timeReached = time;
     };
+    bool eventsIgnored = false;
+    // One communication step from `from`: the time the FMU reached, or
+    // nullopt when it has ended the simulation, after its last row and
+    // fmi3Terminate.
+    auto step = [&](double from, double size) -> std::optional<double> {
+        const Instance3::StepResult result = instance.doStep(from, size);
+        if (result.terminateSimulation) {
+            const double end = result.lastSuccessfulTime;
+            if (std::isfinite(end) && end != lastRow) {
+                record(end);
+            }
+            instance.terminate();
+            sink.finish();
+            outcome.end = RunEnd::endedByFmu;
+            outcome.message = "the FMU ended the simulation at " + formatReal(end);
+            return std::nullopt;
+        }
+        if (result.status == fmi3Discard) {
+            throw Failure("fmi3DoStep returned fmi3Discard for the step from " + formatReal(from) +
+                          " to " + formatReal(from + size) +
+                          ", and the FMU did not say that it ended the simulation");
+        }
+        if (result.eventHandlingNeeded && !eventsIgnored) {
+            eventsIgnored = true;
+            say(control, "warning: ",
+                "fmi3DoStep asked for event handling at " + formatReal(result.lastSuccessfulTime) +
+                    ", which cosim did not ask for (eventModeUsed=false); ignored");
+        }
+        if (!result.earlyReturn) {
+            return from + size;
+        }
+        const double reached = result.lastSuccessfulTime;
+        if (!earlyReturnAllowed) {
+            throw Failure("fmi3DoStep returned early at " + formatReal(reached) +
+                          ", which cosim did not allow (earlyReturnAllowed=false)");
+        }
+        // An FMU that returns early without getting anywhere would be
+        // stepped from the same time for ever.
+        if (!std::isfinite(reached) || !(reached > from) || reached > from + size) {
+            throw Failure("fmi3DoStep returned early from the step from " + formatReal(from) +
+                          " to " + formatReal(from + size) + " at " + formatReal(reached) +
+                          ", which is not within it");
+        }
+        return reached;
+    };
+
+    const std::vector<double>& changes = plan.inputChanges;
+    std::size_t nextChange = 0;
+    bool warned = false;
     std::optional<Progress> progress;
     if (control.progress) {
         progress.emplace(grid.start, grid.stop);
     }
-    bool eventsIgnored = false;
-    // `time` is grid point n, or lies between it and the next after an early
-    // return.
+    // `time` is point n, or lies between it and the next after an early
+    // return, which gets a row of its own.
     double time = grid.start;
     for (std::uint64_t n = 0;;) {
-        // Outputs first: FMI 3.0 lets no one read after setting an input
+        // Outputs first: FMI 3.0 lets no one read a value after setting one
         // before the next step.
         record(time);
         if (n == grid.steps) {
@@ -105,56 +178,52 @@ void coSimulate(const OpenedFmu& fmu, const Plan& plan, OutputSink& sink, const 
                               formatReal(time));
             }
         }
-        applyInputs(time);
+        inputs.apply(instance, time);
         const double next = grid.point(n + 1);
-        const double step = time == grid.point(n) ? grid.step(n) : next - time;
-        const Instance3::StepResult result = instance.doStep(time, step);
-
-        if (result.terminateSimulation) {
-            const double last = result.lastSuccessfulTime;
-            if (std::isfinite(last) && last != time) {
-                record(last);
-            }
-            outcome.message = "the FMU ended the simulation at time " + formatReal(last);
-            instance.terminate();
-            sink.finish();
-            outcome.end = RunEnd::endedByFmu;
-            return;
+        // Jumps of the inputs between this point and the next end a step
+        // there when the FMU can take steps of any size.
+        double reached = time;
+        bool early = false;
+        while (nextChange < changes.size() && changes[nextChange] <= time + slack) {
+            ++nextChange;
         }
-        if (result.status == fmi3Discard) {
-            throw Failure("fmi3DoStep returned fmi3Discard for the step from time " +
-                          formatReal(time) + " to " + formatReal(time + step));
-        }
-        if (result.eventHandlingNeeded && !eventsIgnored) {
-            eventsIgnored = true;
-            std::fprintf(stderr,
-                         "cosim: warning: fmi3DoStep asked for event handling at time %s, "
-                         "which cosim did not ask for (eventModeUsed=false); ignored\n",
-                         formatReal(result.lastSuccessfulTime).c_str());
-        }
-        if (result.earlyReturn) {
-            const double reached = result.lastSuccessfulTime;
-            if (!earlyReturnAllowed) {
-                throw Failure("fmi3DoStep returned early at time " + formatReal(reached) +
-                              ", which cosim did not allow (earlyReturnAllowed=false)");
-            }
-            // An FMU that returns early without getting anywhere would be
-            // stepped from the same time for ever.
-            if (!std::isfinite(reached) || !(reached > time) || reached > next) {
-                throw Failure("fmi3DoStep returned early from the step from time " +
-                              formatReal(time) + " to " + formatReal(time + step) + " at time " +
-                              formatReal(reached) + ", which is not within it");
-            }
-            if (next - reached > slack) {
-                time = reached;
-                if (progress) {
-                    progress->update(time);
+        while (!early && nextChange < changes.size() && changes[nextChange] < next - slack) {
+            const double at = changes[nextChange];
+            if (!description.canHandleVariableCommunicationStepSize) {
+                if (!warned) {
+                    say(control, "warning: ",
+                        "the inputs change at " + formatReal(at) +
+                            ", between two output points, and the FMU cannot vary its "
+                            "communication step size: it sees such changes at the next point");
+                    warned = true;
                 }
+                ++nextChange;
                 continue;
             }
+            const std::optional<double> end = step(reached, at - reached);
+            if (!end) {
+                return;
+            }
+            early = *end < at - slack;
+            reached = early ? *end : at;
+            if (!early) {
+                ++nextChange;
+                inputs.apply(instance, at);
+            }
         }
-        ++n;
-        time = next;
+        if (!early) {
+            const double size = reached == grid.point(n) ? grid.step(n) : next - reached;
+            const std::optional<double> end = step(reached, size);
+            if (!end) {
+                return;
+            }
+            early = *end < next - slack;
+            reached = early ? *end : next;
+        }
+        if (!early) {
+            ++n;
+        }
+        time = reached;
         if (progress) {
             progress->update(time);
         }

@@ -32,6 +32,8 @@ Fmu3Binary::Fmu3Binary(const std::filesystem::path& file) {
     fmi3Set##T = reinterpret_cast<fmi3Set##T##TYPE*>(dlsym(handle_, "fmi3Set" #T));
     COSIM_FMI3_ACCESS(COSIM_FMI3_RESOLVE_ACCESS)
 #undef COSIM_FMI3_RESOLVE_ACCESS
+    fmi3GetString = reinterpret_cast<fmi3GetStringTYPE*>(dlsym(handle_, "fmi3GetString"));
+    fmi3SetString = reinterpret_cast<fmi3SetStringTYPE*>(dlsym(handle_, "fmi3SetString"));
 }
 
 Fmu3Binary::~Fmu3Binary() {
@@ -103,7 +105,9 @@ std::optional<Fmi3Slot> slotOf(Fmi3Type type) {
 }
 
 template <class E> std::string text(E value) {
-    if constexpr (std::is_same_v<E, bool>) {
+    if constexpr (std::is_same_v<E, fmi3String>) {
+        return value != nullptr ? quoted(value) : "NULL";
+    } else if constexpr (std::is_same_v<E, bool>) {
         return boolean(value);
     } else if constexpr (std::is_floating_point_v<E>) {
         return formatReal(static_cast<double>(value));
@@ -140,11 +144,11 @@ VariableSet3::VariableSet3(std::vector<Variable> variables) : variables_(std::mo
     for (std::size_t i = 0; i < variables_.size(); ++i) {
         const Variable& variable = variables_[i];
         const std::optional<Fmi3Slot> slot = slotOf(variable.fmi3Type);
-        if (!slot) {
+        if (!slot && variable.fmi3Type != Fmi3Type::String) {
             throw Failure("variable '" + variable.name + "': " + toString(variable.fmi3Type) +
                           " variables are not supported");
         }
-        Group& group = groups_[static_cast<std::size_t>(*slot)];
+        Group& group = slot ? groups_[static_cast<std::size_t>(*slot)] : strings_;
         group.at.push_back(i);
         group.refs.push_back(variable.valueReference);
     }
@@ -343,21 +347,80 @@ void Instance3::setGroup(const VariableSet3::Group& group, Setter* function, con
     check(status, name);
 }
 
-void Instance3::get(const VariableSet3& set, std::vector<double>& values) {
-    values.resize(set.variables_.size());
-    std::size_t slot = 0;
-#define COSIM_FMI3_GET_GROUP(E, T)                                                                 \
-    getGroup<E>(set.groups_[slot++], fmu_.fmi3Get##T, "fmi3Get" #T, values);
-    COSIM_FMI3_ACCESS(COSIM_FMI3_GET_GROUP)
-#undef COSIM_FMI3_GET_GROUP
+void Instance3::setStrings(const VariableSet3::Group& group,
+                           const std::vector<std::string>& texts) {
+    if (group.refs.empty()) {
+        return;
+    }
+    if (fmu_.fmi3SetString == nullptr) {
+        throw Failure("the FMU's binary does not export fmi3SetString");
+    }
+    const std::size_t n = group.refs.size();
+    fmi3String* buffer = std::get<Scratch<fmi3String>>(scratch_).hold(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        buffer[k] = texts[group.at[k]].c_str();
+    }
+    const fmi3Status status = fmu_.fmi3SetString(instance_, group.refs.data(), n, buffer, n);
+    if (logCalls_) {
+        logCall("fmi3SetString(" + references(group.refs) + ", values=" + list(buffer, n) +
+                    ", nValues=" + std::to_string(n) + ")",
+                status);
+    }
+    check(status, "fmi3SetString");
 }
 
-void Instance3::set(const VariableSet3& set, const std::vector<double>& values) {
+// The FMU's strings stay valid only until the next call into it: they are
+// copied at once.
+void Instance3::getStrings(const VariableSet3::Group& group, std::vector<std::string>& texts) {
+    if (group.refs.empty()) {
+        return;
+    }
+    if (fmu_.fmi3GetString == nullptr) {
+        throw Failure("the FMU's binary does not export fmi3GetString");
+    }
+    const std::size_t n = group.refs.size();
+    fmi3String* buffer = std::get<Scratch<fmi3String>>(scratch_).hold(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        buffer[k] = nullptr;
+    }
+    const fmi3Status status = fmu_.fmi3GetString(instance_, group.refs.data(), n, buffer, n);
+    if (logCalls_) {
+        logCall("fmi3GetString(" + references(group.refs) + ", nValues=" + std::to_string(n) +
+                    ") values=" + list(buffer, n),
+                status);
+    }
+    check(status, "fmi3GetString");
+    for (std::size_t k = 0; k < n; ++k) {
+        texts[group.at[k]].assign(buffer[k] != nullptr ? buffer[k] : "");
+    }
+}
+
+void Instance3::get(const VariableSet3& set, OutputValues& values) {
+    values.numbers.resize(set.variables_.size());
+    std::size_t slot = 0;
+#define COSIM_FMI3_GET_GROUP(E, T)                                                                 \
+    getGroup<E>(set.groups_[slot++], fmu_.fmi3Get##T, "fmi3Get" #T, values.numbers);
+    COSIM_FMI3_ACCESS(COSIM_FMI3_GET_GROUP)
+#undef COSIM_FMI3_GET_GROUP
+    if (!set.strings_.refs.empty()) {
+        values.texts.resize(set.variables_.size());
+        getStrings(set.strings_, values.texts);
+    }
+}
+
+void Instance3::set(const VariableSet3& set, const std::vector<double>& values,
+                    const std::vector<std::string>* texts) {
     std::size_t slot = 0;
 #define COSIM_FMI3_SET_GROUP(E, T)                                                                 \
     setGroup<E>(set.groups_[slot++], fmu_.fmi3Set##T, "fmi3Set" #T, values);
     COSIM_FMI3_ACCESS(COSIM_FMI3_SET_GROUP)
 #undef COSIM_FMI3_SET_GROUP
+    if (!set.strings_.refs.empty()) {
+        if (texts == nullptr) {
+            throw Failure("no texts for the String variables");
+        }
+        setStrings(set.strings_, *texts);
+    }
 }
 
 } // namespace cosim

@@ -18,6 +18,7 @@
 #include "fmi3/fmi3_function_types.h"
 #include "fmu_log.h"
 #include "model_description.h"
+#include "output_sink.h"
 
 namespace cosim {
 
@@ -68,6 +69,8 @@ class Fmu3Binary {
     fmi3Set##T##TYPE* fmi3Set##T = nullptr;
     COSIM_FMI3_ACCESS(COSIM_FMI3_ACCESS_POINTERS)
 #undef COSIM_FMI3_ACCESS_POINTERS
+    fmi3GetStringTYPE* fmi3GetString = nullptr;
+    fmi3SetStringTYPE* fmi3SetString = nullptr;
 
   private:
     void* handle_ = nullptr;
@@ -109,6 +112,7 @@ class VariableSet3 {
     };
     std::vector<Variable> variables_;
     std::array<Group, fmi3SlotCount> groups_;
+    Group strings_;
 };
 
 class Instance3 {
@@ -144,9 +148,11 @@ class Instance3 {
     StepResult doStep(double currentCommunicationPoint, double communicationStepSize);
     void terminate();
 
-    // values[i] belongs to set.variables()[i].
-    void set(const VariableSet3& set, const std::vector<double>& values);
-    void get(const VariableSet3& set, std::vector<double>& values);
+    // values[i] and, for a String, texts[i] belong to set.variables()[i].
+    void set(const VariableSet3& set, const std::vector<double>& values,
+             const std::vector<std::string>* texts = nullptr);
+    // The values as a row: numbers, and texts when the set has a String.
+    void get(const VariableSet3& set, OutputValues& values);
 
   private:
     template <class E> class Scratch {
@@ -173,13 +179,16 @@ class Instance3 {
     void check(fmi3Status status, const char* function);
     void logCall(const std::string& call, fmi3Status status) const;
 
+    void setStrings(const VariableSet3::Group& group, const std::vector<std::string>& texts);
+    void getStrings(const VariableSet3::Group& group, std::vector<std::string>& texts);
+
     const Fmu3Binary& fmu_;
     bool logCalls_;
     MessageContext messages_;
     fmi3Instance instance_ = nullptr;
     bool fatal_ = false;
 #define COSIM_FMI3_SCRATCH_TYPE(E, T) Scratch<E>,
-    std::tuple<COSIM_FMI3_ACCESS(COSIM_FMI3_SCRATCH_TYPE) char> scratch_;
+    std::tuple<COSIM_FMI3_ACCESS(COSIM_FMI3_SCRATCH_TYPE) Scratch<fmi3String>> scratch_;
 #undef COSIM_FMI3_SCRATCH_TYPE
 };
 

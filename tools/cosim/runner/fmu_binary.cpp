@@ -2,8 +2,11 @@
 
 #include <dlfcn.h>
 
+#include <chrono>
 #include <cstdio>
+#include <limits>
 #include <string_view>
+#include <thread>
 
 #include "failure.h"
 #include "numbers.h"
@@ -24,6 +27,10 @@ FmuBinary::FmuBinary(const std::filesystem::path& file) {
     }
     COSIM_FMI2_FUNCTIONS(COSIM_FMI2_RESOLVE)
 #undef COSIM_FMI2_RESOLVE
+#define COSIM_FMI2_RESOLVE_OPTIONAL(name)                                                          \
+    name = reinterpret_cast<name##TYPE*>(dlsym(handle_, #name));
+    COSIM_FMI2_OPTIONAL_FUNCTIONS(COSIM_FMI2_RESOLVE_OPTIONAL)
+#undef COSIM_FMI2_RESOLVE_OPTIONAL
 }
 
 FmuBinary::~FmuBinary() {
@@ -85,6 +92,12 @@ std::string integerList(const std::vector<fmi2Integer>& values) {
     return list(values, [](fmi2Integer value) { return std::to_string(value); });
 }
 
+std::string stringList(const std::vector<fmi2String>& values) {
+    return list(values, [](fmi2String value) {
+        return value != nullptr ? quoted(value) : std::string("NULL");
+    });
+}
+
 std::string booleanList(const std::vector<fmi2Boolean>& values) {
     return list(values, [](fmi2Boolean value) { return std::string(boolean(value)); });
 }
@@ -109,7 +122,9 @@ VariableSet::VariableSet(std::vector<Variable> variables) : variables_(std::move
             booleanRefs.push_back(variable.valueReference);
             break;
         case VariableType::String:
-            throw Failure("variable '" + variable.name + "': String variables are not supported");
+            stringAt.push_back(i);
+            stringRefs.push_back(variable.valueReference);
+            break;
         }
     }
 }
@@ -166,21 +181,50 @@ void Instance::checkPlatform() {
     }
 }
 
+template <class Function> Function& Instance::optional(Function* function, const char* name) const {
+    if (function == nullptr) {
+        throw Failure(std::string("the FMU's binary does not export ") + name);
+    }
+    return *function;
+}
+
 void Instance::instantiate(const std::string& name, const std::string& guid,
-                           const std::string& resourceLocation) {
+                           const std::string& resourceLocation, bool loggingOn) {
+    const fmi2Boolean logging = loggingOn ? fmi2True : fmi2False;
     component_ = fmu_.fmi2Instantiate(name.c_str(), fmi2CoSimulation, guid.c_str(),
-                                      resourceLocation.c_str(), &callbacks_, fmi2False, fmi2False);
+                                      resourceLocation.c_str(), &callbacks_, fmi2False, logging);
     if (logCalls_) {
         std::fprintf(stderr,
                      "fmi2Instantiate(instanceName=%s, fmuType=fmi2CoSimulation, fmuGUID=%s, "
                      "fmuResourceLocation=%s, functions=%p, visible=fmi2False, "
-                     "loggingOn=fmi2False) -> %p\n",
+                     "loggingOn=%s) -> %p\n",
                      quoted(name).c_str(), quoted(guid).c_str(), quoted(resourceLocation).c_str(),
-                     static_cast<const void*>(&callbacks_), component_);
+                     static_cast<const void*>(&callbacks_), boolean(logging), component_);
     }
     if (component_ == nullptr) {
         throw Failure("fmi2Instantiate failed: it returned no instance");
     }
+}
+
+void Instance::setDebugLogging(const std::vector<std::string>& categories) {
+    auto& setDebugLogging = optional(fmu_.fmi2SetDebugLogging, "fmi2SetDebugLogging");
+    std::vector<fmi2String> names;
+    for (const std::string& category : categories) {
+        names.push_back(category.c_str());
+    }
+    const fmi2Status status =
+        setDebugLogging(component_, fmi2True, names.size(), names.empty() ? nullptr : names.data());
+    if (logCalls_) {
+        std::string list;
+        for (const std::string& category : categories) {
+            list += (list.empty() ? "" : ", ") + quoted(category);
+        }
+        logCall("fmi2SetDebugLogging(loggingOn=fmi2True, nCategories=" +
+                    std::to_string(categories.size()) + ", categories=" +
+                    (categories.empty() ? std::string("NULL") : "{" + list + "}") + ")",
+                status);
+    }
+    check(status, "fmi2SetDebugLogging");
 }
 
 void Instance::setupExperiment(bool toleranceDefined, double tolerance, double startTime,
@@ -207,8 +251,8 @@ void Instance::exitInitializationMode() {
     check(status, "fmi2ExitInitializationMode");
 }
 
-void Instance::doStep(double currentCommunicationPoint, double communicationStepSize) {
-    const fmi2Status status =
+fmi2Status Instance::doStep(double currentCommunicationPoint, double communicationStepSize) {
+    fmi2Status status =
         fmu_.fmi2DoStep(component_, currentCommunicationPoint, communicationStepSize, fmi2True);
     if (logCalls_) {
         logCall("fmi2DoStep(currentCommunicationPoint=" + formatReal(currentCommunicationPoint) +
@@ -216,7 +260,59 @@ void Instance::doStep(double currentCommunicationPoint, double communicationStep
                     ", noSetFMUStatePriorToCurrentPoint=fmi2True)",
                 status);
     }
-    check(status, "fmi2DoStep");
+    if (status == fmi2Pending) {
+        // While the step runs, fmi2GetStatus is the only call the standard
+        // allows; the wait yields the processor, then sleeps a little.
+        auto& getStatus = optional(fmu_.fmi2GetStatus, "fmi2GetStatus");
+        for (unsigned polls = 0; status == fmi2Pending; ++polls) {
+            if (polls < 100) {
+                std::this_thread::yield();
+            } else {
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
+            }
+            fmi2Status stepStatus = fmi2Pending;
+            const fmi2Status asked = getStatus(component_, fmi2DoStepStatus, &stepStatus);
+            if (logCalls_) {
+                logCall(std::string("fmi2GetStatus(s=fmi2DoStepStatus) value=") +
+                            statusName(stepStatus),
+                        asked);
+            }
+            if (asked == fmi2Discard) {
+                throw Failure("fmi2GetStatus returned fmi2Discard while the step was pending");
+            }
+            check(asked, "fmi2GetStatus");
+            status = stepStatus;
+        }
+    }
+    if (status != fmi2Discard) {
+        check(status, "fmi2DoStep");
+    }
+    return status;
+}
+
+bool Instance::terminated() {
+    if (fmu_.fmi2GetBooleanStatus == nullptr) {
+        return false;
+    }
+    fmi2Boolean terminated = fmi2False;
+    const fmi2Status status = fmu_.fmi2GetBooleanStatus(component_, fmi2Terminated, &terminated);
+    if (logCalls_) {
+        logCall(std::string("fmi2GetBooleanStatus(s=fmi2Terminated) value=") + boolean(terminated),
+                status);
+    }
+    return status == fmi2OK && terminated != fmi2False;
+}
+
+double Instance::lastSuccessfulTime() {
+    fmi2Real time = std::numeric_limits<double>::quiet_NaN();
+    if (fmu_.fmi2GetRealStatus == nullptr) {
+        return time;
+    }
+    const fmi2Status status = fmu_.fmi2GetRealStatus(component_, fmi2LastSuccessfulTime, &time);
+    if (logCalls_) {
+        logCall("fmi2GetRealStatus(s=fmi2LastSuccessfulTime) value=" + formatReal(time), status);
+    }
+    return status == fmi2OK ? time : std::numeric_limits<double>::quiet_NaN();
 }
 
 void Instance::terminate() {
@@ -225,7 +321,8 @@ void Instance::terminate() {
     check(status, "fmi2Terminate");
 }
 
-void Instance::set(const VariableSet& set, const std::vector<double>& values) {
+void Instance::set(const VariableSet& set, const std::vector<double>& values,
+                   const std::vector<std::string>* texts) {
     if (!set.realRefs.empty()) {
         reals_.clear();
         for (std::size_t i : set.realAt) {
@@ -266,6 +363,21 @@ void Instance::set(const VariableSet& set, const std::vector<double>& values) {
                     status);
         }
         check(status, "fmi2SetBoolean");
+    }
+    if (!set.stringRefs.empty()) {
+        auto& setString = optional(fmu_.fmi2SetString, "fmi2SetString");
+        strings_.clear();
+        for (std::size_t i : set.stringAt) {
+            strings_.push_back(texts != nullptr ? (*texts)[i].c_str() : "");
+        }
+        const fmi2Status status =
+            setString(component_, set.stringRefs.data(), set.stringRefs.size(), strings_.data());
+        if (logCalls_) {
+            logCall("fmi2SetString(" + references(set.stringRefs) +
+                        ", value=" + stringList(strings_) + ")",
+                    status);
+        }
+        check(status, "fmi2SetString");
     }
 }
 
@@ -311,6 +423,27 @@ void Instance::get(const VariableSet& set, std::vector<double>& values) {
         for (std::size_t k = 0; k < set.booleanAt.size(); ++k) {
             values[set.booleanAt[k]] = booleans_[k] != fmi2False ? 1.0 : 0.0;
         }
+    }
+}
+
+void Instance::get(const VariableSet& set, OutputValues& values) {
+    get(set, values.numbers);
+    if (set.stringRefs.empty()) {
+        return;
+    }
+    auto& getString = optional(fmu_.fmi2GetString, "fmi2GetString");
+    values.texts.resize(set.variables_.size());
+    strings_.assign(set.stringRefs.size(), nullptr);
+    const fmi2Status status =
+        getString(component_, set.stringRefs.data(), set.stringRefs.size(), strings_.data());
+    if (logCalls_) {
+        logCall("fmi2GetString(" + references(set.stringRefs) + ") value=" + stringList(strings_),
+                status);
+    }
+    check(status, "fmi2GetString");
+    for (std::size_t k = 0; k < set.stringAt.size(); ++k) {
+        // The FMU's text lives until its next call; the row keeps a copy.
+        values.texts[set.stringAt[k]].assign(strings_[k] != nullptr ? strings_[k] : "");
     }
 }
 

@@ -13,6 +13,7 @@
 #include "fmi2/fmi2_function_types.h"
 #include "fmu_log.h"
 #include "model_description.h"
+#include "output_sink.h"
 
 namespace cosim {
 
@@ -34,6 +35,16 @@ namespace cosim {
     X(fmi2SetBoolean)                                                                              \
     X(fmi2DoStep)
 
+// Functions the standard requires too but that a run needs only now and
+// then; an FMU without them runs until one is needed.
+#define COSIM_FMI2_OPTIONAL_FUNCTIONS(X)                                                           \
+    X(fmi2SetDebugLogging)                                                                         \
+    X(fmi2GetString)                                                                               \
+    X(fmi2SetString)                                                                               \
+    X(fmi2GetStatus)                                                                               \
+    X(fmi2GetRealStatus)                                                                           \
+    X(fmi2GetBooleanStatus)
+
 // Loaded once and then only read: the instances of many runs, on as many
 // threads, call through the same table.
 class FmuBinary {
@@ -50,6 +61,7 @@ class FmuBinary {
 
 #define COSIM_FMI2_POINTER(name) name##TYPE* name = nullptr;
     COSIM_FMI2_FUNCTIONS(COSIM_FMI2_POINTER)
+    COSIM_FMI2_OPTIONAL_FUNCTIONS(COSIM_FMI2_POINTER)
 #undef COSIM_FMI2_POINTER
 
   private:
@@ -70,8 +82,8 @@ class VariableSet {
   private:
     friend class Instance;
     std::vector<Variable> variables_;
-    std::vector<std::size_t> realAt, integerAt, booleanAt; // positions in variables_
-    std::vector<fmi2ValueReference> realRefs, integerRefs, booleanRefs;
+    std::vector<std::size_t> realAt, integerAt, booleanAt, stringAt; // positions in variables_
+    std::vector<fmi2ValueReference> realRefs, integerRefs, booleanRefs, stringRefs;
 };
 
 class Instance {
@@ -84,17 +96,29 @@ class Instance {
     Instance& operator=(const Instance&) = delete;
 
     void instantiate(const std::string& name, const std::string& guid,
-                     const std::string& resourceLocation);
+                     const std::string& resourceLocation, bool loggingOn = false);
+    // fmi2SetDebugLogging on, for the categories given or for all.
+    void setDebugLogging(const std::vector<std::string>& categories);
     void setupExperiment(bool toleranceDefined, double tolerance, double startTime,
                          double stopTime);
     void enterInitializationMode();
     void exitInitializationMode();
-    void doStep(double currentCommunicationPoint, double communicationStepSize);
+    // Returns fmi2OK, fmi2Warning or fmi2Discard; waits for a step that the
+    // FMU reports pending to finish, asking fmi2GetStatus only.
+    fmi2Status doStep(double currentCommunicationPoint, double communicationStepSize);
     void terminate();
 
-    // values[i] belongs to set.variables()[i].
-    void set(const VariableSet& set, const std::vector<double>& values);
+    // After fmi2Discard: whether the FMU says it ended the simulation, and
+    // the time it reached (NaN when it cannot tell).
+    bool terminated();
+    double lastSuccessfulTime();
+
+    // values[i] and, for a String, texts[i] belong to set.variables()[i].
+    void set(const VariableSet& set, const std::vector<double>& values,
+             const std::vector<std::string>* texts = nullptr);
     void get(const VariableSet& set, std::vector<double>& values);
+    // The values as a row: numbers, and texts when the set has a String.
+    void get(const VariableSet& set, OutputValues& values);
 
     // Asks the library for its FMI version and types platform and refuses any
     // but "2.0" and "default".
@@ -102,6 +126,7 @@ class Instance {
 
   private:
     void check(fmi2Status status, const char* function);
+    template <class Function> Function& optional(Function* function, const char* name) const;
     void logCall(const std::string& call, fmi2Status status) const;
 
     const FmuBinary& fmu_;
@@ -113,6 +138,7 @@ class Instance {
     std::vector<fmi2Real> reals_;
     std::vector<fmi2Integer> integers_;
     std::vector<fmi2Boolean> booleans_;
+    std::vector<fmi2String> strings_;
 };
 
 } // namespace cosim

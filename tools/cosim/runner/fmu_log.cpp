@@ -43,6 +43,12 @@ void logFmuMessage(fmi2ComponentEnvironment environment, fmi2String instanceName
                    fmi2String category, fmi2String message, ...) {
     const MessageContext* context =
         environment != nullptr ? static_cast<const MessageContext*>(environment) : currentRun;
+    // Without debug logging only what may matter to the results is shown,
+    // whatever an FMU sends with loggingOn false.
+    const bool matters = status != fmi2OK && status != fmi2Pending;
+    if (context != nullptr && !context->debugLogging && !matters) {
+        return;
+    }
     char small[1024];
     char* text = small;
     char* large = nullptr;

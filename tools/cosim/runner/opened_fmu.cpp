@@ -13,11 +13,10 @@ namespace cosim {
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace {} // namespace
 
-// Where the FMU's files are: the folder given, or the archive unpacked into
-// the temporary folder.
-fs::path unpackedFolder(const std::string& given, const TemporaryFolder& temporary) {
+fs::path unpackFmu(const std::string& given, const TemporaryFolder& temporary,
+                   std::uint64_t maxUnpackedSize) {
     std::error_code error;
     const fs::file_status status = fs::status(given, error);
     if (error || !fs::exists(status)) {
@@ -28,9 +27,15 @@ fs::path unpackedFolder(const std::string& given, const TemporaryFolder& tempora
     }
     const fs::path folder = temporary.path() / "fmu";
     fs::create_directory(folder);
-    unpackArchive(given, folder);
+    UnpackLimits limits;
+    limits.maxTotal = maxUnpackedSize;
+    limits.platform = binaryPlatform;
+    limits.platform3 = binaryPlatform3;
+    unpackArchive(given, folder, limits);
     return folder;
 }
+
+namespace {
 
 ModelDescription readDescription(const std::string& given, const fs::path& folder) {
     const fs::path file = folder / "modelDescription.xml";
@@ -103,7 +108,7 @@ std::optional<std::string> nativeResourcePath(const fs::path& folder) {
 } // namespace
 
 OpenedFmu::OpenedFmu(const std::string& given, const OpenSettings& settings)
-    : given_(given), folder_(unpackedFolder(given, temporary_)),
+    : given_(given), folder_(unpackFmu(given, temporary_, settings.maxUnpackedSize)),
       description_(readDescription(given, folder_)),
       resourceUri_(fileUri((folder_ / "resources").string())),
       resourcePath_(nativeResourcePath(folder_)) {

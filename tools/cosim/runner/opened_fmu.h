@@ -35,6 +35,7 @@ const char* binaryPlatformOf(const ModelDescription& description);
 struct OpenSettings {
     // Without the binary, for looking at an FMU without running its code.
     bool loadBinary = true;
+    std::uint64_t maxUnpackedSize = std::uint64_t{1} << 30;
 };
 
 class OpenedFmu {
@@ -75,6 +76,11 @@ class OpenedFmu {
     std::unique_ptr<FmuBinary> fmi2_;
     std::unique_ptr<Fmu3Binary> fmi3_;
 };
+
+// The FMU's files: the folder given, or the archive unpacked within the
+// limits into a folder of `temporary`. Throws Failure.
+std::filesystem::path unpackFmu(const std::string& given, const TemporaryFolder& temporary,
+                                std::uint64_t maxUnpackedSize);
 
 // The whole file; `label` leads any message. Throws Failure.
 std::string readFile(const std::filesystem::path& file, const std::string& label);

@@ -80,6 +80,19 @@ void CsvSink::appendFloat32(float value) {
                                      buffer_.data());
 }
 
+void CsvSink::appendQuoted(const std::string& text) {
+    append("\"", 1);
+    std::size_t from = 0;
+    for (std::size_t quote = text.find('"'); quote != std::string::npos;
+         quote = text.find('"', quote + 1)) {
+        append(text.data() + from, quote + 1 - from);
+        append("\"", 1);
+        from = quote + 1;
+    }
+    append(text.data() + from, text.size() - from);
+    append("\"", 1);
+}
+
 void CsvSink::header(const std::vector<Variable>& columns) {
     types_.clear();
     float32_.clear();
@@ -97,7 +110,9 @@ void CsvSink::row(double time, const OutputValues& values) {
     appendReal(time);
     for (std::size_t i = 0; i < types_.size(); ++i) {
         append(",", 1);
-        if (float32_[i] != 0) {
+        if (types_[i] == VariableType::String) {
+            appendQuoted(values.texts[i]);
+        } else if (float32_[i] != 0) {
             appendFloat32(static_cast<float>(values.numbers[i]));
         } else {
             appendReal(values.numbers[i]);

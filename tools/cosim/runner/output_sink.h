@@ -30,7 +30,8 @@ class OutputSink {
 };
 
 // CSV: a header of quoted names, "time" first, then a line per row with
-// numbers in the shortest form that reads back to the same double. Rows are
+// numbers in the shortest form that reads back to the same double and
+// Strings in double quotes. Rows are
 // formatted into one buffer that is written out when it fills, so a row
 // costs no allocation. What is buffered is written even when the run fails.
 class CsvSink : public OutputSink {
@@ -52,6 +53,7 @@ class CsvSink : public OutputSink {
     void append(const char* text, std::size_t size);
     void appendReal(double value);
     void appendFloat32(float value);
+    void appendQuoted(const std::string& text); // in double quotes, a quote doubled
     void flush();
 
     std::string label_;

@@ -86,9 +86,9 @@ void drawPlot(const fs::path& data, const std::vector<Variable>& variables, cons
             if (i + 1 == variables.size()) {
                 out << "set xlabel 'time'\n";
             }
-            // An input or a discrete value holds from its point to the next.
-            const bool held = variable.causality == Causality::input ||
-                              variable.variability != Variability::continuous ||
+            // A discrete value holds from its point to the next; continuous
+            // ones, inputs included, which the run interpolates, are lines.
+            const bool held = variable.variability != Variability::continuous ||
                               variable.type != VariableType::Real;
             out << "plot " << quoted(data.string()) << " using 1:" << i + 2 << " with "
                 << (held ? "steps" : "lines") << " linewidth 1.5\n";

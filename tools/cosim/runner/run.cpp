@@ -1,5 +1,6 @@
 #include "run.h"
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "output_sink.h"
 #include "plan.h"
 #include "plot.h"
+#include "validate_fmu.h"
 
 namespace cosim {
 
@@ -43,13 +45,28 @@ Plan planFor(const Options& options, const ModelDescription& description) {
     return std::move(*planned);
 }
 
+OpenSettings openSettings(const Options& options) {
+    OpenSettings settings;
+    settings.loadBinary = false;
+    settings.maxUnpackedSize = options.maxUnpackedSize;
+    return settings;
+}
+
 // One run from the command line: open, plan, load, drive into the sinks.
 void runOnce(const Options& options) {
-    OpenedFmu fmu(options.fmu, OpenSettings{false});
+    OpenedFmu fmu(options.fmu, openSettings(options));
+    if (const std::string errors = refusal(fmu); !errors.empty()) {
+        throw Failure(errors);
+    }
     const Plan plan = planFor(options, fmu.description());
     if (options.plotFile) {
         if (plan.outputs.empty()) {
             throw Failure("--plot: there is no output variable to draw");
+        }
+        for (const Variable& output : plan.outputs) {
+            if (output.type == VariableType::String) {
+                throw Failure("--plot: the String variable '" + output.name + "' cannot be drawn");
+            }
         }
         requireGnuplot();
     }
@@ -69,8 +86,13 @@ void runOnce(const Options& options) {
         sinks.add(*plot);
     }
 
+    for (const std::string& note : plan.notes) {
+        std::fprintf(stderr, "cosim: note: %s\n", note.c_str());
+    }
     RunControl control;
     control.logFmiCalls = options.logFmiCalls;
+    control.debugLogging = options.debugLogging;
+    control.logCategories = options.logCategories;
     control.progress = true;
     control.interruption = &interruption;
     const RunOutcome outcome = simulate(fmu, plan, sinks, control);
@@ -82,6 +104,18 @@ void runOnce(const Options& options) {
     }
 }
 
+// cosim --validate: every problem on its own line; 1 when there is one.
+int validateOnly(const Options& options) {
+    std::vector<Problem> problems = validateFmu(options.fmu, options.maxUnpackedSize);
+    std::stable_sort(problems.begin(), problems.end(), [](const Problem& a, const Problem& b) {
+        return a.file != b.file ? a.file < b.file : a.line < b.line;
+    });
+    for (const Problem& problem : problems) {
+        std::printf("%s\n", formatProblem(problem).c_str());
+    }
+    return problems.empty() ? 0 : 1;
+}
+
 } // namespace
 
 int run(const Options& options) {
@@ -90,6 +124,9 @@ int run(const Options& options) {
     // A closed pipe shows as a write error, which ends the run cleanly.
     std::signal(SIGPIPE, SIG_IGN);
     try {
+        if (options.validate) {
+            return validateOnly(options);
+        }
         runOnce(options);
         return 0;
     } catch (const Failure& failure) {

@@ -171,14 +171,114 @@ TEST(InputTable, RefusesWhatDoesNotParse) {
         {"time,a\n\n0,1\nnan,2\n", "line 4: the time 'nan' is not a finite number"},
         {"time,a\n0,1\n1,2,3\n", "line 3: 3 fields, but the header names 2 columns"},
         {"time,a\n0,1\n-1,2\n", "line 3: the time -1 is before the time 0 of line 2"},
-        {"time,a\n0,0x10\n", "line 2: the value '0x10' of 'a' is not a number"},
-        {"time,a\n0,\n", "line 2: the value '' of 'a' is not a number"},
     };
     for (const auto& c : cases) {
         const Result<InputTable> table = parseInputCsv(c.text);
         ASSERT_FALSE(table) << c.text;
         EXPECT_EQ(table.error(), c.message);
     }
+}
+
+// A model with an input of each type, for binding input files to.
+ModelDescription inputModel() {
+    const Result<ModelDescription> read = parseModelDescription(
+        description("<ScalarVariable name=\"u\" valueReference=\"0\" causality=\"input\">"
+                    "<Real start=\"0\"/></ScalarVariable>\n"
+                    "<ScalarVariable name=\"d\" valueReference=\"1\" causality=\"input\" "
+                    "variability=\"discrete\"><Real start=\"0\"/></ScalarVariable>\n"
+                    "<ScalarVariable name=\"n\" valueReference=\"2\" causality=\"input\" "
+                    "variability=\"discrete\"><Integer start=\"0\"/></ScalarVariable>\n"
+                    "<ScalarVariable name=\"b\" valueReference=\"3\" causality=\"input\" "
+                    "variability=\"discrete\"><Boolean start=\"false\"/></ScalarVariable>\n"
+                    "<ScalarVariable name=\"e\" valueReference=\"4\" causality=\"input\" "
+                    "variability=\"discrete\"><Enumeration declaredType=\"Level\" start=\"1\"/>"
+                    "</ScalarVariable>\n"
+                    "<ScalarVariable name=\"s\" valueReference=\"5\" causality=\"input\" "
+                    "variability=\"discrete\"><String start=\"\"/></ScalarVariable>\n"
+                    "<ScalarVariable name=\"y\" valueReference=\"6\" causality=\"output\">"
+                    "<Real/></ScalarVariable>\n",
+                    "<TypeDefinitions><SimpleType name=\"Level\"><Enumeration>"
+                    "<Item name=\"low\" value=\"1\"/><Item name=\"high\" value=\"5\"/>"
+                    "</Enumeration></SimpleType></TypeDefinitions>\n"));
+    EXPECT_TRUE(read) << read.error();
+    return *read;
+}
+
+TEST(InputTable, BindingReadsEachColumnAsItsType) {
+    Result<InputTable> table =
+        parseInputCsv("time,u,d,n,b,e,s\n0,1.5,2,3,true,high,\"x, \"\"y\"\"\"\n1,-2,0,-4,0,1,\n");
+    ASSERT_TRUE(table) << table.error();
+    const Result<std::vector<Variable>> inputs = bindInputs(*table, inputModel());
+    ASSERT_TRUE(inputs) << inputs.error();
+    EXPECT_EQ(table->rows[0], (std::vector<double>{1.5, 2.0, 3.0, 1.0, 5.0, 0.0}));
+    EXPECT_EQ(table->rows[1], (std::vector<double>{-2.0, 0.0, -4.0, 0.0, 1.0, 0.0}));
+    EXPECT_EQ(table->texts[0][5], "x, \"y\"");
+    EXPECT_EQ(table->texts[1][5], "");
+}
+
+TEST(InputTable, BindingRefusesValuesNotOfTheType) {
+    const struct {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"time,u\n0,0x10\n", "line 2: the value '0x10' of 'u' is not a number"},
+        {"time,u\n0,\n", "line 2: the value '' of 'u' is not a number"},
+        {"time,u\n0,1\n1,inf\n",
+         "line 3: the value 'inf' of 'u' is not a finite number (--allow-non-finite lets it "
+         "through)"},
+        {"time,n\n0,1.5\n", "line 2: 'n' is Integer: 1.5 is not a 32-bit integer"},
+        {"time,b\n0,2\n", "line 2: 'b' is Boolean: 2 is not a boolean (true, false, 1 or 0)"},
+        {"time,e\n0,medium\n",
+         "line 2: 'e' is Enumeration: 'medium' is neither a 32-bit integer nor an item of Level "
+         "(low, high)"},
+        {"time,y\n0,1\n", "column 'y': the variable is no input (causality output)"},
+        {"time,x\n0,1\n", "column 'x': the model has no variable of that name"},
+    };
+    const ModelDescription model = inputModel();
+    for (const auto& c : cases) {
+        Result<InputTable> table = parseInputCsv(c.text);
+        ASSERT_TRUE(table) << table.error();
+        const Result<std::vector<Variable>> inputs = bindInputs(*table, model);
+        ASSERT_FALSE(inputs) << c.text;
+        EXPECT_EQ(inputs.error(), c.message);
+    }
+}
+
+// Hand-computed: u runs 0 -> 10 over [0, 4], steps to 30 at 4, runs to 0 at
+// 10; d holds each row's value; before the first row and after the last the
+// end rows hold.
+TEST(InputTable, ContinuousRealsInterpolateAndTheOthersHold) {
+    Result<InputTable> table = parseInputCsv("time,u,d\n1,0,7\n4,10,8\n4,30,9\n10,0,9\n");
+    ASSERT_TRUE(table) << table.error();
+    const Result<std::vector<Variable>> inputs = bindInputs(*table, inputModel());
+    ASSERT_TRUE(inputs) << inputs.error();
+    const struct {
+        double time;
+        double u, d;
+    } cases[] = {
+        {0.0, 0.0, 7.0},
+        {1.0, 0.0, 7.0},
+        {2.5, 5.0, 7.0},                            // 0 + 1.5 x 10 / 3
+        {3.0, 0.0 + (3.0 - 1.0) * 10.0 / 3.0, 7.0}, // 6.666..., in this order
+        {4.0, 30.0, 9.0},                           // the later row of time 4
+        {7.0, 15.0, 9.0},                           // 30 + 3 x (0 - 30) / 6
+        {10.0, 0.0, 9.0},
+        {11.0, 0.0, 9.0},
+    };
+    std::vector<double> values;
+    for (const auto& c : cases) {
+        inputValuesAt(*table, *inputs, c.time, 0.0, values);
+        EXPECT_EQ(hex(values[0]), hex(c.u)) << c.time;
+        EXPECT_EQ(values[1], c.d) << c.time;
+    }
+    // The held d changes at 4 (7 to 9); u only steps at 4, where the time
+    // repeats; the row at 10 changes neither.
+    EXPECT_EQ(inputChangeTimes(*table, *inputs), (std::vector<double>{4.0}));
+    Result<InputTable> ramps = parseInputCsv("time,u,d\n0,0,1\n2,5,1\n3,1,2\n");
+    ASSERT_TRUE(ramps);
+    const Result<std::vector<Variable>> bound = bindInputs(*ramps, inputModel());
+    ASSERT_TRUE(bound);
+    EXPECT_EQ(inputChangeTimes(*ramps, *bound), (std::vector<double>{3.0}));
 }
 
 TEST(InputTable, TheRowInForceIsTheLastNotAfterTheTime) {
@@ -316,6 +416,25 @@ TEST(Options, ReadsAFullCommandLine) {
     EXPECT_FALSE(options->help);
 }
 
+TEST(Options, ReadsSizesAndLogging) {
+    EXPECT_EQ(parseSize("1M"), 1048576u);
+    EXPECT_EQ(parseSize("3k"), 3072u);
+    EXPECT_EQ(parseSize("2G"), 2147483648u);
+    EXPECT_EQ(parseSize("512"), 512u);
+    EXPECT_EQ(parseSize("M"), std::nullopt);
+    EXPECT_EQ(parseSize("-1"), std::nullopt);
+    const Result<Options> options =
+        parseCommandLine({"--log-category", "a", "--log-category=b", "--allow-non-finite",
+                          "--max-unpacked-size", "1K", "--validate", "x.fmu"});
+    ASSERT_TRUE(options) << options.error();
+    EXPECT_TRUE(options->debugLogging);
+    EXPECT_EQ(options->logCategories, (std::vector<std::string>{"a", "b"}));
+    EXPECT_TRUE(options->allowNonFinite);
+    EXPECT_EQ(options->maxUnpackedSize, 1024u);
+    EXPECT_TRUE(options->validate);
+    EXPECT_EQ(parseCommandLine({"x.fmu"})->maxUnpackedSize, 1073741824u);
+}
+
 TEST(Options, RefusesWhatItDoesNotKnow) {
     const struct {
         std::vector<std::string> arguments;
@@ -327,6 +446,11 @@ TEST(Options, RefusesWhatItDoesNotKnow) {
         {{"a.fmu", "--stop-time", "inf"}, "--stop-time: 'inf' is not a finite number"},
         {{"a.fmu", "--start-value", "x"}, "--start-value needs a name and a value"},
         {{"a.fmu", "--help=yes"}, "unknown option '--help=yes'"},
+        {{"a.fmu", "--max-unpacked-size", "1T"},
+         "--max-unpacked-size: '1T' is not a size (a whole number of bytes, or with K, M or G)"},
+        {{"a.fmu", "--max-unpacked-size", "99999999999G"},
+         "--max-unpacked-size: '99999999999G' is not a size (a whole number of bytes, or with K, "
+         "M or G)"},
         {{"a.fmu", "-v"}, "unknown option '-v'"},
     };
     for (const auto& c : cases) {

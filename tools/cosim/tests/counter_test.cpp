@@ -80,7 +80,10 @@ TEST_F(CounterTest, RunsTheDefaultExperimentAndWritesTheOutputs) {
 }
 
 // switchOn holds each value from its row until the next; the count grows by
-// the increment of 2 over every step that starts with the switch on.
+// the increment of 2 over every step that starts with the switch on. Each
+// row is read before the inputs of its time are set, so the switchOn column
+// shows the value set at the point before. The change at 2.5 lies between
+// two points, and the counter takes only whole steps: it counts it at 3.
 TEST_F(CounterTest, InputsHoldFromTheirRowUntilTheNext) {
     const std::string input = file("input.csv", "\"time\",\"switchOn\"\r\n"
                                                 "0,true\r\n"
@@ -94,10 +97,33 @@ TEST_F(CounterTest, InputsHoldFromTheirRowUntilTheNext) {
                        "0,1,0\n"
                        "1,1,2\n"
                        "2,1,4\n"
-                       "3,0,6\n"
-                       "4,1,6\n"
+                       "3,1,6\n"
+                       "4,0,6\n"
                        "5,1,8\n"
                        "6,1,10\n");
+    EXPECT_EQ(run.err, "cosim: warning: the inputs change at 2.5, between two output points, and "
+                       "the FMU cannot vary its communication step size: it sees such changes at "
+                       "the next point\n");
+}
+
+// The counter cannot vary its communication step size: 4.5 s in steps of 1
+// end at 4, the last whole step, and no step is shortened to reach 4.5.
+TEST_F(CounterTest, AFixedStepFmuEndsAtTheLastWholeInterval) {
+    const Outcome run = cosim({"--log-fmi-calls", "--start-value", "switchOn", "1", "--stop-time",
+                               "4.5", COSIM_COUNTER_FMU});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "\"time\",\"count\"\n0,0\n1,2\n2,4\n3,6\n4,8\n");
+    EXPECT_NE(run.err.find("cosim: note: the FMU cannot vary its communication step size, so the "
+                           "run ends at 4, the last whole output interval of 1 before the stop "
+                           "time 4.5\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("stopTimeDefined=fmi2True, stopTime=4)"), std::string::npos);
+    EXPECT_EQ(run.err.find("communicationStepSize=0.5"), std::string::npos) << run.err;
+
+    const Outcome short_ = cosim({"--stop-time", "0.5", COSIM_COUNTER_FMU});
+    EXPECT_EQ(short_.exitCode, 0) << short_.err;
+    EXPECT_EQ(short_.out, "\"time\",\"count\"\n0,0\n");
 }
 
 // Each point is start + n x interval: adding 0.1 ten times would end at
@@ -170,7 +196,9 @@ TEST_F(CounterTest, HelpNamesEveryOption) {
     EXPECT_EQ(run.exitCode, 0);
     for (const char* option :
          {"--start-time", "--stop-time", "--output-interval", "--start-value", "--input-file",
-          "--output-file", "--output-variable", "--plot", "--log-fmi-calls", "--help"}) {
+          "--output-file", "--output-variable", "--plot", "--log-fmi-calls", "--debug-logging",
+          "--log-category", "--allow-non-finite", "--max-unpacked-size", "--validate", "--help",
+          "interpolated linearly", "step change"}) {
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     }
 }
@@ -315,11 +343,6 @@ TEST_F(CounterTest, BadInputIsRefusedWithAMessage) {
         {"stop before start",
          {"--start-time", "3", "--stop-time", "1", fmu},
          "cosim: the stop time 1 is before the start time 3",
-         1},
-        {"uneven last step",
-         {"--stop-time", "4.5", fmu},
-         "cosim: from 0 to 4.5 is no whole number of output intervals of 1, and the FMU cannot "
-         "handle a variable communication step size",
          1},
         {"unwritable output file",
          {"--output-file", scratch / "no/such/folder/out.csv", fmu},

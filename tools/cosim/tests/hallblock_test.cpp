@@ -3,6 +3,7 @@
 // the library's own, to the last bit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 using cosim_test::Outcome;
 
-// One scheduled value: from `time` on, `name` holds `value`.
+// One point of an input: `name` is `value` at `time`. The points of a name,
+// in order, make a line through them, with a step where a time repeats.
 struct Scheduled {
     double time;
     std::string name;
@@ -71,10 +73,31 @@ class HallblockTest : public ::testing::Test {
             const fmi2ValueReference vr = reference(name);
             EXPECT_EQ(fmu.fmi2SetReal(c, &vr, 1, &value), fmi2OK);
         };
-        auto applySchedule = [&](double time) {
+        // hallblock's inputs are continuous: cosim interpolates them.
+        auto inputAt = [&](const std::string& name, double time) {
+            std::vector<std::pair<double, double>> points;
             for (const Scheduled& s : e.schedule) {
-                if (s.time <= time) {
-                    set(s.name, s.value);
+                if (s.name == name) {
+                    points.emplace_back(s.time, s.value);
+                }
+            }
+            std::size_t k = 0;
+            while (k + 1 < points.size() && points[k + 1].first <= time) {
+                ++k;
+            }
+            const auto [t0, u0] = points[k];
+            if (time <= t0 || k + 1 == points.size()) {
+                return u0;
+            }
+            const auto [t1, u1] = points[k + 1];
+            return u0 + (time - t0) * (u1 - u0) / (t1 - t0);
+        };
+        auto applySchedule = [&](double time) {
+            std::vector<std::string> names;
+            for (const Scheduled& s : e.schedule) {
+                if (std::find(names.begin(), names.end(), s.name) == names.end()) {
+                    names.push_back(s.name);
+                    set(s.name, inputAt(s.name, time));
                 }
             }
         };
@@ -89,12 +112,12 @@ class HallblockTest : public ::testing::Test {
         EXPECT_EQ(fmu.fmi2EnterInitializationMode(c), fmi2OK);
         applySchedule(e.start);
         EXPECT_EQ(fmu.fmi2ExitInitializationMode(c), fmi2OK);
+        applySchedule(e.start);
 
         const auto steps = static_cast<int>(std::ceil((e.stop - e.start) / e.interval));
         std::vector<std::vector<double>> rows;
         for (int n = 0; n <= steps; ++n) {
             const double time = n < steps ? e.start + n * e.interval : e.stop;
-            applySchedule(time);
             std::vector<double> row = {time};
             for (const std::string& name : e.outputs) {
                 const fmi2ValueReference vr = reference(name);
@@ -104,6 +127,7 @@ class HallblockTest : public ::testing::Test {
             }
             rows.push_back(row);
             if (n < steps) {
+                applySchedule(time);
                 const double size = n + 1 < steps ? e.interval : e.stop - time;
                 EXPECT_EQ(fmu.fmi2DoStep(c, time, size, fmi2True), fmi2OK);
             }
@@ -140,7 +164,7 @@ TEST_F(HallblockTest, WritesTheLibrarysOwnValuesToTheLastBit) {
          *defaults.stepSize,
          {},
          {"roomTemperatureOutput"}},
-        {"inputs held between rows, parameters set before initialization",
+        {"inputs interpolated between rows, parameters set before initialization",
          {"--stop-time",
           "7200",
           "--output-interval",
@@ -170,7 +194,9 @@ TEST_F(HallblockTest, WritesTheLibrarysOwnValuesToTheLastBit) {
          {{0, "controlSignal", 1},
           {0, "outdoorTemperature", 268},
           {1000, "controlSignal", 0.5},
+          {1000, "outdoorTemperature", 268},
           {3600, "controlSignal", 0},
+          {3600, "outdoorTemperature", 275},
           {3600, "controlSignal", 1},
           {3600, "outdoorTemperature", 275},
           {6000, "controlSignal", 0.25},
@@ -196,9 +222,13 @@ TEST_F(HallblockTest, WritesTheLibrarysOwnValuesToTheLastBit) {
           "roomTemperatureOutput", "--output-variable", "controlSignal"},
          cosim_test::readText(COSIM_EXAMPLES "/heating-schedule.csv"),
          {{0, "controlSignal", 0},
+          {21600, "controlSignal", 0},
           {21600, "controlSignal", 1},
+          {79200, "controlSignal", 1},
           {79200, "controlSignal", 0},
+          {108000, "controlSignal", 0},
           {108000, "controlSignal", 1},
+          {165600, "controlSignal", 1},
           {165600, "controlSignal", 0}},
          0,
          172800,

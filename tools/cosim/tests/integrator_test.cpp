@@ -128,10 +128,10 @@ TEST_F(IntegratorTest, EndsWhereTheFmuEndsTheSimulation) {
     } cases[] = {
         {{"--start-value", "stopAfter", "2"},
          header + "0,10,0,0,1\n1,11,1,0,1\n2,12,2,0,1\n",
-         "cosim: the FMU ended the simulation at time 2\n"},
+         "cosim: the FMU ended the simulation at 2\n"},
         {{"--start-value", "stopAfter", "2", "--start-value", "discardAtStop", "true"},
          header + "0,10,0,0,1\n1,11,1,0,1\n",
-         "cosim: the FMU ended the simulation at time 1\n"},
+         "cosim: the FMU ended the simulation at 1\n"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> arguments = c.arguments;

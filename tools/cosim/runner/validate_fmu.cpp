@@ -1,0 +1,43 @@
+#include "validate_fmu.h"
+
+#include "failure.h"
+
+namespace cosim {
+
+namespace fs = std::filesystem;
+
+std::vector<Problem> validateFmu(const std::string& given, std::uint64_t maxUnpackedSize) {
+    const TemporaryFolder temporary;
+    const fs::path folder = unpackFmu(given, temporary, maxUnpackedSize);
+    const fs::path file = folder / "modelDescription.xml";
+    if (!fs::is_regular_file(file)) {
+        return {{Severity::error, 0, "there is no modelDescription.xml: not an FMU"}};
+    }
+    const Result<ModelDescription> description =
+        parseModelDescription(readFile(file, "modelDescription.xml"));
+    if (!description) {
+        return {parseProblem(description.error())};
+    }
+    std::vector<Problem> problems = validateModelDescription(*description);
+    const char* platform = binaryPlatformOf(*description);
+    const fs::path binary = binaryPath(folder, description->modelIdentifier, platform);
+    if (!fs::is_regular_file(binary)) {
+        Problem missing;
+        missing.file = binary.lexically_relative(folder).string();
+        missing.text = std::string("there is no binary for this platform (") + platform + ")";
+        problems.push_back(std::move(missing));
+    }
+    return problems;
+}
+
+std::string refusal(const OpenedFmu& fmu) {
+    std::string lines;
+    for (const Problem& problem : validateModelDescription(fmu.description())) {
+        if (problem.severity == Severity::error) {
+            lines += (lines.empty() ? "" : "\ncosim: ") + formatProblem(problem);
+        }
+    }
+    return lines;
+}
+
+} // namespace cosim

@@ -1,0 +1,260 @@
+// The checks of cosim --validate: a table of broken model descriptions, each
+// with the lines it must print, and the command on whole FMUs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "model_description.h"
+#include "run_cosim.h"
+#include "validation.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using cosim_test::Outcome;
+
+// A valid description; `more` goes on line 4, `extra` variables from line 10
+// on, one per line, after which come ModelStructure's Outputs and Derivatives.
+std::string xml(const std::string& extra, const std::string& outputs = "<Unknown index=\"4\"/>",
+                const std::string& derivatives = "<Unknown index=\"2\"/>",
+                const std::string& more = "") {
+    return "<?xml version=\"1.0\"?>\n"
+           "<fmiModelDescription fmiVersion=\"2.0\" modelName=\"m\" guid=\"{g}\">\n"
+           "<CoSimulation modelIdentifier=\"m\" canHandleVariableCommunicationStepSize=\"true\"/>\n"
+           "<UnitDefinitions><Unit name=\"K\"/></UnitDefinitions>" +
+           more +
+           "\n"
+           "<ModelVariables>\n"
+           "<ScalarVariable name=\"x\" valueReference=\"0\"><Real unit=\"K\"/></ScalarVariable>\n"
+           "<ScalarVariable name=\"der_x\" valueReference=\"1\"><Real derivative=\"1\"/>"
+           "</ScalarVariable>\n"
+           "<ScalarVariable name=\"u\" valueReference=\"2\" causality=\"input\"><Real start=\"0\"/>"
+           "</ScalarVariable>\n"
+           "<ScalarVariable name=\"y\" valueReference=\"3\" causality=\"output\"><Real/>"
+           "</ScalarVariable>\n" +
+           extra +
+           "</ModelVariables>\n"
+           "<ModelStructure>\n"
+           "<Outputs>" +
+           outputs +
+           "</Outputs>\n"
+           "<Derivatives>" +
+           derivatives +
+           "</Derivatives>\n"
+           "</ModelStructure>\n"
+           "</fmiModelDescription>\n";
+}
+
+std::string variable(const std::string& attributes, const std::string& type) {
+    return "<ScalarVariable " + attributes + ">" + type + "</ScalarVariable>\n";
+}
+
+std::vector<std::string> problemsOf(const std::string& text) {
+    const cosim::Result<cosim::ModelDescription> read = cosim::parseModelDescription(text);
+    if (!read) {
+        return {cosim::formatProblem(cosim::parseProblem(read.error()))};
+    }
+    std::vector<std::string> lines;
+    for (const cosim::Problem& problem : cosim::validateModelDescription(*read)) {
+        lines.push_back(cosim::formatProblem(problem));
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+const std::string md = "modelDescription.xml:";
+
+TEST(Validation, AValidDescriptionHasNoProblem) {
+    EXPECT_EQ(problemsOf(xml("")), std::vector<std::string>{});
+}
+
+TEST(Validation, EachRuleWithItsSeverity) {
+    const struct {
+        const char* label;
+        std::string xml;
+        std::vector<std::string> lines; // sorted
+    } cases[] = {
+        {"Outputs index out of range",
+         xml("", "<Unknown index=\"9\"/>"),
+         {md + "12: error: ModelStructure/Outputs: Unknown index 9 is out of range: there are 4 "
+               "variables",
+          md + "9: warning: the output 'y' is missing from ModelStructure/Outputs"}},
+        {"Outputs entry that is no output",
+         xml("", "<Unknown index=\"4\"/><Unknown index=\"3\"/>"),
+         {md + "12: error: ModelStructure/Outputs: Unknown 3 is 'u', which is no output "
+               "(causality input)"}},
+        {"dependency out of range",
+         xml("", "<Unknown index=\"4\" dependencies=\"3 0\"/>"),
+         {md + "12: error: ModelStructure/Outputs: Unknown dependency index that is no whole "
+               "number from 1 is out of range: there are 4 variables"}},
+        {"Derivatives entry without derivative",
+         xml("", "<Unknown index=\"4\"/>", "<Unknown index=\"1\"/>"),
+         {md + "13: error: ModelStructure/Derivatives: Unknown 1 is 'x', which is no Real with a "
+               "derivative attribute"}},
+        {"derivative out of range",
+         xml(variable("name=\"der_z\" valueReference=\"9\"", "<Real derivative=\"7\"/>")),
+         {md + "10: error: variable 'der_z': derivative index 7 is out of range: there are 5 "
+               "variables"}},
+        {"derivative of no Real",
+         xml(variable("name=\"n\" valueReference=\"5\" variability=\"discrete\"", "<Integer/>") +
+             variable("name=\"der_n\" valueReference=\"6\"", "<Real derivative=\"5\"/>")),
+         {md + "11: error: variable 'der_n': derivative 5 is 'n', which is no Real but Integer"}},
+        {"two settable aliases",
+         xml(variable("name=\"u2\" valueReference=\"2\" causality=\"input\"",
+                      "<Real start=\"0\"/>")),
+         {md + "10: error: variables 'u' and 'u2' are aliases (value reference 2) that both have "
+               "a start value",
+          md + "10: error: variables 'u' and 'u2' are aliases (value reference 2) that may both "
+               "be set"}},
+        {"Integer and Enumeration aliases",
+         xml(variable("name=\"k\" valueReference=\"8\" causality=\"parameter\" "
+                      "variability=\"fixed\"",
+                      "<Integer start=\"1\"/>") +
+                 variable("name=\"m\" valueReference=\"8\" causality=\"parameter\" "
+                          "variability=\"fixed\"",
+                          "<Enumeration declaredType=\"E\" start=\"1\"/>"),
+             "<Unknown index=\"4\"/>", "<Unknown index=\"2\"/>",
+             "<TypeDefinitions><SimpleType name=\"E\"><Enumeration><Item name=\"a\" "
+             "value=\"1\"/></Enumeration></SimpleType></TypeDefinitions>"),
+         {md + "11: error: variables 'k' and 'm' are aliases (value reference 8) that both have "
+               "a start value",
+          md + "11: error: variables 'k' and 'm' are aliases (value reference 8) that may both "
+               "be set"}},
+        {"constant alias of a variable",
+         xml(variable("name=\"c\" valueReference=\"0\" variability=\"constant\"",
+                      "<Real start=\"1\" unit=\"K\"/>")),
+         {md + "10: error: the constant 'c' is an alias of 'x', which is not a constant"}},
+        {"constant aliases with different starts",
+         xml(variable("name=\"c1\" valueReference=\"7\" variability=\"constant\"",
+                      "<Real start=\"1\"/>") +
+             variable("name=\"c2\" valueReference=\"7\" variability=\"constant\"",
+                      "<Real start=\"2\"/>")),
+         {md + "11: error: the constants 'c1' and 'c2' are aliases with different start values"}},
+        {"aliases with different units",
+         xml(variable("name=\"x2\" valueReference=\"0\"", "<Real unit=\"degC\"/>")),
+         {md + "10: error: variables 'x' and 'x2' are aliases with different units (K, degC)",
+          md + "10: warning: variable 'x2': the unit 'degC' is not declared in UnitDefinitions"}},
+        {"causality and variability",
+         xml(variable("name=\"p\" valueReference=\"9\" causality=\"parameter\" "
+                      "variability=\"continuous\"",
+                      "<Real start=\"1\"/>")),
+         {md + "10: error: variable 'p': causality parameter with variability continuous is not "
+               "allowed"}},
+        {"initial of an input",
+         xml(variable("name=\"q\" valueReference=\"9\" causality=\"input\" initial=\"exact\"",
+                      "<Real start=\"1\"/>")),
+         {md + "10: error: variable 'q': causality input with variability continuous cannot "
+               "have initial exact"}},
+        {"input without start",
+         xml(variable("name=\"v\" valueReference=\"9\" causality=\"input\"", "<Real/>")),
+         {md + "10: warning: variable 'v' (causality input) has no start value"}},
+        {"parameter without start",
+         xml(variable("name=\"p\" valueReference=\"9\" causality=\"parameter\" "
+                      "variability=\"fixed\"",
+                      "<Real/>")),
+         {md + "10: warning: variable 'p' (causality parameter) has no start value"}},
+        {"start of a calculated output",
+         xml(variable("name=\"z\" valueReference=\"9\" causality=\"output\"",
+                      "<Real start=\"1\"/>"),
+             "<Unknown index=\"4\"/><Unknown index=\"5\"/>"),
+         {md + "10: warning: variable 'z' has a start value, which the standard does not allow "
+               "with initial calculated"}},
+        {"output missing from Outputs",
+         xml("", ""),
+         {md + "9: warning: the output 'y' is missing from ModelStructure/Outputs"}},
+        {"undeclared unit",
+         xml(variable("name=\"w\" valueReference=\"9\"", "<Real unit=\"W\"/>")),
+         {md + "10: warning: variable 'w': the unit 'W' is not declared in UnitDefinitions"}},
+        {"continuous Integer",
+         xml(variable("name=\"n\" valueReference=\"9\"", "<Integer/>")),
+         {md + "10: warning: variable 'n' is Integer with variability continuous, which only a "
+               "Real can have"}},
+        {"unknown declared type",
+         xml(variable("name=\"t\" valueReference=\"9\"", "<Real declaredType=\"Temperature\"/>")),
+         {md + "10: warning: variable 't': the declaredType 'Temperature' is not in "
+               "TypeDefinitions"}},
+        {"default experiment",
+         xml("", "<Unknown index=\"4\"/>", "<Unknown index=\"2\"/>",
+             "<DefaultExperiment startTime=\"2\" stopTime=\"1\" stepSize=\"0\"/>"),
+         {md + "4: warning: DefaultExperiment: the stepSize 0 is not positive",
+          md + "4: warning: DefaultExperiment: the stopTime 1 is before the startTime 2"}},
+        {"not well-formed",
+         xml("<ScalarVariable name=\"w\" valueReference=\"9\"><Real></ScalarVariable>\n"),
+         {md + "10: error: Opening and ending tag mismatch: Real line 10 and ScalarVariable"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(problemsOf(c.xml), c.lines) << c.label;
+    }
+}
+
+// libxml2 gives up on an attribute of more than 10,000,000 bytes and then
+// also finds text after the document's end; the first error names the cause.
+TEST(Validation, TheFirstErrorOfTheParser) {
+    const std::string big = "<?xml version=\"1.0\"?>\n<fmiModelDescription fmiVersion=\"2.0\" "
+                            "modelName=\"" +
+                            std::string(12'000'000, 'a') + "\" guid=\"{g}\"/>\n";
+    EXPECT_EQ(problemsOf(big), std::vector<std::string>{md + "2: error: AttValue length too long"});
+}
+
+class ValidateCommand : public ::testing::Test {
+  protected:
+    cosim_test::ScratchFolder scratch;
+
+    // A copy of the feedthrough fixture with `from` replaced by `to` in its
+    // model description.
+    std::string copy(const std::string& from = "", const std::string& to = "") {
+        const fs::path folder = scratch.path() / ("fmu" + std::to_string(++copies_));
+        fs::copy(COSIM_FEEDTHROUGH, folder, fs::copy_options::recursive);
+        if (!from.empty()) {
+            std::string text = cosim_test::readText(folder / "modelDescription.xml");
+            const std::size_t at = text.find(from);
+            EXPECT_NE(at, std::string::npos) << from;
+            text.replace(at, from.size(), to);
+            cosim_test::writeText(folder / "modelDescription.xml", text);
+        }
+        return folder.string();
+    }
+
+  private:
+    int copies_ = 0;
+};
+
+TEST_F(ValidateCommand, ExitsZeroOnAGoodFmuAndOneWithItsProblems) {
+    const Outcome good = cosim_test::runCosim({"--validate", copy()});
+    EXPECT_EQ(good.exitCode, 0) << good.err;
+    EXPECT_EQ(good.out, "");
+    EXPECT_EQ(good.err, "");
+
+    const std::string broken = copy("<Unknown index=\"13\" dependencies=\"\"/>",
+                                    "<Unknown index=\"1\" dependencies=\"\"/>");
+    fs::remove(fs::path(broken) / "binaries/linux64/feedthrough.so");
+    const Outcome bad = cosim_test::runCosim({"--validate", broken});
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_EQ(bad.out, "binaries/linux64/feedthrough.so: error: there is no binary for this "
+                       "platform (linux64)\n" +
+                           md +
+                           "56: warning: the output 'clock' is missing from "
+                           "ModelStructure/Outputs\n" +
+                           md +
+                           "74: error: ModelStructure/Outputs: Unknown 1 is 'u', which is "
+                           "no output (causality input)\n");
+
+    const Outcome usage = cosim_test::runCosim({"--validate"});
+    EXPECT_EQ(usage.exitCode, 2);
+}
+
+// An error refuses a run with the same line; a warning does not.
+TEST_F(ValidateCommand, ErrorsRefuseARun) {
+    const std::string broken = copy("<Real start=\"0\"/>", "<Real start=\"0\" derivative=\"40\"/>");
+    const Outcome run = cosim_test::runCosim({broken});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "cosim: " + md +
+                           "23: error: variable 'ud': derivative index 40 is out of range: "
+                           "there are 15 variables\n");
+    EXPECT_EQ(run.out, "");
+}
+
+} // namespace
