@@ -88,9 +88,9 @@ const Variable* ModelDescription::find(std::string_view name) const {
 }
 
 std::string ModelDescription::whyNotFound(std::string_view name) const {
-    for (const auto& [unsupported, why] : unsupportedVariables) {
-        if (unsupported == name) {
-            return "cosim cannot use this variable: " + why;
+    for (const UnsupportedVariable& unsupported : unsupportedVariables) {
+        if (unsupported.name == name) {
+            return "cosim cannot use this variable: " + unsupported.why;
         }
     }
     return "the model has no variable of that name";

@@ -66,7 +66,11 @@ struct Variable {
     // The 1-based index of the variable this Real is the derivative of, or
     // nullopt; 0 when the attribute is no whole number.
     std::optional<std::size_t> derivative;
+    // FMI 3.0: the element type; the value reference its derivative attribute
+    // names; whether it is an <Alias> of the variable before it.
     Fmi3Type fmi3Type = Fmi3Type::none;
+    std::optional<fmi2ValueReference> derivativeOf;
+    bool alias = false;
 };
 
 struct EnumerationItem {
@@ -100,6 +104,30 @@ struct ModelStructure {
     std::vector<Unknown> initialUnknowns;
 };
 
+// An element of an FMI 3.0 ModelStructure (Output, ContinuousStateDerivative,
+// InitialUnknown): the value reference it names, nullopt when the attribute
+// is missing or no number, and those of its dependencies.
+struct StructureEntry3 {
+    std::optional<fmi2ValueReference> valueReference;
+    int line = 0;
+    std::vector<fmi2ValueReference> dependencies;
+    bool dependenciesValid = true; // every one a number
+};
+
+// An FMI 3.0 variable cosim cannot read or write, and why.
+struct UnsupportedVariable {
+    std::string name;
+    fmi2ValueReference valueReference = 0;
+    std::string why;
+};
+
+struct ModelStructure3 {
+    bool present = false;
+    std::vector<StructureEntry3> outputs;
+    std::vector<StructureEntry3> continuousStateDerivatives;
+    std::vector<StructureEntry3> initialUnknowns;
+};
+
 struct DefaultExperiment {
     std::optional<double> startTime;
     std::optional<double> stopTime;
@@ -126,12 +154,15 @@ struct ModelDescription {
     std::vector<Variable> variables;
     ModelStructure structure;
 
-    // FMI 3.0: the value references ModelStructure lists as outputs, the
-    // declared log categories, and the variables cosim cannot hold (binary
-    // values, clocks, arrays) with the reason, which `variables` leaves out.
-    std::vector<fmi2ValueReference> outputReferences;
+    // FMI 3.0: its ModelStructure; the declared log categories; the
+    // variables cosim cannot hold (binary values, clocks, arrays) with the
+    // reason, which `variables` leaves out; and the attributes of CoSimulation
+    // spelled as in FMI 2.0, which FMI 3.0 tools ignore, with its line.
+    ModelStructure3 structure3;
     std::vector<std::string> logCategories;
-    std::vector<std::pair<std::string, std::string>> unsupportedVariables;
+    std::vector<UnsupportedVariable> unsupportedVariables;
+    std::vector<std::string> fmi2Spellings;
+    int coSimulationLine = 0;
 
     const Variable* find(std::string_view name) const;
     // For a name find() does not know: why there is no such variable to use.

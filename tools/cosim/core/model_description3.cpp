@@ -1,6 +1,7 @@
 #include "model_description3.h"
 
-#include <map>
+#include <algorithm>
+#include <limits>
 #include <set>
 
 #include "description_xml.h"
@@ -53,10 +54,6 @@ using xml::attribute;
 using xml::child;
 using xml::named;
 using xml::where;
-
-// What cosim reads of TypeDefinitions: the unit each declared type gives its
-// variables.
-using DeclaredUnits = std::map<std::string, std::string>;
 
 struct Element {
     const char* name;
@@ -188,27 +185,61 @@ Result<bool> readFlag(const xmlNode* node, const char* name) {
     return *value;
 }
 
-DeclaredUnits readTypeDefinitions(const xmlNode* root) {
-    DeclaredUnits units;
-    if (const xmlNode* types = child(root, "TypeDefinitions")) {
-        for (const xmlNode* node = types->children; node != nullptr; node = node->next) {
-            if (named(node, "Float64Type") || named(node, "Float32Type")) {
-                const std::optional<std::string> name = attribute(node, "name");
-                const std::optional<std::string> unit = attribute(node, "unit");
-                if (name && unit) {
-                    units[*name] = *unit;
+int lineOf(const xmlNode* node) {
+    return static_cast<int>(xmlGetLineNo(node));
+}
+
+// The types of TypeDefinitions, as far as cosim uses them: the unit a float
+// type gives its variables, the items of an enumeration.
+std::vector<SimpleType> readTypeDefinitions(const xmlNode* root) {
+    const struct {
+        const char* element;
+        VariableType type;
+    } kinds[] = {
+        {"Float32Type", VariableType::Real},           {"Float64Type", VariableType::Real},
+        {"Int8Type", VariableType::Integer},           {"UInt8Type", VariableType::Integer},
+        {"Int16Type", VariableType::Integer},          {"UInt16Type", VariableType::Integer},
+        {"Int32Type", VariableType::Integer},          {"UInt32Type", VariableType::Integer},
+        {"Int64Type", VariableType::Integer},          {"UInt64Type", VariableType::Integer},
+        {"BooleanType", VariableType::Boolean},        {"StringType", VariableType::String},
+        {"EnumerationType", VariableType::Enumeration}};
+    std::vector<SimpleType> types;
+    const xmlNode* definitions = child(root, "TypeDefinitions");
+    if (definitions == nullptr) {
+        return types;
+    }
+    for (const xmlNode* node = definitions->children; node != nullptr; node = node->next) {
+        for (const auto& kind : kinds) {
+            if (!named(node, kind.element)) {
+                continue;
+            }
+            SimpleType type;
+            type.name = attribute(node, "name").value_or("");
+            type.line = lineOf(node);
+            type.type = kind.type;
+            type.unit = attribute(node, "unit").value_or("");
+            for (const xmlNode* item = node->children; item != nullptr; item = item->next) {
+                if (!named(item, "Item")) {
+                    continue;
+                }
+                const std::optional<std::int32_t> value =
+                    parseInteger(trim(attribute(item, "value").value_or("")));
+                if (value) {
+                    type.items.push_back({attribute(item, "name").value_or(""), *value});
                 }
             }
+            types.push_back(std::move(type));
         }
     }
-    return units;
+    return types;
 }
 
 // The variable one element of ModelVariables declares, or, for one cosim
 // cannot hold, the reason in `unsupported`.
-Result<Variable> readVariable(const xmlNode* node, Fmi3Type type, const DeclaredUnits& units,
-                              std::string& unsupported) {
+Result<Variable> readVariable(const xmlNode* node, Fmi3Type type,
+                              const ModelDescription& description, std::string& unsupported) {
     Variable variable;
+    variable.line = lineOf(node);
     const std::optional<std::string> name = attribute(node, "name");
     if (!name || name->empty()) {
         return fail(where + std::string("a variable on line ") + xml::line(node) + " has no name");
@@ -253,15 +284,21 @@ Result<Variable> readVariable(const xmlNode* node, Fmi3Type type, const Declared
             return fail(subject + ": unknown initial '" + *text + "'");
         }
         variable.initial = *initial;
+        variable.initialDeclared = true;
     }
 
     variable.unit = attribute(node, "unit").value_or("");
+    variable.declaredType = attribute(node, "declaredType").value_or("");
     if (variable.unit.empty()) {
-        if (const std::optional<std::string> declared = attribute(node, "declaredType")) {
-            if (const auto found = units.find(*declared); found != units.end()) {
-                variable.unit = found->second;
-            }
+        if (const SimpleType* declared = description.findType(variable.declaredType)) {
+            variable.unit = declared->unit;
         }
+    }
+    if (const std::optional<std::string> text = attribute(node, "derivative")) {
+        // A value reference that is no number names no variable; validation
+        // reports it as one that does not exist.
+        variable.derivativeOf = xml::parseValueReference(*text).value_or(
+            std::numeric_limits<fmi2ValueReference>::max());
     }
     if (type == Fmi3Type::String) {
         if (const xmlNode* start = child(node, "Start")) {
@@ -274,6 +311,28 @@ Result<Variable> readVariable(const xmlNode* node, Fmi3Type type, const Declared
         unsupported = "it is an array, and cosim reads and writes scalar variables only";
     }
     return variable;
+}
+
+StructureEntry3 readStructureEntry(const xmlNode* node) {
+    StructureEntry3 entry;
+    entry.line = lineOf(node);
+    if (const std::optional<std::string> text = attribute(node, "valueReference")) {
+        entry.valueReference = xml::parseValueReference(*text);
+    }
+    if (const std::optional<std::string> text = attribute(node, "dependencies")) {
+        std::string_view rest = *text;
+        while (!(rest = trim(rest)).empty()) {
+            const std::size_t end = std::min(rest.find_first_of(" \t\r\n"), rest.size());
+            if (const std::optional<fmi2ValueReference> vr =
+                    xml::parseValueReference(rest.substr(0, end))) {
+                entry.dependencies.push_back(*vr);
+            } else {
+                entry.dependenciesValid = false;
+            }
+            rest.remove_prefix(end);
+        }
+    }
+    return entry;
 }
 
 } // namespace
@@ -310,6 +369,14 @@ Result<ModelDescription> readFmi3Description(const xmlNode* root) {
                     "' is not a C identifier");
     }
     description.modelIdentifier = *identifier;
+    description.coSimulationLine = lineOf(coSimulation);
+    for (const char* spelling :
+         {"canGetAndSetFMUstate", "canSerializeFMUstate", "providesDirectionalDerivative",
+          "canInterpolateInputs", "canRunAsynchronuously", "canNotUseMemoryManagementFunctions"}) {
+        if (attribute(coSimulation, spelling)) {
+            description.fmi2Spellings.push_back(spelling);
+        }
+    }
     const struct {
         const char* name;
         bool ModelDescription::*field;
@@ -342,9 +409,16 @@ Result<ModelDescription> readFmi3Description(const xmlNode* root) {
             return fail(read.error());
         }
         description.defaultExperiment = *read;
+        description.defaultExperimentLine = lineOf(experiment);
     }
-
-    const DeclaredUnits units = readTypeDefinitions(root);
+    if (const xmlNode* units = child(root, "UnitDefinitions")) {
+        for (const xmlNode* unit = units->children; unit != nullptr; unit = unit->next) {
+            if (named(unit, "Unit")) {
+                description.units.push_back(attribute(unit, "name").value_or(""));
+            }
+        }
+    }
+    description.types = readTypeDefinitions(root);
     std::set<std::string> names;
     auto add = [&](const Variable& variable) -> std::optional<Error> {
         if (!names.insert(variable.name).second) {
@@ -370,7 +444,7 @@ Result<ModelDescription> readFmi3Description(const xmlNode* root) {
                 unsupported = "it is of type " + element + ", which cosim cannot hold";
             }
             Result<Variable> variable =
-                readVariable(node, type.value_or(Fmi3Type::none), units, unsupported);
+                readVariable(node, type.value_or(Fmi3Type::none), description, unsupported);
             if (!variable) {
                 return fail(variable.error());
             }
@@ -379,7 +453,8 @@ Result<ModelDescription> readFmi3Description(const xmlNode* root) {
                     return fail(where + std::string("two variables are named '") + variable->name +
                                 "'");
                 }
-                description.unsupportedVariables.emplace_back(variable->name, unsupported);
+                description.unsupportedVariables.push_back(
+                    {variable->name, variable->valueReference, unsupported});
                 continue;
             }
             if (std::optional<Error> error = add(*variable)) {
@@ -397,6 +472,8 @@ Result<ModelDescription> readFmi3Description(const xmlNode* root) {
                 }
                 Variable aliased = *variable;
                 aliased.name = *name;
+                aliased.line = lineOf(alias);
+                aliased.alias = true;
                 if (std::optional<Error> error = add(aliased)) {
                     return *error;
                 }
@@ -405,18 +482,20 @@ Result<ModelDescription> readFmi3Description(const xmlNode* root) {
     }
 
     if (const xmlNode* structure = child(root, "ModelStructure")) {
+        ModelStructure3& read = description.structure3;
+        read.present = true;
+        const struct {
+            const char* element;
+            std::vector<StructureEntry3>* entries;
+        } lists[] = {{"Output", &read.outputs},
+                     {"ContinuousStateDerivative", &read.continuousStateDerivatives},
+                     {"InitialUnknown", &read.initialUnknowns}};
         for (const xmlNode* node = structure->children; node != nullptr; node = node->next) {
-            if (!named(node, "Output")) {
-                continue;
+            for (const auto& list : lists) {
+                if (named(node, list.element)) {
+                    list.entries->push_back(readStructureEntry(node));
+                }
             }
-            const std::optional<std::string> text = attribute(node, "valueReference");
-            const std::optional<fmi2ValueReference> vr =
-                text ? xml::parseValueReference(*text) : std::nullopt;
-            if (!vr) {
-                return fail(where + std::string("ModelStructure: the Output on line ") +
-                            xml::line(node) + " has no valid valueReference");
-            }
-            description.outputReferences.push_back(*vr);
         }
     }
     return description;

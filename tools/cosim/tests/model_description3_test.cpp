@@ -33,7 +33,14 @@ TEST(ModelDescription3, ReadsTheFixture) {
     EXPECT_EQ(read->defaultExperiment.stopTime, 3.0);
     EXPECT_EQ(read->defaultExperiment.stepSize, 1.0);
     EXPECT_EQ(read->logCategories, (std::vector<std::string>{"logStatusError", "logSteps"}));
-    EXPECT_EQ(read->outputReferences, (std::vector<fmi2ValueReference>{2, 3, 5, 6}));
+    ASSERT_TRUE(read->structure3.present);
+    std::vector<fmi2ValueReference> outputs;
+    for (const StructureEntry3& output : read->structure3.outputs) {
+        outputs.push_back(output.valueReference.value_or(99));
+    }
+    EXPECT_EQ(outputs, (std::vector<fmi2ValueReference>{2, 3, 5, 6}));
+    EXPECT_EQ(read->structure3.outputs[2].dependencies, std::vector<fmi2ValueReference>{4});
+    EXPECT_EQ(read->structure3.initialUnknowns.size(), 4u);
 
     const struct {
         const char* name;
@@ -85,8 +92,9 @@ TEST(ModelDescription3, ReadsTheFixture) {
     EXPECT_EQ(read->find("blob"), nullptr);
     EXPECT_EQ(read->find("history"), nullptr);
     ASSERT_EQ(read->unsupportedVariables.size(), 2u);
-    EXPECT_EQ(read->unsupportedVariables[0].first, "blob");
-    EXPECT_EQ(read->unsupportedVariables[1].first, "history");
+    EXPECT_EQ(read->unsupportedVariables[0].name, "blob");
+    EXPECT_EQ(read->unsupportedVariables[1].name, "history");
+    EXPECT_EQ(read->unsupportedVariables[1].valueReference, 13u);
 }
 
 TEST(ModelDescription3, ReadsEveryVersionThreeAndTheStartOfStrings) {
