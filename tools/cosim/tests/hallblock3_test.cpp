@@ -77,4 +77,13 @@ TEST(Hallblock3Test, WritesTheSameBytesAsTheFmi2Archive) {
     }
 }
 
+// Both archives pass every check of cosim --validate.
+TEST(Hallblock3Test, BothArchivesValidate) {
+    for (const char* fmu : {COSIM_HALLBLOCK_FMU, COSIM_HALLBLOCK_FMI3_FMU}) {
+        const Outcome run = cosim_test::runCosim({"--validate", fmu});
+        EXPECT_EQ(run.exitCode, 0) << fmu << ":\n" << run.out << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+}
+
 } // namespace
