@@ -60,7 +60,11 @@ TEST(Hallblock3Test, WritesTheSameBytesAsTheFmi2Archive) {
         {"the example heating schedule over two days",
          {"--input-file", COSIM_EXAMPLES "/heating-schedule.csv", "--stop-time", "172800",
           "--output-interval", "60", "--output-variable", "roomTemperatureOutput",
-          "--output-variable", "heaterHeatFlow"}},
+          "--output-variable", "controlSignal", "--output-variable", "heaterHeatFlow"}},
+        {"switches between the output points, which end a step there",
+         {"--input-file", COSIM_EXAMPLES "/heating-schedule.csv", "--stop-time", "172800",
+          "--output-interval", "7000", "--output-variable", "controlSignal", "--output-variable",
+          "roomTemperature"}},
     };
     for (const auto& e : experiments) {
         SCOPED_TRACE(e.label);
