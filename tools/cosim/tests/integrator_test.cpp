@@ -83,6 +83,31 @@ TEST_F(IntegratorTest, WritesAFloat32InItsShortestForm) {
     EXPECT_EQ(run.out, "\"time\",\"gain\",\"x\"\n0,0.1,10\n1,0.1,10.100000001490116\n");
 }
 
+// A String set before initialization and one read back, quoted, a quote
+// doubled.
+TEST_F(IntegratorTest, SetsAndWritesStrings) {
+    const Outcome run =
+        cosim({"--start-value", "label", "a \"quoted\" name", "--output-variable", "greeting",
+               "--output-variable", "steps", "--stop-time", "1", COSIM_INTEGRATOR_FMU});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "\"time\",\"greeting\",\"steps\"\n"
+                       "0,\"hello, a \"\"quoted\"\" name\",0\n"
+                       "1,\"hello, a \"\"quoted\"\" name\",1\n");
+}
+
+// With --debug-logging the FMU's messages of status fmi3OK are printed too;
+// --log-category narrows them to the categories named.
+TEST_F(IntegratorTest, DebugLoggingShowsTheFmusOwnMessages) {
+    const Outcome all = cosim({"--debug-logging", "--stop-time", "2", COSIM_INTEGRATOR_FMU});
+    EXPECT_EQ(all.exitCode, 0) << all.err;
+    EXPECT_EQ(all.err, "integrator: logSteps [fmi3OK]: step 1 ends at 1\n"
+                       "integrator: logSteps [fmi3OK]: step 2 ends at 2\n");
+    const Outcome errorsOnly = cosim({"--debug-logging", "--log-category", "logStatusError",
+                                      "--stop-time", "2", COSIM_INTEGRATOR_FMU});
+    EXPECT_EQ(errorsOnly.exitCode, 0) << errorsOnly.err;
+    EXPECT_EQ(errorsOnly.err, "");
+}
+
 // The step from 1 returns at 1.5; the run writes a row there and goes on
 // from it to the next point. "integral" is an alias of x.
 TEST_F(IntegratorTest, GoesOnFromAnEarlyReturn) {

@@ -32,6 +32,8 @@ enum : fmi3ValueReference {
     vrStopAfter = 9,
     vrDiscardAtStop = 10,
     vrEarlyAt = 11,
+    vrLabel = 14,
+    vrGreeting = 15,
 };
 
 enum class State { instantiated, initialization, step, terminated };
@@ -58,6 +60,8 @@ struct Integrator {
     fmi3UInt32 stopAfter = 0;
     bool discardAtStop = false;
     double earlyAt = -1.0;
+    std::string label = "none";
+    std::string greeting; // what fmi3GetString hands out, valid until the next call
 };
 
 Integrator* integrator(fmi3Instance instance) {
@@ -86,7 +90,7 @@ fmi3Status refuse(Integrator* s, const char* what) {
 
 bool settable(const Integrator* s, fmi3ValueReference vr) {
     const bool input = vr == vrU || vr == vrLevel;
-    const bool parameter = vr >= vrGain && vr <= vrEarlyAt;
+    const bool parameter = (vr >= vrGain && vr <= vrEarlyAt) || vr == vrLabel;
     if (s->state == State::instantiated || s->state == State::initialization) {
         return input || parameter;
     }
@@ -180,6 +184,32 @@ fmi3Status set(fmi3Instance instance, const fmi3ValueReference vr[], size_t nvr,
 
 } // namespace
 
+fmi3Status getString(fmi3Instance instance, const fmi3ValueReference vr[], size_t nvr,
+                     fmi3String values[], size_t nValues) {
+    Integrator* s = integrator(instance);
+    if (nvr != nValues || nvr > 1 || (nvr == 1 && vr[0] != vrLabel && vr[0] != vrGreeting)) {
+        return refuse(s, "no String variable of that value reference, or more than one");
+    }
+    if (nvr == 1) {
+        s->greeting = vr[0] == vrLabel ? s->label : "hello, " + s->label;
+        values[0] = s->greeting.c_str();
+    }
+    return fmi3OK;
+}
+
+fmi3Status setString(fmi3Instance instance, const fmi3ValueReference vr[], size_t nvr,
+                     const fmi3String values[], size_t nValues) {
+    Integrator* s = integrator(instance);
+    for (size_t i = 0; i < nvr; ++i) {
+        if (nvr != nValues || vr[i] != vrLabel || !settable(s, vr[i]) || values[i] == nullptr) {
+            return refuse(s, "a String that may not be set now");
+        }
+        s->label = values[i];
+    }
+    s->setSinceStep = true;
+    return fmi3OK;
+}
+
 #define INTEGRATOR_FUNCTIONS(X)                                                                    \
     X(fmi3GetVersion)                                                                              \
     X(fmi3SetDebugLogging)                                                                         \
@@ -200,7 +230,9 @@ fmi3Status set(fmi3Instance instance, const fmi3ValueReference vr[], size_t nvr,
     X(fmi3GetUInt32)                                                                               \
     X(fmi3SetUInt32)                                                                               \
     X(fmi3GetBoolean)                                                                              \
-    X(fmi3SetBoolean)
+    X(fmi3SetBoolean)                                                                              \
+    X(fmi3GetString)                                                                               \
+    X(fmi3SetString)
 #define INTEGRATOR_DECLARE(name) __attribute__((visibility("default"))) name##TYPE name;
 extern "C" {
 INTEGRATOR_FUNCTIONS(INTEGRATOR_DECLARE)
@@ -386,3 +418,13 @@ INTEGRATOR_ACCESS(Int8, fmi3Int8)
 INTEGRATOR_ACCESS(UInt32, fmi3UInt32)
 INTEGRATOR_ACCESS(Boolean, fmi3Boolean)
 #undef INTEGRATOR_ACCESS
+
+INTEGRATOR_EXPORT fmi3Status fmi3GetString(fmi3Instance instance, const fmi3ValueReference vr[],
+                                           size_t nvr, fmi3String values[], size_t nValues) {
+    return getString(instance, vr, nvr, values, nValues);
+}
+
+INTEGRATOR_EXPORT fmi3Status fmi3SetString(fmi3Instance instance, const fmi3ValueReference vr[],
+                                           size_t nvr, const fmi3String values[], size_t nValues) {
+    return setString(instance, vr, nvr, values, nValues);
+}
