@@ -3,7 +3,10 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "floor.h"
 #include "session.h"
@@ -46,11 +49,25 @@ void floorLongInterval(benchmark::State& state) {
     state.counters["ns_per_step"] = floorNs / static_cast<double>(steps);
 }
 
+// The ratio of each run against the floor, and the most it may be; printed
+// once all benchmarks have run.
+struct Goal {
+    std::string name;
+    double limit;
+    double ratio;
+    std::size_t allocations;
+};
+
+std::vector<Goal>& goals() {
+    static std::vector<Goal> list;
+    return list;
+}
+
 // Runs `calls` calls of fmi2DoStep of `size` each per iteration, and the floor
 // over the same steps from the same record while the benchmark's timer is
 // paused, so that drifts of the machine's speed hit both alike. Each interval
 // of the library must give the floor's bits.
-void againstFloor(benchmark::State& state, int calls, double size) {
+void againstFloor(benchmark::State& state, int calls, double size, const char* goal, double limit) {
     importer::Library& fmu = bench::library();
     fmi2Component c = bench::initializedInstance(1.0);
     if (c == nullptr) {
@@ -104,17 +121,18 @@ void againstFloor(benchmark::State& state, int calls, double size) {
     state.counters["floor_ns_per_step"] = floorNs / static_cast<double>(steps);
     state.counters["vs_floor"] = libraryNs / floorNs;
     state.counters["allocations"] = static_cast<double>(allocated);
+    goals().push_back({goal, limit, libraryNs / floorNs, allocated});
 }
 
 // One call over 3600 s: 360,000 integration steps.
 void doStepLongInterval(benchmark::State& state) {
-    againstFloor(state, 1, 3600.0);
+    againstFloor(state, 1, 3600.0, "fmi2DoStep over 3600 s", 1.05);
 }
 
 // 0.01 s per call, one integration step each: the communication point follows
 // the clock exactly, as a master that adds the step size to it does.
 void doStepOneStepPerCall(benchmark::State& state) {
-    againstFloor(state, 1000, 0.01);
+    againstFloor(state, 1000, 0.01, "fmi2DoStep, one step per call", 1.10);
 }
 
 } // namespace
@@ -124,3 +142,34 @@ BENCHMARK(doStepLongInterval)->Name("fmi2DoStep/interval_3600s")->Unit(benchmark
 BENCHMARK(doStepOneStepPerCall)
     ->Name("fmi2DoStep/interval_0.01s_x1000")
     ->Unit(benchmark::kMicrosecond);
+
+// The benchmark library's main, and then the ratios against their goals. A
+// benchmark may run more than once as the library sizes it; the last run is
+// the one it reports.
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::vector<Goal> last;
+    for (const Goal& goal : goals()) {
+        bool replaced = false;
+        for (Goal& seen : last) {
+            if (seen.name == goal.name) {
+                seen = goal;
+                replaced = true;
+            }
+        }
+        if (!replaced) {
+            last.push_back(goal);
+        }
+    }
+    for (const Goal& goal : last) {
+        std::printf("%-32s %.3f x the floor (at most %.2f: %s), %zu allocations\n",
+                    goal.name.c_str(), goal.ratio, goal.limit,
+                    goal.ratio <= goal.limit ? "met" : "missed", goal.allocations);
+    }
+    return 0;
+}

@@ -1,8 +1,10 @@
 // documentation/index.html: what the model is, its equations, every variable
 // from the table, and how to use and build it.
+#include "fmi/messages.h"
 #include "fmi/model_identity.h"
 #include "model/variables.h"
 #include "package_contents.h"
+#include "units.h"
 
 namespace hallblock::package {
 
@@ -56,7 +58,8 @@ std::string startOf(const Variable& v) {
 }
 
 std::string variableTable() {
-    std::string html = "<table>\n<thead><tr><th>value reference</th><th>name</th><th>kind</th>"
+    std::string html = "<table id=\"variables\">\n<thead><tr><th>value reference</th>"
+                       "<th>name</th><th>kind</th>"
                        "<th>unit</th><th>start</th><th>meaning</th></tr></thead>\n<tbody>\n";
     for (const Variable& v : variables) {
         html += "<tr><td>" + std::to_string(v.valueReference) + "</td><td><code>" +
@@ -74,6 +77,153 @@ std::string platformList(const PackageContents& contents) {
             list += i + 1 == contents.platforms.size() ? " and " : ", ";
         }
         list += "<code>binaries/" + escaped(contents.platforms[i].c_str()) + "</code>";
+    }
+    return list;
+}
+
+// Where this FMU behaves otherwise than the FMI 2.0 standard leads an
+// importer to expect: the call, what the FMU does, what an importer should do.
+// HTML.
+struct ContractRow {
+    const char* call;
+    const char* does;
+    const char* should;
+};
+
+constexpr ContractRow contract[] = {
+    {"<code>fmi2SetupExperiment</code>",
+     "Ignores <code>startTime</code>: the model clock starts at 0, so the first "
+     "<code>fmi2DoStep(t0, h)</code> integrates from 0 to t0 + h (601 integration steps for "
+     "t0 = 5, h = 1).",
+     "Start experiments at 0, or expect the first communication step to cover the time from 0 "
+     "and the clock to run t0 ahead of the communication points."},
+    {"<code>fmi2SetupExperiment</code>",
+     "Writes the parameter defaults and <code>storedHeat</code> every time it is called: values "
+     "written before it, as FMI 2.0 allows right after instantiation, are lost.",
+     "Write parameters and start values between <code>fmi2EnterInitializationMode</code> and "
+     "<code>fmi2ExitInitializationMode</code>."},
+    {"<code>fmi2ExitInitializationMode</code>",
+     "Starts the state from <code>storedHeat</code>, not from "
+     "<code>initialRoomTemperature</code>; <code>initialHeat</code> is computed for reading "
+     "only.",
+     "When you change <code>floorArea</code>, <code>roomHeight</code>, "
+     "<code>airHeatCapacity</code> or <code>initialRoomTemperature</code>, also write "
+     "<code>storedHeat</code> = ((<code>airHeatCapacity</code> &times; <code>floorArea</code>) "
+     "&times; <code>roomHeight</code>) &times; <code>initialRoomTemperature</code>, or the room "
+     "starts at the wrong temperature."},
+    {"<code>fmi2ExitInitializationMode</code>",
+     "Copies <code>outdoorTemperatureDefault</code> over the input "
+     "<code>outdoorTemperature</code>.",
+     "Set the parameter <code>outdoorTemperatureDefault</code>, or write the input "
+     "<code>outdoorTemperature</code> again after initialization."},
+    {"<code>fmi2Reset</code>",
+     "Runs initialization again: keeps the clock, the state, the parameters and the stop time, "
+     "recomputes <code>initialHeat</code> and the derived values, and copies "
+     "<code>baseTemperature</code> and <code>outdoorTemperatureDefault</code> again (an input "
+     "written before is lost). FMI 2.0 expects a reset to the state after instantiation.",
+     "To start a new run, free the instance and instantiate a new one."},
+    {"<code>fmi2DoStep</code>",
+     "Ends a communication step on the first clock value at or past the interval end: up to one "
+     "integration step (0.01 s) past it, even for whole multiples of 0.01 s "
+     "(<code>fmi2DoStep(c, 0, 0.1)</code> takes 11 steps, as ten additions of 0.01 stay below "
+     "0.1). The outputs read after it belong to that later clock; the offset never grows beyond "
+     "one step.",
+     "Read the outputs of a communication point t as those of a time up to 0.01 s after t."},
+    {"<code>fmi2SetReal</code> on an input between steps",
+     "The new value first acts on the second of the four slopes of the next integration step; "
+     "the output has no direct feedthrough.",
+     "Expect an input to show in the output only after the next <code>fmi2DoStep</code>."},
+    {"<code>fmi2GetStatus</code>, <code>fmi2GetRealStatus</code>, "
+     "<code>fmi2GetIntegerStatus</code>, <code>fmi2GetBooleanStatus</code>, "
+     "<code>fmi2GetStringStatus</code>; <code>fmi2DoStep</code>",
+     "The first four answer <code>fmi2OK</code> and leave <code>*value</code> unchanged; "
+     "<code>fmi2GetStringStatus</code> answers <code>fmi2Discard</code>. "
+     "<code>fmi2DoStep</code> never answers <code>fmi2Discard</code> or "
+     "<code>fmi2Pending</code>.",
+     "Preset <code>*value</code> before asking, and take the status of <code>fmi2DoStep</code> "
+     "as the whole answer."},
+    {"the logger; <code>fmi2SetDebugLogging</code>; the calling sequence; strings",
+     "The stop-time refusal of <code>fmi2DoStep</code> is logged with the name "
+     "<code>hallblock</code> and a null environment, not the instance's name and environment, "
+     "and some refusals of <code>fmi2Instantiate</code> pass a null environment (see the table "
+     "of refusals below). <code>loggingOn</code> and <code>fmi2SetDebugLogging</code> change "
+     "nothing. No call is refused for coming out of order. Strings are refused: "
+     "<code>fmi2GetString</code> and <code>fmi2SetString</code> answer "
+     "<code>fmi2Error</code>.",
+     "With many instances, tell whose message it is by the call that returned "
+     "<code>fmi2Error</code>, not by the logger's arguments. Keep to the FMI 2.0 calling "
+     "sequence yourself."},
+    {"every call that takes an instance",
+     "Checks added where a call could do harm: a null instance is refused with "
+     "<code>fmi2Error</code> (and <code>fmi2FreeInstance(NULL)</code> does nothing); so is a "
+     "null array with a count above 0 and a value reference above 27, before any entry is read "
+     "or written; <code>fmi2DoStep</code> refuses an infinite interval end, or one where "
+     "adding the step no longer moves the clock, unless a stop time that the clock gets past "
+     "ends the steps first.",
+     "Pass the instance, arrays and value references of the model description; keep interval "
+     "ends finite."},
+};
+
+std::string contractTable() {
+    std::string html = "<table id=\"contract\">\n<thead><tr><th>call</th><th>what this FMU "
+                       "does</th><th>what an importer should do</th></tr></thead>\n<tbody>\n";
+    for (const ContractRow& row : contract) {
+        html += std::string("<tr><td>") + row.call + "</td><td>" + row.does + "</td><td>" +
+                row.should + "</td></tr>\n";
+    }
+    html += "</tbody>\n</table>\n";
+    return html;
+}
+
+// A printf format as a C string literal shows it: a line feed as \n.
+std::string formatText(const char* format) {
+    std::string text;
+    for (const char* p = format; *p != '\0'; ++p) {
+        if (*p == '\n') {
+            text += "\\n";
+        } else {
+            text += *p;
+        }
+    }
+    return text;
+}
+
+const char* environmentOf(const RefusalMessage& m) {
+    return m.environment == LoggedEnvironment::null ? "null" : "<code>componentEnvironment</code>";
+}
+
+const char* nameOf(const RefusalMessage& m) {
+    switch (m.name) {
+    case LoggedName::questionMark:
+        return "<code>\"?\"</code>";
+    case LoggedName::instanceName:
+        return "the <code>instanceName</code> argument";
+    case LoggedName::modelName:
+        return "<code>\"hallblock\"</code>";
+    }
+    return "";
+}
+
+std::string refusalTable() {
+    std::string html = "<table id=\"refusals\">\n<thead><tr><th>call</th><th>refused when</th>"
+                       "<th>environment</th><th>instance name</th><th>message (printf format)</th>"
+                       "<th>arguments</th></tr></thead>\n<tbody>\n";
+    for (const RefusalMessage& m : refusalMessages) {
+        html += std::string("<tr><td><code>") + m.function + "</code></td><td>" +
+                escaped(m.condition) + "</td><td>" + environmentOf(m) + "</td><td>" + nameOf(m) +
+                "</td><td><code>" + escaped(formatText(m.format).c_str()) + "</code></td><td>" +
+                escaped(m.arguments) + "</td></tr>\n";
+    }
+    html += "</tbody>\n</table>\n";
+    return html;
+}
+
+std::string displayUnitList() {
+    std::string list;
+    for (const DisplayUnit& d : displayUnits) {
+        list += (list.empty() ? "" : ", ") + std::string("<code>") + escaped(d.name) +
+                "</code> for <code>" + escaped(d.unit) + "</code> (offset " + decimal(d.offset) +
+                ")";
     }
     return list;
 }
@@ -122,6 +272,9 @@ taken from <code>initialHeat</code> but starts from <code>storedHeat</code>.</p>
 room settles towards 302 K (29 K above the reference) with the control at 1 and towards about
 275.142857 K with the control at 0, with a time constant of 302500 / 70 s, about 4321 s.</p>
 
+<p><img src="trajectory.svg" width="660" height="350" alt="The room temperature over the
+default experiment: from 290 K it falls towards about 275.14 K, with the heating off."></p>
+
 <h2>Variables</h2>
 <p>Every variable is a real. Temperatures are in kelvin; <code>roomTemperatureOutput</code> and
 the other temperature differences are declared as relative quantities. Entry 27 of the value
@@ -168,7 +321,26 @@ std::string documentation(const PackageContents& contents) {
                   "model for FMI 3.0.</p>\n";
     html += model;
     html += variableTable();
-    html += contents.fmiVersion == 3 ? usageFmi3() : std::string(usage);
+    html += "<p>Values written through FMI, and in input files for a master, are in the units "
+            "the model description declares: kelvin for temperatures, not degrees Celsius. The "
+            "model description declares the display unit " +
+            displayUnitList() +
+            " for the absolute temperatures, so that tools can show them in degrees Celsius; "
+            "the temperature differences, relative quantities, are shown in kelvin.</p>\n";
+    if (contents.fmiVersion == 3) {
+        html += usageFmi3();
+    } else {
+        html += usage;
+        html += "<h2>For importers: where this FMU differs from what FMI 2.0 leads you to "
+                "expect</h2>\n";
+        html += contractTable();
+        html += "<h2>Refusals</h2>\n<p>Each refusal returns <code>fmi2Error</code> (null from "
+                "<code>fmi2Instantiate</code>) and calls the importer's logger once, with status "
+                "<code>fmi2Error</code> and category <code>error</code>, when the callbacks carry "
+                "a logger; text from outside is only ever an argument of the message, never its "
+                "format.</p>\n";
+        html += refusalTable();
+    }
     html += "<p>The default experiment runs from " + decimal(defaultExperiment.startTime) +
             " s to " + decimal(defaultExperiment.stopTime) + " s with a communication step of " +
             decimal(defaultExperiment.stepSize) + " s. The archive carries the binaries in " +

@@ -38,7 +38,7 @@ derivatives, has no event mode, no clocks and no string or binary variables. It 
 memory from the C runtime, and any number of instances may live in one process.</p>
 
 <h2>FMI 3.0 and FMI 2.0</h2>
-<table>
+<table id="fmi3-differences">
 <thead><tr><th>what</th><th><code>hallblock.fmu</code> (FMI 2.0)</th>
 <th><code>hallblock-fmi3.fmu</code> (FMI 3.0)</th></tr></thead>
 <tbody>
@@ -51,7 +51,7 @@ at <code>startTime</code></td></tr>
 <tr><td>what may be written</td><td>every entry, at any time</td><td>before and during
 initialization the parameters, inputs and the state; afterwards the inputs and the tunable
 parameters; never the calculated parameters, the output or <code>time</code></td></tr>
-<tr><td>step size</td><td>0 does nothing, a negative one is taken</td><td>must be
+<tr><td>step size</td><td>0 does nothing; the sign is not tested</td><td>must be
 positive</td></tr>
 <tr><td>reset</td><td>recomputes the initial values from the current ones</td><td>back to a new
 instance: clock 0, defaults, no stop time</td></tr>

@@ -1,5 +1,6 @@
-// Writes modelDescription.xml and documentation/index.html of the package
-// from the variable table. It runs on the build host and reads nothing but
+// Writes modelDescription.xml, documentation/index.html and
+// documentation/trajectory.svg of the package from the variable table and the
+// model's routines. It runs on the build host and reads nothing but
 // its arguments, so a cross build of the library needs no binary of it.
 //
 //   hallblock_model_description <folder> [--fmi-version 2|3] [--platform <name>]...
@@ -70,11 +71,13 @@ int main(int argc, char** argv) {
             write(folder / "modelDescription.xml", package::modelDescriptionFmi3(contents)) &&
             write(folder / "sources" / "buildDescription.xml",
                   package::buildDescription(contents)) &&
-            write(folder / "documentation" / "index.html", package::documentation(contents));
+            write(folder / "documentation" / "index.html", package::documentation(contents)) &&
+            write(folder / "documentation" / "trajectory.svg", package::trajectorySvg());
         return written ? 0 : 1;
     }
     const bool written =
         write(folder / "modelDescription.xml", package::modelDescription(contents)) &&
-        write(folder / "documentation" / "index.html", package::documentation(contents));
+        write(folder / "documentation" / "index.html", package::documentation(contents)) &&
+        write(folder / "documentation" / "trajectory.svg", package::trajectorySvg());
     return written ? 0 : 1;
 }

@@ -162,7 +162,17 @@ std::string unitDefinitions() {
                 attribute(xml, base, std::to_string(exponent));
             }
         }
-        xml += "/>\n    </Unit>\n";
+        xml += "/>\n";
+        if (const DisplayUnit* display = findDisplayUnit(unit.name)) {
+            xml += "      <DisplayUnit";
+            attribute(xml, "name", display->name);
+            if (display->factor != 1.0) {
+                attribute(xml, "factor", decimal(display->factor));
+            }
+            attribute(xml, "offset", decimal(display->offset));
+            xml += "/>\n";
+        }
+        xml += "    </Unit>\n";
     }
     xml += "  </UnitDefinitions>\n";
     return xml;
@@ -186,6 +196,8 @@ std::string scalarVariable(const Variable& v) {
     attribute(xml, "unit", v.unit);
     if (v.relativeQuantity) {
         attribute(xml, "relativeQuantity", "true");
+    } else if (const DisplayUnit* display = findDisplayUnit(v.unit)) {
+        attribute(xml, "displayUnit", display->name);
     }
     if (hasStart) {
         attribute(xml, "start", decimal(v.start));

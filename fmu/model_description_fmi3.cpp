@@ -102,7 +102,17 @@ std::string unitDefinitions() {
                 attribute(xml, base, std::to_string(exponent));
             }
         }
-        xml += "/>\n    </Unit>\n";
+        xml += "/>\n";
+        if (const DisplayUnit* display = findDisplayUnit(unit.name)) {
+            xml += "      <DisplayUnit";
+            attribute(xml, "name", display->name);
+            if (display->factor != 1.0) {
+                attribute(xml, "factor", decimal(display->factor));
+            }
+            attribute(xml, "offset", decimal(display->offset));
+            xml += "/>\n";
+        }
+        xml += "    </Unit>\n";
     }
     xml += "  </UnitDefinitions>\n";
     return xml;
@@ -143,8 +153,12 @@ std::string float64(const Variable& v) {
         attribute(xml, "initial", v.initial == Initial::exact ? "exact" : "calculated");
     }
     attribute(xml, "unit", v.unit);
+    // Absolute temperatures may be shown in degrees Celsius; a difference
+    // keeps its kelvin.
     if (v.relativeQuantity) {
         attribute(xml, "relativeQuantity", "true");
+    } else if (const DisplayUnit* display = findDisplayUnit(v.unit)) {
+        attribute(xml, "displayUnit", display->name);
     }
     if (hasStart) {
         attribute(xml, "start", decimal(v.start));

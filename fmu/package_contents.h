@@ -1,4 +1,4 @@
-// What the archive holds beside the two generated files, and the writers of
+// What the archive holds beside the generated files, and the writers of
 // those files. Each writer returns the whole file; equal contents give equal
 // bytes, since nothing depends on the time or the machine.
 #ifndef HALLBLOCK_FMU_PACKAGE_CONTENTS_H
@@ -29,6 +29,15 @@ std::string buildDescription(const PackageContents& contents);
 std::string documentation(const PackageContents& contents);
 // How to use the model through FMI 3.0, and where it differs from FMI 2.0.
 std::string usageFmi3();
+std::string trajectorySvg();
+
+// The room temperature at each communication point of the default
+// experiment, as the model's routines compute it from the start values.
+struct TrajectoryPoint {
+    double time;
+    double roomTemperature;
+};
+std::vector<TrajectoryPoint> defaultTrajectory();
 
 // Text for an attribute value or element content, with &, <, >, " and '
 // written as references.

@@ -30,6 +30,32 @@ constexpr Unit units[] = {
     {"s", 0, 0, 1, 0},
 };
 
+// Another unit a tool may show the values of a unit in:
+// shown value = factor x value + offset.
+struct DisplayUnit {
+    const char* unit;
+    const char* name;
+    double factor;
+    double offset;
+};
+
+// Temperatures in degrees Celsius. Only absolute temperatures are declared
+// with it: a temperature difference (a relative quantity) keeps its kelvin,
+// since a shift by 273.15 would make no sense for it.
+constexpr DisplayUnit displayUnits[] = {
+    {"K", "degC", 1.0, -273.15},
+};
+
+// The display unit of a unit, or null.
+inline const DisplayUnit* findDisplayUnit(const char* unit) {
+    for (const DisplayUnit& display : displayUnits) {
+        if (std::strcmp(display.unit, unit) == 0) {
+            return &display;
+        }
+    }
+    return nullptr;
+}
+
 inline const Unit* findUnit(const char* name) {
     for (const Unit& unit : units) {
         if (std::strcmp(unit.name, name) == 0) {

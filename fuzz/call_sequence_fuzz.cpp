@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "c_importer.h"
+#include "fmi/messages.h"
 #include "fmi/model_identity.h"
 #include "fmi/model_instance.h"
 #include "fmi2/fmi2_functions.h"
@@ -150,6 +151,7 @@ struct Importer {
     int allocations = 0;
     int failAt = 0; // the allocation number that fails; 0: none
     int messages = 0;
+    const char* lastFormat = nullptr; // the table's entry of the latest message
 };
 
 Importer importer;
@@ -173,24 +175,16 @@ void freeMemory(void* obj) {
 
 void logger(fmi2ComponentEnvironment, fmi2String instanceName, fmi2Status status,
             fmi2String category, fmi2String message, ...) {
-    // The library logs with constant formats only: text from outside is an
-    // argument, never the format.
-    static const char* const formats[] = {
-        "Missing instance name.",
-        "fmi2Instantiate: Missing memory callback function.",
-        "fmi2Instantiate: Missing GUID.",
-        "fmi2Instantiate: Wrong GUID %s. Expected %s.",
-        "fmi2Instantiate: Out of memory while allocating model instance",
-        "fmi2Instantiate: Out of memory while allocating instance name",
-        "FMU can only be used for Co-Simulation, not for Model Exchange",
-        "Exceeded model finish time: %g > %g\n",
-        "Unreachable communication interval end: %g from model time %g\n",
-    };
-    bool known = false;
-    for (const char* format : formats) {
-        known = known || std::strcmp(format, message) == 0;
+    // The library logs with constant formats only, those of its table: text
+    // from outside is an argument, never the format.
+    const char* known = nullptr;
+    for (const hallblock::RefusalMessage& entry : hallblock::refusalMessages) {
+        if (std::strcmp(entry.format, message) == 0) {
+            known = entry.format;
+        }
     }
-    require(known, "a known message format");
+    require(known != nullptr, "a known message format");
+    importer.lastFormat = known;
     require(instanceName != nullptr && status == fmi2Error && std::strcmp(category, "error") == 0,
             "an error with a name, in category \"error\"");
     char text[512];
@@ -335,12 +329,19 @@ void instantiate(Input& in, Slot& slot) {
     }
 }
 
+// Whether the latest message is the one of `refusal`.
+bool isLast(hallblock::Refusal refusal) {
+    return importer.lastFormat != nullptr &&
+           std::strcmp(importer.lastFormat, hallblock::messageFormat(refusal)) == 0;
+}
+
 // Steps over the interval, unless that would take more steps than the input
 // has left. A far but reachable interval end is a fair request (1e13 s from
-// now is some 10^15 steps, days of work), and fmi2DoStep has no bound of its
-// own for it; asking for it proves nothing but the fuzzer's patience, so such
-// calls are left out. Interval ends the clock can never reach are made: the
-// library must refuse them at once.
+// now is some 10^15 steps, days of work), and so is a far stop time that ends
+// the loop of an infinite interval; fmi2DoStep has no bound of its own for
+// them, and asking for them proves nothing but the fuzzer's patience, so such
+// calls are left out. Interval ends the clock can never reach, with no stop
+// time it gets past first, are made: the library must refuse them at once.
 void doStep(Input& in, Session& session, Slot* slot, fmi2Component c) {
     const double point = in.real();
     const double size = in.real();
@@ -352,21 +353,28 @@ void doStep(Input& in, Session& session, Slot* slot, fmi2Component c) {
     }
     const ModelInstance& m = recordOf(c);
     const double clock = m.time;
+    const double step = m.stepSize;
     const double tEnd = point + size;
     const bool ahead = size != 0.0 && tEnd > clock;
+    // The clock, which grows by additions of the step, gets past a value
+    // exactly when an addition still moves it there.
     const double lastBelow = nextafter(tEnd, -INFINITY);
-    const bool unreachable = ahead && (isinf(tEnd) || !(lastBelow + m.stepSize > lastBelow));
+    const bool endReached = clock + step >= tEnd || (!isinf(tEnd) && lastBelow + step > lastBelow);
+    const bool stopTimeEnds =
+        m.stopTimeDefined != 0 && (clock > m.stopTime || m.stopTime + step > m.stopTime);
+    const bool unreachable = ahead && !endReached && !stopTimeEnds;
     if (ahead && !unreachable) {
-        double end = tEnd;
+        double end = endReached ? tEnd : INFINITY;
         if (m.stopTimeDefined != 0 && m.stopTime < end) {
             end = m.stopTime;
         }
-        const double steps = (end - clock) / m.stepSize + 2.0;
+        const double steps = (end - clock) / step + 2.0;
         if (!(steps <= session.stepsLeft)) {
             return;
         }
         session.stepsLeft -= steps;
     }
+    importer.lastFormat = nullptr;
     const fmi2Status status = fmi2DoStep(c, point, size, noSetPrior);
     require(status == fmi2OK || status == fmi2Error, "fmi2DoStep says OK or Error");
     require(importer.messages - messagesBefore == (status == fmi2Error ? 1 : 0),
@@ -374,6 +382,19 @@ void doStep(Input& in, Session& session, Slot* slot, fmi2Component c) {
     if (!ahead || unreachable) {
         require(sameBits(m.time, clock), "no step when the interval ends behind or never");
         require(status == (unreachable ? fmi2Error : fmi2OK), "refused only when unreachable");
+    }
+    if (unreachable) {
+        require(isLast(hallblock::Refusal::unreachableIntervalEnd),
+                "an unreachable end is refused as such");
+    } else if (status == fmi2Error) {
+        require(isLast(hallblock::Refusal::stopTimeExceeded),
+                "any other refusal is the stop time's");
+        require(m.stopTimeDefined != 0 && m.time > m.stopTime, "refused only past the stop time");
+    } else if (ahead) {
+        require(!(tEnd > m.time), "a step that is not refused reaches the interval end");
+    }
+    if (ahead && !endReached && !unreachable) {
+        require(status == fmi2Error, "an end the clock never reaches ends at the stop time");
     }
     if (slot != nullptr) {
         require(m.time >= clock, "the clock never runs back");

@@ -1,13 +1,17 @@
 # The Debian packages the project needs, in one place; sourced by the scripts.
 #
-#   build: compile the library, package hallblock.fmu (with the Windows DLL),
-#          build cosim and the tests, draw the plot
-#   test:  everything scripts/test.sh runs on top: clang with its sanitizer and
-#          fuzzer runtimes, the schema check, wine for the Windows binary
+#   fmu_packages:  the lean build: the library, hallblock.fmu and cosim
+#                  (cmake -DBUILD_TESTING=OFF)
+#   demo_packages: scripts/simulate.sh: the above, the Windows binary in the
+#                  package and the plot
+#   test_packages: scripts/test.sh and CI: the above, the test frameworks,
+#                  clang with its sanitizer and fuzzer runtimes, valgrind, the
+#                  schema check, the formatting check, wine for the Windows binary
 
-build_packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev valgrind
-                libzip-dev libxml2-dev gnuplot-nox g++-mingw-w64-x86-64)
-test_packages=("${build_packages[@]}" clang libclang-rt-14-dev llvm libxml2-utils wine wine64)
+fmu_packages=(cmake ninja-build g++ libzip-dev libxml2-dev)
+demo_packages=("${fmu_packages[@]}" g++-mingw-w64-x86-64 gnuplot-nox)
+test_packages=("${demo_packages[@]}" libgtest-dev libgmock-dev libbenchmark-dev valgrind
+               clang libclang-rt-14-dev llvm libxml2-utils clang-format wine wine64)
 
 # Installs the missing ones of the given packages when run as root; otherwise
 # prints the apt-get line to run and fails.

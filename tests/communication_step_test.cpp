@@ -3,11 +3,25 @@
 #include <string>
 
 #include "fixture.h"
+#include "fmi/messages.h"
 
 namespace {
 
 using namespace hallblock;
 using CommunicationStepTest = ImporterTest;
+
+const char* const pastStopTime = messageFormat(Refusal::stopTimeExceeded);
+const char* const unreachable = messageFormat(Refusal::unreachableIntervalEnd);
+
+void expectStepRefusal(const importer::LogEntry& entry, const char* format,
+                       const std::string& message) {
+    EXPECT_EQ(entry.environment, nullptr);
+    EXPECT_EQ(entry.instanceName, "hallblock");
+    EXPECT_EQ(entry.status, fmi2Error);
+    EXPECT_EQ(entry.category, "error");
+    EXPECT_EQ(entry.format, format);
+    EXPECT_EQ(entry.message, message);
+}
 
 std::string digits(double x) {
     char text[40];
@@ -66,13 +80,7 @@ TEST_F(CommunicationStepTest, RefusesOnceTheClockIsPastTheStopTime) {
     EXPECT_EQ(importer::hex(recordOf(c).time), importer::hex(clockAfter(6)));
     EXPECT_EQ(recordOf(c).time, 0.060000000000000005);
     ASSERT_EQ(record.log.size(), 1u);
-    const importer::LogEntry& entry = record.log[0];
-    EXPECT_EQ(entry.environment, nullptr);
-    EXPECT_EQ(entry.instanceName, "hallblock");
-    EXPECT_EQ(entry.status, fmi2Error);
-    EXPECT_EQ(entry.category, "error");
-    EXPECT_EQ(entry.format, "Exceeded model finish time: %g > %g\n");
-    EXPECT_EQ(entry.message, "Exceeded model finish time: 0.06 > 0.05\n");
+    expectStepRefusal(record.log[0], pastStopTime, importer::formatted(pastStopTime, 0.06, 0.05));
 
     // Steps already taken stay taken, and a further call is refused at once.
     const std::vector<double> after = table(c);
@@ -93,33 +101,76 @@ TEST_F(CommunicationStepTest, TheStopTimeIsTestedOnTheClockBeforeEachStep) {
     EXPECT_TRUE(record.log.empty());
 }
 
-// An interval end that the clock can never reach is refused before any step,
-// where the loop would otherwise never end.
+// An interval end that the clock can never reach, with no stop time that the
+// clock gets past first, is refused before any step, where the loop would
+// otherwise never end.
 TEST_F(CommunicationStepTest, RefusesAnUnreachableIntervalEnd) {
     const struct {
         double point, size;
-        const char* message;
+        bool stopTimeDefined;
+        double stopTime;
+        double tEnd; // as the message gives it
     } cases[] = {
-        {0.0, INFINITY, "Unreachable communication interval end: inf from model time 0\n"},
-        {INFINITY, 1.0, "Unreachable communication interval end: inf from model time 0\n"},
-        {0.0, 1e20, "Unreachable communication interval end: 1e+20 from model time 0\n"},
-        {1e15, 0.5, "Unreachable communication interval end: 1e+15 from model time 0\n"},
+        {0.0, INFINITY, false, 0.0, INFINITY},
+        {INFINITY, 1.0, false, 0.0, INFINITY},
+        {0.0, 1e20, false, 0.0, 1e20},
+        {1e15, 0.5, false, 0.0, 1e15},
+        // Stop times the clock never gets past bound nothing.
+        {0.0, INFINITY, true, 1e20, INFINITY},
+        {0.0, 1e20, true, INFINITY, 1e20},
+        {0.0, INFINITY, true, NAN, INFINITY},
     };
     for (const auto& k : cases) {
-        SCOPED_TRACE(k.message);
+        SCOPED_TRACE(testing::Message() << k.point << " + " << k.size << ", stop time "
+                                        << (k.stopTimeDefined ? k.stopTime : NAN));
         record.clear();
-        fmi2Component c = initialized(true, 100.0);
+        fmi2Component c = initialized(k.stopTimeDefined, k.stopTime);
         const std::vector<double> before = table(c);
         EXPECT_EQ(fmu.fmi2DoStep(c, k.point, k.size, fmi2True), fmi2Error);
         EXPECT_EQ(table(c), before);
         EXPECT_EQ(recordOf(c).time, 0.0);
         ASSERT_EQ(record.log.size(), 1u);
-        EXPECT_EQ(record.log[0].environment, nullptr);
-        EXPECT_EQ(record.log[0].instanceName, "hallblock");
-        EXPECT_EQ(record.log[0].status, fmi2Error);
-        EXPECT_EQ(record.log[0].category, "error");
-        EXPECT_EQ(record.log[0].message, k.message);
+        expectStepRefusal(record.log[0], unreachable,
+                          importer::formatted(unreachable, k.tEnd, 0.0));
     }
+}
+
+// A stop time the clock gets past ends the loop: an infinite or unreachable
+// interval end then runs the steps up to it and is refused there, like any
+// interval that ends beyond the stop time.
+TEST_F(CommunicationStepTest, TheStopTimeBoundsAnUnreachableIntervalEnd) {
+    const struct {
+        double point, size;
+        double stopTime;
+        int steps;
+    } cases[] = {
+        {0.0, INFINITY, 0.05, 6},
+        {0.0, 1e20, 0.05, 6},
+        {INFINITY, 1.0, 0.05, 6},
+        {0.0, INFINITY, 0.0, 1},
+        // Already past it: refused before any step.
+        {0.0, INFINITY, -1.0, 0},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << k.point << " + " << k.size << ", stop time " << k.stopTime);
+        record.clear();
+        fmi2Component c = initialized(true, k.stopTime);
+        EXPECT_EQ(fmu.fmi2DoStep(c, k.point, k.size, fmi2True), fmi2Error);
+        EXPECT_EQ(importer::hex(recordOf(c).time), importer::hex(clockAfter(k.steps)));
+        ASSERT_EQ(record.log.size(), 1u);
+        expectStepRefusal(record.log[0], pastStopTime,
+                          importer::formatted(pastStopTime, clockAfter(k.steps), k.stopTime));
+        // And so is the next such call, before any step.
+        EXPECT_EQ(fmu.fmi2DoStep(c, k.point, k.size, fmi2True), fmi2Error);
+        EXPECT_EQ(importer::hex(recordOf(c).time), importer::hex(clockAfter(k.steps)));
+        ASSERT_EQ(record.log.size(), 2u);
+        EXPECT_EQ(record.log[1].format, pastStopTime);
+    }
+    // Six steps for the stop time 0.05, as the clock's additions round.
+    fmi2Component c = initialized(true, 0.05);
+    EXPECT_EQ(fmu.fmi2DoStep(c, 0.0, INFINITY, fmi2True), fmi2Error);
+    EXPECT_EQ(recordOf(c).time, 0.060000000000000005);
 }
 
 TEST_F(CommunicationStepTest, TheFirstSlopeIsTheLastEvaluatedDerivative) {

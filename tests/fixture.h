@@ -14,7 +14,7 @@
 #include "model/variables.h"
 
 class ImporterTest : public ::testing::Test {
-protected:
+  protected:
     importer::Library& fmu = importer::builtLibrary();
     importer::Recorder& record = importer::recorder();
 
@@ -32,8 +32,7 @@ protected:
     // A co-simulation instance with the right GUID, freed after the test.
     fmi2Component instantiate(const char* location = "file:///tmp/hallblock/resources") {
         fmi2Component c = fmu.fmi2Instantiate("room", fmi2CoSimulation, hallblock::modelGuid,
-                                              location, &importer::callbacks, fmi2False,
-                                              fmi2False);
+                                              location, &importer::callbacks, fmi2False, fmi2False);
         if (c != nullptr) {
             instances_.push_back(c);
         }
@@ -86,7 +85,7 @@ protected:
         return t;
     }
 
-private:
+  private:
     std::vector<fmi2Component> instances_;
 };
 

@@ -129,6 +129,15 @@ void freeMemory(void* obj) {
     std::free(obj);
 }
 
+std::string formatted(const char* format, ...) {
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    return text;
+}
+
 const fmi2CallbackFunctions callbacks = {logger, allocateMemory, freeMemory, nullptr,
                                          const_cast<fmi2CallbackFunctions*>(&callbacks)};
 

@@ -16,7 +16,7 @@ namespace importer {
 
 // The library under test, loaded the way an importer loads it.
 class Library {
-public:
+  public:
     explicit Library(const std::string& path);
     ~Library();
     Library(const Library&) = delete;
@@ -26,7 +26,7 @@ public:
     HALLBLOCK_FMI2_FUNCTIONS(HALLBLOCK_IMPORTER_POINTER)
 #undef HALLBLOCK_IMPORTER_POINTER
 
-private:
+  private:
     void* handle_ = nullptr;
 };
 
@@ -64,6 +64,9 @@ void freeMemory(void* obj);
 // Callbacks with the recording logger and the counting allocator; the
 // environment is this record's own address, so tests can tell it from null.
 extern const fmi2CallbackFunctions callbacks;
+
+// A message as an importer shows it: `format` with its arguments.
+std::string formatted(const char* format, ...);
 
 // Formats a double so that equal strings mean equal bits.
 std::string hex(double x);

@@ -3,15 +3,26 @@
 
 #include "c_importer.h"
 #include "fixture.h"
+#include "fmi/messages.h"
 
 namespace {
 
+using hallblock::messageFormat;
+using hallblock::Refusal;
 using InstantiateTest = ImporterTest;
+
+const char* const missingName = messageFormat(Refusal::missingInstanceName);
+const char* const missingMemory = messageFormat(Refusal::missingMemoryCallback);
+const char* const missingGuid = messageFormat(Refusal::missingGuid);
+const char* const wrongGuid = messageFormat(Refusal::wrongGuid);
+const char* const noMemoryForRecord = messageFormat(Refusal::outOfMemoryForInstance);
+const char* const noMemoryForName = messageFormat(Refusal::outOfMemoryForName);
+const char* const notCoSimulation = messageFormat(Refusal::notCoSimulation);
 
 const fmi2CallbackFunctions noLogger = {nullptr, importer::allocateMemory, importer::freeMemory,
                                         nullptr, nullptr};
-const fmi2CallbackFunctions noAllocate = {importer::logger, nullptr, importer::freeMemory,
-                                          nullptr, const_cast<fmi2CallbackFunctions*>(&noAllocate)};
+const fmi2CallbackFunctions noAllocate = {importer::logger, nullptr, importer::freeMemory, nullptr,
+                                          const_cast<fmi2CallbackFunctions*>(&noAllocate)};
 const fmi2CallbackFunctions noFree = {importer::logger, importer::allocateMemory, nullptr, nullptr,
                                       const_cast<fmi2CallbackFunctions*>(&noFree)};
 
@@ -67,7 +78,7 @@ TEST_F(InstantiateTest, WithoutCallbacksOrLoggerNothingIsCalled) {
     EXPECT_TRUE(record.log.empty());
 }
 
-struct Refusal {
+struct RefusalCase {
     const char* label;
     const char* instanceName;
     int type; // the fmuType argument, passed as a C importer passes it
@@ -90,47 +101,40 @@ const std::string upperGuid = [] {
     }
     return guid;
 }();
-const std::string wrongHalf = "fmi2Instantiate: Wrong GUID " + halfGuid + ". Expected " +
-                              hallblock::modelGuid + ".";
-const std::string wrongUpper = "fmi2Instantiate: Wrong GUID " + upperGuid + ". Expected " +
-                               hallblock::modelGuid + ".";
+const std::string wrongHalf =
+    importer::formatted(wrongGuid, halfGuid.c_str(), hallblock::modelGuid);
+const std::string wrongUpper =
+    importer::formatted(wrongGuid, upperGuid.c_str(), hallblock::modelGuid);
 
 TEST_F(InstantiateTest, EveryRefusalIsLoggedAsTheTableGivesIt) {
     const char* guid = hallblock::modelGuid;
     const auto* ok = &importer::callbacks;
-    const Refusal refusals[] = {
-        {"null name", nullptr, fmi2CoSimulation, guid, ok, false, "?", "Missing instance name.",
-         "Missing instance name."},
-        {"empty name", "", fmi2CoSimulation, guid, ok, false, "?", "Missing instance name.",
-         "Missing instance name."},
+    const RefusalCase refusals[] = {
+        {"null name", nullptr, fmi2CoSimulation, guid, ok, false, "?", missingName, missingName},
+        {"empty name", "", fmi2CoSimulation, guid, ok, false, "?", missingName, missingName},
         // The name is tested before the memory callbacks.
         {"empty name, no allocator", "", fmi2CoSimulation, guid, &noAllocate, false, "?",
-         "Missing instance name.", "Missing instance name."},
+         missingName, missingName},
         {"no allocateMemory", "room", fmi2CoSimulation, guid, &noAllocate, true, "room",
-         "fmi2Instantiate: Missing memory callback function.",
-         "fmi2Instantiate: Missing memory callback function."},
-        {"no freeMemory", "room", fmi2CoSimulation, guid, &noFree, true, "room",
-         "fmi2Instantiate: Missing memory callback function.",
-         "fmi2Instantiate: Missing memory callback function."},
-        {"null GUID", "room", fmi2CoSimulation, nullptr, ok, true, "room",
-         "fmi2Instantiate: Missing GUID.", "fmi2Instantiate: Missing GUID."},
-        {"empty GUID", "room", fmi2CoSimulation, "", ok, true, "room",
-         "fmi2Instantiate: Missing GUID.", "fmi2Instantiate: Missing GUID."},
-        {"half the GUID", "room", fmi2CoSimulation, halfGuid.c_str(), ok, false, "room",
-         "fmi2Instantiate: Wrong GUID %s. Expected %s.", wrongHalf.c_str()},
+         missingMemory, missingMemory},
+        {"no freeMemory", "room", fmi2CoSimulation, guid, &noFree, true, "room", missingMemory,
+         missingMemory},
+        {"null GUID", "room", fmi2CoSimulation, nullptr, ok, true, "room", missingGuid,
+         missingGuid},
+        {"empty GUID", "room", fmi2CoSimulation, "", ok, true, "room", missingGuid, missingGuid},
+        {"half the GUID", "room", fmi2CoSimulation, halfGuid.c_str(), ok, false, "room", wrongGuid,
+         wrongHalf.c_str()},
         {"GUID in upper case", "room", fmi2CoSimulation, upperGuid.c_str(), ok, false, "room",
-         "fmi2Instantiate: Wrong GUID %s. Expected %s.", wrongUpper.c_str()},
+         wrongGuid, wrongUpper.c_str()},
         // The GUID is tested before the type.
         {"wrong GUID for model exchange", "room", fmi2ModelExchange, halfGuid.c_str(), ok, false,
-         "room", "fmi2Instantiate: Wrong GUID %s. Expected %s.", wrongHalf.c_str()},
-        {"model exchange", "room", fmi2ModelExchange, guid, ok, false, "room",
-         "FMU can only be used for Co-Simulation, not for Model Exchange",
-         "FMU can only be used for Co-Simulation, not for Model Exchange"},
-        {"unknown type", "room", unknownType, guid, ok, false, "room",
-         "FMU can only be used for Co-Simulation, not for Model Exchange",
-         "FMU can only be used for Co-Simulation, not for Model Exchange"},
+         "room", wrongGuid, wrongHalf.c_str()},
+        {"model exchange", "room", fmi2ModelExchange, guid, ok, false, "room", notCoSimulation,
+         notCoSimulation},
+        {"unknown type", "room", unknownType, guid, ok, false, "room", notCoSimulation,
+         notCoSimulation},
     };
-    for (const Refusal& r : refusals) {
+    for (const RefusalCase& r : refusals) {
         SCOPED_TRACE(r.label);
         record.clear();
         EXPECT_EQ(instantiateWithTypeValue(fmu.fmi2Instantiate, r.instanceName, r.type, r.guid,
@@ -138,8 +142,8 @@ TEST_F(InstantiateTest, EveryRefusalIsLoggedAsTheTableGivesIt) {
                   nullptr);
         ASSERT_EQ(record.log.size(), 1u);
         const importer::LogEntry& entry = record.log[0];
-        const void* environment = r.componentEnvironment ? r.functions->componentEnvironment
-                                                         : nullptr;
+        const void* environment =
+            r.componentEnvironment ? r.functions->componentEnvironment : nullptr;
         EXPECT_EQ(entry.environment, environment);
         EXPECT_EQ(entry.instanceName, r.loggedName);
         EXPECT_EQ(entry.status, fmi2Error);
@@ -151,8 +155,8 @@ TEST_F(InstantiateTest, EveryRefusalIsLoggedAsTheTableGivesIt) {
 }
 
 TEST_F(InstantiateTest, ModelExchangeBuildsTheRecordThenGivesItAllBack) {
-    EXPECT_EQ(fmu.fmi2Instantiate("room", fmi2ModelExchange, hallblock::modelGuid,
-                                  "file:///C:/res", &importer::callbacks, fmi2False, fmi2False),
+    EXPECT_EQ(fmu.fmi2Instantiate("room", fmi2ModelExchange, hallblock::modelGuid, "file:///C:/res",
+                                  &importer::callbacks, fmi2False, fmi2False),
               nullptr);
     EXPECT_EQ(record.allocations, 3u);
     EXPECT_TRUE(record.liveBlocks.empty());
@@ -164,17 +168,17 @@ TEST_F(InstantiateTest, FailedAllocationsAreReportedAndLeaveNothingBehind) {
         std::size_t failAt;
         const char* message; // null: the instance is created without a path
     } cases[] = {
-        {1, "fmi2Instantiate: Out of memory while allocating model instance"},
-        {2, "fmi2Instantiate: Out of memory while allocating instance name"},
+        {1, noMemoryForRecord},
+        {2, noMemoryForName},
         {3, nullptr},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.failAt);
         record.clear();
         record.failAt = k.failAt;
-        fmi2Component c = fmu.fmi2Instantiate("room", fmi2CoSimulation, hallblock::modelGuid,
-                                              "file:///C:/res", &importer::callbacks, fmi2False,
-                                              fmi2False);
+        fmi2Component c =
+            fmu.fmi2Instantiate("room", fmi2CoSimulation, hallblock::modelGuid, "file:///C:/res",
+                                &importer::callbacks, fmi2False, fmi2False);
         if (k.message == nullptr) {
             ASSERT_NE(c, nullptr);
             EXPECT_TRUE(record.log.empty());
@@ -208,8 +212,7 @@ TEST_F(InstantiateTest, FreeGivesEveryBlockBackAndAcceptsNull) {
     for (const char* location : {"file:///C:/res", "", static_cast<const char*>(nullptr)}) {
         record.clear();
         fmi2Component c = fmu.fmi2Instantiate("room", fmi2CoSimulation, hallblock::modelGuid,
-                                              location, &importer::callbacks, fmi2False,
-                                              fmi2False);
+                                              location, &importer::callbacks, fmi2False, fmi2False);
         ASSERT_NE(c, nullptr);
         fmu.fmi2FreeInstance(c);
         EXPECT_TRUE(record.liveBlocks.empty());

@@ -8,7 +8,7 @@
 namespace {
 
 class ResourceLocationTest : public ::testing::Test {
-protected:
+  protected:
     hallblock::ModelInstance instance{};
 
     void SetUp() override {
@@ -50,9 +50,9 @@ TEST_F(ResourceLocationTest, TurnsLocationsIntoBackslashPaths) {
         {"a%zzb", "a%zzb\\"},
         {"a%4zb", "a%4zb\\"},
         {"%41%62c", "Abc\\"},
-        {"x%2Fy", "x/y\\"},   // a decoded slash stays a slash
-        {"x%5C", "x\\"},      // a decoded backslash at the end is not doubled
-        {"x%00y", "x"},       // a decoded zero byte ends the string
+        {"x%2Fy", "x/y\\"}, // a decoded slash stays a slash
+        {"x%5C", "x\\"},    // a decoded backslash at the end is not doubled
+        {"x%00y", "x"},     // a decoded zero byte ends the string
         {"x%c3%a9", "x\xc3\xa9\\"},
         {"x%\xc3\xa9", "x%\xc3\xa9\\"}, // bytes above 127 are no digits
         // The prefix tests are case-sensitive.

@@ -11,10 +11,10 @@ TEST_F(RoomModelTest, SetupWritesTheDefaultsAndNothingElse) {
     fmi2Component c = instantiate();
     ASSERT_EQ(fmu.fmi2SetupExperiment(c, fmi2False, 0.0, 0.0, fmi2False, 0.0), fmi2OK);
     const std::vector<double> v = table(c);
-    const double defaults[] = {273.0, 47.0, 1.0, 40.0, 100.0, 2.5, 1210.0,
-                               290.0, 278.0, 10.5, 0.35, 87725000.0};
+    const double defaults[] = {273.0,  47.0,  1.0,   40.0, 100.0, 2.5,
+                               1210.0, 290.0, 278.0, 10.5, 0.35,  87725000.0};
     for (fmi2ValueReference vr = 0; vr < valueCount; ++vr) {
-        const double expected = vr <= initialHeat ? defaults[vr]
+        const double expected = vr <= initialHeat  ? defaults[vr]
                                 : vr == storedHeat ? 87725000.0
                                                    : 0.0;
         EXPECT_EQ(importer::hex(v[vr]), importer::hex(expected)) << "entry " << vr;
@@ -70,8 +70,7 @@ TEST_F(RoomModelTest, BaseAndOutdoorDefaultsActOnlyThroughInitialization) {
     set(c, referenceTemperature, 270.0);
     fmu.fmi2DoStep(c, 0.01, 0.01, fmi2True);
     EXPECT_EQ(get(c, supplyTemperature), 270.0);
-    EXPECT_EQ(get(c, roomTemperatureOutput),
-              get(c, roomTemperature) - 270.0);
+    EXPECT_EQ(get(c, roomTemperatureOutput), get(c, roomTemperature) - 270.0);
 }
 
 TEST_F(RoomModelTest, DivisionsByZeroFollowTheFloatingPointRules) {
@@ -81,11 +80,13 @@ TEST_F(RoomModelTest, DivisionsByZeroFollowTheFloatingPointRules) {
         ValueReference entry;
         double expected;
     } cases[] = {
+        // clang-format off
         {floorArea, 0.0, roomTemperature, HUGE_VAL},
         {wallFactorR, 0.0, wallHeatFlow, -HUGE_VAL},
         {wallFactorG, 0.0, wallHeatFlow, -0.0},
         {heaterFactorA, 0.0, heaterHeatFlow, -0.0},
         {heaterFactorB, 0.0, heaterHeatFlow, -0.0},
+        // clang-format on
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(variables[k.parameter].name);

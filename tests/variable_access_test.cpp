@@ -120,7 +120,8 @@ TEST_F(VariableAccessTest, BadRequestsTouchNothing) {
     const fmi2ValueReference bad[] = {floorArea, 28};
     const fmi2ValueReference huge[] = {floorArea, 0xFFFFFFFFu};
     const fmi2ValueReference good[] = {floorArea, roomHeight};
-    for (const fmi2ValueReference* vr : {bad, huge, static_cast<const fmi2ValueReference*>(nullptr)}) {
+    for (const fmi2ValueReference* vr :
+         {bad, huge, static_cast<const fmi2ValueReference*>(nullptr)}) {
         fmi2Real reals[2] = {-1.0, -1.0};
         fmi2Integer integers[2] = {-1, -1};
         fmi2Boolean booleans[2] = {-1, -1};

@@ -8,12 +8,14 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "fmi/messages.h"
 #include "fmi/model_identity.h"
 #include "fmi/model_instance.h"
 #include "importer.h"
@@ -21,7 +23,13 @@
 
 namespace {
 
+using hallblock::Refusal;
+
 int failures = 0;
+
+const char* messageOf(Refusal refusal) {
+    return hallblock::messageFormat(refusal);
+}
 
 void expect(bool ok, const std::string& what) {
     if (!ok) {
@@ -80,25 +88,21 @@ void checkRefusals(importer::Library& fmu) {
         const char* format;
         std::string message;
     } refusals[] = {
-        {"empty name", "", fmi2CoSimulation, guid, ok, 0, false, "?", "Missing instance name.",
-         "Missing instance name."},
+        {"empty name", "", fmi2CoSimulation, guid, ok, 0, false, "?",
+         messageOf(Refusal::missingInstanceName), messageOf(Refusal::missingInstanceName)},
         {"no allocateMemory", "room", fmi2CoSimulation, guid, &noAllocate, 0, true, "room",
-         "fmi2Instantiate: Missing memory callback function.",
-         "fmi2Instantiate: Missing memory callback function."},
+         messageOf(Refusal::missingMemoryCallback), messageOf(Refusal::missingMemoryCallback)},
         {"null GUID", "room", fmi2CoSimulation, nullptr, ok, 0, true, "room",
-         "fmi2Instantiate: Missing GUID.", "fmi2Instantiate: Missing GUID."},
+         messageOf(Refusal::missingGuid), messageOf(Refusal::missingGuid)},
         {"half the GUID", "room", fmi2CoSimulation, wrongGuid.c_str(), ok, 0, false, "room",
-         "fmi2Instantiate: Wrong GUID %s. Expected %s.",
-         "fmi2Instantiate: Wrong GUID " + wrongGuid + ". Expected " + guid + "."},
+         messageOf(Refusal::wrongGuid),
+         importer::formatted(messageOf(Refusal::wrongGuid), wrongGuid.c_str(), guid)},
         {"model exchange", "room", fmi2ModelExchange, guid, ok, 0, false, "room",
-         "FMU can only be used for Co-Simulation, not for Model Exchange",
-         "FMU can only be used for Co-Simulation, not for Model Exchange"},
+         messageOf(Refusal::notCoSimulation), messageOf(Refusal::notCoSimulation)},
         {"no memory for the record", "room", fmi2CoSimulation, guid, ok, 1, true, "room",
-         "fmi2Instantiate: Out of memory while allocating model instance",
-         "fmi2Instantiate: Out of memory while allocating model instance"},
+         messageOf(Refusal::outOfMemoryForInstance), messageOf(Refusal::outOfMemoryForInstance)},
         {"no memory for the name", "room", fmi2CoSimulation, guid, ok, 2, true, "room",
-         "fmi2Instantiate: Out of memory while allocating instance name",
-         "fmi2Instantiate: Out of memory while allocating instance name"},
+         messageOf(Refusal::outOfMemoryForName), messageOf(Refusal::outOfMemoryForName)},
     };
     importer::Recorder& record = importer::recorder();
     for (const auto& r : refusals) {
@@ -114,27 +118,34 @@ void checkRefusals(importer::Library& fmu) {
     }
 }
 
+// The stop time 0.05 ends an interval of 0.1, and an infinite one alike.
 void checkStopTime(importer::Library& fmu) {
     importer::Recorder& record = importer::recorder();
-    record.clear();
-    const fmi2Component c =
-        fmu.fmi2Instantiate("room", fmi2CoSimulation, hallblock::modelGuid, nullptr,
-                            &importer::callbacks, fmi2False, fmi2False);
-    expect(c != nullptr, "instantiate for the stop time");
-    if (c == nullptr) {
-        return;
+    for (const double size : {0.1, static_cast<double>(INFINITY)}) {
+        const std::string label = "stop time, interval " + std::to_string(size);
+        record.clear();
+        const fmi2Component c =
+            fmu.fmi2Instantiate("room", fmi2CoSimulation, hallblock::modelGuid, nullptr,
+                                &importer::callbacks, fmi2False, fmi2False);
+        expect(c != nullptr, label + ": instantiated");
+        if (c == nullptr) {
+            return;
+        }
+        expect(fmu.fmi2SetupExperiment(c, fmi2False, 0.0, 0.0, fmi2True, 0.05) == fmi2OK,
+               label + ": fmi2SetupExperiment");
+        expect(fmu.fmi2EnterInitializationMode(c) == fmi2OK,
+               label + ": fmi2EnterInitializationMode");
+        expect(fmu.fmi2ExitInitializationMode(c) == fmi2OK, label + ": fmi2ExitInitializationMode");
+        expect(fmu.fmi2DoStep(c, 0.0, size, fmi2True) == fmi2Error,
+               label + ": fmi2DoStep past the stop time");
+        // Six steps: the clock reaches 0.05 after five and is not yet past it.
+        expectEqual(importer::hex(recordOf(c).time), importer::hex(0.060000000000000005),
+                    label + ": clock after the refusal");
+        const char* pastStopTime = messageOf(Refusal::stopTimeExceeded);
+        expectOneError(label, nullptr, "hallblock", pastStopTime,
+                       importer::formatted(pastStopTime, 0.06, 0.05));
+        fmu.fmi2FreeInstance(c);
     }
-    expect(fmu.fmi2SetupExperiment(c, fmi2False, 0.0, 0.0, fmi2True, 0.05) == fmi2OK,
-           "fmi2SetupExperiment");
-    expect(fmu.fmi2EnterInitializationMode(c) == fmi2OK, "fmi2EnterInitializationMode");
-    expect(fmu.fmi2ExitInitializationMode(c) == fmi2OK, "fmi2ExitInitializationMode");
-    expect(fmu.fmi2DoStep(c, 0.0, 0.1, fmi2True) == fmi2Error, "fmi2DoStep past the stop time");
-    // Six steps: the clock reaches 0.05 after five and is not yet past it.
-    expectEqual(importer::hex(recordOf(c).time), importer::hex(0.060000000000000005),
-                "clock after the refusal");
-    expectOneError("stop time", nullptr, "hallblock", "Exceeded model finish time: %g > %g\n",
-                   "Exceeded model finish time: 0.06 > 0.05\n");
-    fmu.fmi2FreeInstance(c);
 }
 
 std::string resourcePath(importer::Library& fmu, const std::string& location) {

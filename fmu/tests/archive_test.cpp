@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <map>
 #include <set>
+#include <sstream>
 
+#include "fmi/messages.h"
 #include "fmi/model_identity.h"
 #include "importer.h"
 #include "model/variables.h"
@@ -52,7 +54,7 @@ TEST(Archive, EntriesAreSortedFilesWithRelativeForwardSlashNames) {
 TEST(Archive, HoldsTheModelDescriptionBinariesDocumentationLicenceAndSources) {
     const Unpacked& p = unpacked();
     std::set<std::string> expected = {"modelDescription.xml", "binaries/linux64/hallblock.so",
-                                      "documentation/index.html",
+                                      "documentation/index.html", "documentation/trajectory.svg",
                                       "documentation/licenses/LICENSE.txt"};
     if (HALLBLOCK_FMU_HAS_WIN64) {
         expected.insert("binaries/win64/hallblock.dll");
@@ -136,6 +138,37 @@ TEST(ModelDescription, DeclaresEveryUnitUsedWithItsSiBaseUnits) {
         declaredUnits.insert(unit.first);
     }
     EXPECT_EQ(used, declaredUnits);
+}
+
+// Tools may show the absolute temperatures in degrees Celsius; differences
+// of temperature keep their kelvin.
+TEST(ModelDescription, DeclaresDegreesCelsiusForTheAbsoluteTemperatures) {
+    const Element& md = unpacked().modelDescription;
+    for (const Element* unit : md.child("UnitDefinitions").all("Unit")) {
+        SCOPED_TRACE((*unit)["name"]);
+        const std::vector<const Element*> display = unit->all("DisplayUnit");
+        if ((*unit)["name"] != "K") {
+            EXPECT_TRUE(display.empty());
+            continue;
+        }
+        ASSERT_EQ(display.size(), 1u);
+        EXPECT_EQ((*display[0])["name"], "degC");
+        EXPECT_EQ(std::strtod((*display[0])["offset"].c_str(), nullptr), -273.15);
+        // The standard's default factor is 1.
+        EXPECT_TRUE(!display[0]->has("factor") || (*display[0])["factor"] == "1");
+    }
+    std::set<std::string> inCelsius;
+    for (const package::Declared& v : declaredVariables(md)) {
+        if (v.real->has("displayUnit")) {
+            EXPECT_EQ((*v.real)["displayUnit"], "degC") << v.name;
+            inCelsius.insert(v.name);
+        }
+    }
+    const std::set<std::string> expected = {"baseTemperature",           "initialRoomTemperature",
+                                            "outdoorTemperatureDefault", "referenceTemperature",
+                                            "supplyTemperature",         "roomTemperature",
+                                            "outdoorTemperature"};
+    EXPECT_EQ(inCelsius, expected);
 }
 
 TEST(ModelDescription, DeclaresTheOneLogCategory) {
@@ -265,9 +298,12 @@ TEST(ModelDescription, ProposesTheExperimentOfTheReferenceRun) {
 TEST(Documentation, TabulatesEveryVariableAndGivesTheCompileCommand) {
     const Unpacked& p = unpacked();
     const std::vector<package::Declared> variables = declaredVariables(p.modelDescription);
-    const std::vector<std::string> names = package::htmlTableColumn(p.documentation, 2);
-    const std::vector<std::string> units = package::htmlTableColumn(p.documentation, 4);
-    const std::vector<std::string> starts = package::htmlTableColumn(p.documentation, 5);
+    const std::vector<std::string> names =
+        package::htmlTableColumn(p.documentation, "variables", 2);
+    const std::vector<std::string> units =
+        package::htmlTableColumn(p.documentation, "variables", 4);
+    const std::vector<std::string> starts =
+        package::htmlTableColumn(p.documentation, "variables", 5);
     ASSERT_EQ(names.size(), variables.size());
     ASSERT_EQ(units.size(), variables.size());
     ASSERT_EQ(starts.size(), variables.size());
@@ -283,6 +319,106 @@ TEST(Documentation, TabulatesEveryVariableAndGivesTheCompileCommand) {
          p.modelDescription.child("CoSimulation").child("SourceFiles").all("File")) {
         EXPECT_NE(command.find(" " + (*file)["name"]), std::string::npos) << (*file)["name"];
     }
+}
+
+TEST(Documentation, NamesEveryRefusalWithItsMessage) {
+    const std::string& html = unpacked().documentation;
+    const std::vector<std::string> calls = package::htmlTableColumn(html, "refusals", 1);
+    const std::vector<std::string> messages = package::htmlTableColumn(html, "refusals", 5);
+    ASSERT_EQ(messages.size(), std::size(hallblock::refusalMessages));
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        const hallblock::RefusalMessage& entry = hallblock::refusalMessages[i];
+        // A line feed shown as in a C string.
+        std::string format = entry.format;
+        if (endsWith(format, "\n")) {
+            format = format.substr(0, format.size() - 1) + "\\n";
+        }
+        EXPECT_EQ(messages[i], format);
+        EXPECT_EQ(calls[i], entry.function);
+    }
+}
+
+TEST(Documentation, TabulatesWhatAnImporterMustKnow) {
+    const std::string& html = unpacked().documentation;
+    const std::vector<std::string> calls = package::htmlTableColumn(html, "contract", 1);
+    const std::vector<std::string> advice = package::htmlTableColumn(html, "contract", 3);
+    ASSERT_EQ(calls.size(), advice.size());
+    std::string all;
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        EXPECT_FALSE(advice[i].empty()) << calls[i];
+        all += calls[i] + "\n";
+    }
+    for (const char* call :
+         {"fmi2SetupExperiment", "fmi2ExitInitializationMode", "fmi2Reset", "fmi2DoStep",
+          "fmi2SetReal", "fmi2GetStatus", "fmi2GetStringStatus", "fmi2SetDebugLogging"}) {
+        EXPECT_NE(all.find(call), std::string::npos) << call;
+    }
+}
+
+// The picture of the documentation, read back through its axes, gives the
+// room temperature that the archive's binary computes over the default
+// experiment, at every communication point.
+TEST(Documentation, ShowsTheRoomTemperatureOfTheDefaultExperiment) {
+    const Unpacked& p = unpacked();
+    EXPECT_EQ(package::htmlAttributes(p.documentation, "img", "src"),
+              std::vector<std::string>{"trajectory.svg"});
+    const Element svg = package::readXml(p.folder + "/documentation/trajectory.svg");
+    // The grid: 275, 280, 285 and 290 K from the bottom up, a line each hour.
+    std::vector<double> levels, hours;
+    for (const Element* line : svg.all("line")) {
+        if ((*line)["stroke"] != "#ddd") {
+            continue;
+        }
+        if ((*line)["y1"] == (*line)["y2"]) {
+            levels.push_back(std::strtod((*line)["y1"].c_str(), nullptr));
+        } else {
+            hours.push_back(std::strtod((*line)["x1"].c_str(), nullptr));
+        }
+    }
+    ASSERT_EQ(levels.size(), 4u);
+    ASSERT_EQ(hours.size(), 9u);
+    const double kelvinPerPixel = 15.0 / (levels[0] - levels[3]);
+    const double secondsPerPixel = 3600.0 / (hours[1] - hours[0]);
+
+    std::vector<std::pair<double, double>> drawn;
+    std::istringstream points(svg.child("polyline")["points"]);
+    for (std::string point; points >> point;) {
+        const std::size_t comma = point.find(',');
+        const double x = std::strtod(point.substr(0, comma).c_str(), nullptr);
+        const double y = std::strtod(point.substr(comma + 1).c_str(), nullptr);
+        drawn.emplace_back((x - hours[0]) * secondsPerPixel,
+                           275.0 + (levels[0] - y) * kelvinPerPixel);
+    }
+
+    importer::Library fmu(p.folder + "/binaries/linux64/hallblock.so");
+    const Element& experiment = p.modelDescription.child("DefaultExperiment");
+    const double start = std::strtod(experiment["startTime"].c_str(), nullptr);
+    const double stop = std::strtod(experiment["stopTime"].c_str(), nullptr);
+    const double step = std::strtod(experiment["stepSize"].c_str(), nullptr);
+    const fmi2ValueReference room =
+        package::declared(package::declaredVariables(p.modelDescription), "roomTemperature")
+            .valueReference;
+    fmi2Component c =
+        fmu.fmi2Instantiate("picture", fmi2CoSimulation, p.modelDescription["guid"].c_str(),
+                            nullptr, &importer::callbacks, fmi2False, fmi2False);
+    ASSERT_NE(c, nullptr);
+    fmu.fmi2SetupExperiment(c, fmi2False, 0.0, start, fmi2True, stop);
+    fmu.fmi2EnterInitializationMode(c);
+    fmu.fmi2ExitInitializationMode(c);
+    const int intervals = static_cast<int>((stop - start) / step);
+    ASSERT_EQ(drawn.size(), static_cast<std::size_t>(intervals + 1));
+    for (int n = 0; n <= intervals; ++n) {
+        if (n > 0) {
+            ASSERT_EQ(fmu.fmi2DoStep(c, start + (n - 1) * step, step, fmi2True), fmi2OK);
+        }
+        double temperature = 0.0;
+        fmu.fmi2GetReal(c, &room, 1, &temperature);
+        // A hundredth of a pixel in either direction.
+        const std::pair<double, double>& point = drawn[static_cast<std::size_t>(n)];
+        EXPECT_NEAR(point.first, start + n * step, 0.01 * secondsPerPixel) << n;
+        EXPECT_NEAR(point.second, temperature, 0.01 * kelvinPerPixel) << n;
+    }
+    fmu.fmi2FreeInstance(c);
 }
 
 } // namespace

@@ -13,7 +13,12 @@ foreach(run first second)
     message(FATAL_ERROR "The generator failed (${result}) writing into ${WORK}/${run}.")
   endif()
 endforeach()
-foreach(file modelDescription.xml documentation/index.html)
+foreach(file modelDescription.xml documentation/index.html documentation/trajectory.svg
+             sources/buildDescription.xml)
+  # The build description is written for the FMI 3.0 archive alone.
+  if(NOT EXISTS "${WORK}/first/${file}" AND file STREQUAL "sources/buildDescription.xml")
+    continue()
+  endif()
   foreach(other "${WORK}/second" "${STAGE}")
     execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${WORK}/first/${file}"
                             "${other}/${file}"

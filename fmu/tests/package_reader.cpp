@@ -179,9 +179,17 @@ std::string htmlTextById(const std::string& path, const std::string& id) {
     return texts.size() == 1 ? texts.front() : "";
 }
 
-std::vector<std::string> htmlTableColumn(const std::string& path, int column) {
+std::vector<std::string> htmlTableColumn(const std::string& path, const std::string& tableId,
+                                         int column) {
     const Document doc = readHtml(path);
-    return xpathTexts(doc.get(), "//tbody/tr/td[" + std::to_string(column) + "]");
+    return xpathTexts(doc.get(),
+                      "//table[@id='" + tableId + "']/tbody/tr/td[" + std::to_string(column) + "]");
+}
+
+std::vector<std::string> htmlAttributes(const std::string& path, const std::string& element,
+                                        const std::string& attribute) {
+    const Document doc = readHtml(path);
+    return xpathTexts(doc.get(), "//" + element + "/@" + attribute);
 }
 
 } // namespace package

@@ -37,9 +37,14 @@ std::vector<std::string> unpack(const std::string& archive, const std::string& f
 // The text of the element with the given id in an HTML file; empty if there
 // is none.
 std::string htmlTextById(const std::string& path, const std::string& id);
-// The text of every cell of one column (counted from 1) of the HTML file's
-// table bodies, from top to bottom.
-std::vector<std::string> htmlTableColumn(const std::string& path, int column);
+// The text of every cell of one column (counted from 1) of the body of the
+// HTML file's table with the given id, from top to bottom.
+std::vector<std::string> htmlTableColumn(const std::string& path, const std::string& tableId,
+                                         int column);
+// The values of one attribute of every element of that name in the HTML
+// file, in document order.
+std::vector<std::string> htmlAttributes(const std::string& path, const std::string& element,
+                                        const std::string& attribute);
 
 } // namespace package
 

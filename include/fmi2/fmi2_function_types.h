@@ -57,12 +57,10 @@ typedef fmi2Status fmi2SerializeFMUstateTYPE(fmi2Component c, fmi2FMUstate FMUst
 typedef fmi2Status fmi2DeSerializeFMUstateTYPE(fmi2Component c, const fmi2Byte serializedState[],
                                                size_t size, fmi2FMUstate* FMUstate);
 
-typedef fmi2Status fmi2GetDirectionalDerivativeTYPE(fmi2Component c,
-                                                    const fmi2ValueReference vUnknown_ref[],
-                                                    size_t nUnknown,
-                                                    const fmi2ValueReference vKnown_ref[],
-                                                    size_t nKnown, const fmi2Real dvKnown[],
-                                                    fmi2Real dvUnknown[]);
+typedef fmi2Status
+fmi2GetDirectionalDerivativeTYPE(fmi2Component c, const fmi2ValueReference vUnknown_ref[],
+                                 size_t nUnknown, const fmi2ValueReference vKnown_ref[],
+                                 size_t nKnown, const fmi2Real dvKnown[], fmi2Real dvUnknown[]);
 
 /* Model Exchange: the one function this library also offers */
 typedef fmi2Status fmi2GetContinuousStatesTYPE(fmi2Component c, fmi2Real x[], size_t nx);
@@ -71,16 +69,15 @@ typedef fmi2Status fmi2GetContinuousStatesTYPE(fmi2Component c, fmi2Real x[], si
 typedef fmi2Status fmi2SetRealInputDerivativesTYPE(fmi2Component c, const fmi2ValueReference vr[],
                                                    size_t nvr, const fmi2Integer order[],
                                                    const fmi2Real value[]);
-typedef fmi2Status fmi2GetRealOutputDerivativesTYPE(fmi2Component c,
-                                                    const fmi2ValueReference vr[], size_t nvr,
-                                                    const fmi2Integer order[], fmi2Real value[]);
+typedef fmi2Status fmi2GetRealOutputDerivativesTYPE(fmi2Component c, const fmi2ValueReference vr[],
+                                                    size_t nvr, const fmi2Integer order[],
+                                                    fmi2Real value[]);
 typedef fmi2Status fmi2DoStepTYPE(fmi2Component c, fmi2Real currentCommunicationPoint,
                                   fmi2Real communicationStepSize,
                                   fmi2Boolean noSetFMUStatePriorToCurrentPoint);
 typedef fmi2Status fmi2CancelStepTYPE(fmi2Component c);
 typedef fmi2Status fmi2GetStatusTYPE(fmi2Component c, const fmi2StatusKind s, fmi2Status* value);
-typedef fmi2Status fmi2GetRealStatusTYPE(fmi2Component c, const fmi2StatusKind s,
-                                         fmi2Real* value);
+typedef fmi2Status fmi2GetRealStatusTYPE(fmi2Component c, const fmi2StatusKind s, fmi2Real* value);
 typedef fmi2Status fmi2GetIntegerStatusTYPE(fmi2Component c, const fmi2StatusKind s,
                                             fmi2Integer* value);
 typedef fmi2Status fmi2GetBooleanStatusTYPE(fmi2Component c, const fmi2StatusKind s,
@@ -94,41 +91,41 @@ typedef fmi2Status fmi2GetStringStatusTYPE(fmi2Component c, const fmi2StatusKind
 
 /* The 35 functions a hallblock binary exports, in one list, for code that
  * must name each of them: X(name) is expanded once per function. */
-#define HALLBLOCK_FMI2_FUNCTIONS(X) \
-    X(fmi2GetTypesPlatform)         \
-    X(fmi2GetVersion)               \
-    X(fmi2SetDebugLogging)          \
-    X(fmi2Instantiate)              \
-    X(fmi2FreeInstance)             \
-    X(fmi2SetupExperiment)          \
-    X(fmi2EnterInitializationMode)  \
-    X(fmi2ExitInitializationMode)   \
-    X(fmi2Terminate)                \
-    X(fmi2Reset)                    \
-    X(fmi2GetReal)                  \
-    X(fmi2GetInteger)               \
-    X(fmi2GetBoolean)               \
-    X(fmi2GetString)                \
-    X(fmi2SetReal)                  \
-    X(fmi2SetInteger)               \
-    X(fmi2SetBoolean)               \
-    X(fmi2SetString)                \
-    X(fmi2GetFMUstate)              \
-    X(fmi2SetFMUstate)              \
-    X(fmi2FreeFMUstate)             \
-    X(fmi2SerializedFMUstateSize)   \
-    X(fmi2SerializeFMUstate)        \
-    X(fmi2DeSerializeFMUstate)      \
-    X(fmi2GetDirectionalDerivative) \
-    X(fmi2GetContinuousStates)      \
-    X(fmi2SetRealInputDerivatives)  \
-    X(fmi2GetRealOutputDerivatives) \
-    X(fmi2DoStep)                   \
-    X(fmi2CancelStep)               \
-    X(fmi2GetStatus)                \
-    X(fmi2GetRealStatus)            \
-    X(fmi2GetIntegerStatus)         \
-    X(fmi2GetBooleanStatus)         \
+#define HALLBLOCK_FMI2_FUNCTIONS(X)                                                                \
+    X(fmi2GetTypesPlatform)                                                                        \
+    X(fmi2GetVersion)                                                                              \
+    X(fmi2SetDebugLogging)                                                                         \
+    X(fmi2Instantiate)                                                                             \
+    X(fmi2FreeInstance)                                                                            \
+    X(fmi2SetupExperiment)                                                                         \
+    X(fmi2EnterInitializationMode)                                                                 \
+    X(fmi2ExitInitializationMode)                                                                  \
+    X(fmi2Terminate)                                                                               \
+    X(fmi2Reset)                                                                                   \
+    X(fmi2GetReal)                                                                                 \
+    X(fmi2GetInteger)                                                                              \
+    X(fmi2GetBoolean)                                                                              \
+    X(fmi2GetString)                                                                               \
+    X(fmi2SetReal)                                                                                 \
+    X(fmi2SetInteger)                                                                              \
+    X(fmi2SetBoolean)                                                                              \
+    X(fmi2SetString)                                                                               \
+    X(fmi2GetFMUstate)                                                                             \
+    X(fmi2SetFMUstate)                                                                             \
+    X(fmi2FreeFMUstate)                                                                            \
+    X(fmi2SerializedFMUstateSize)                                                                  \
+    X(fmi2SerializeFMUstate)                                                                       \
+    X(fmi2DeSerializeFMUstate)                                                                     \
+    X(fmi2GetDirectionalDerivative)                                                                \
+    X(fmi2GetContinuousStates)                                                                     \
+    X(fmi2SetRealInputDerivatives)                                                                 \
+    X(fmi2GetRealOutputDerivatives)                                                                \
+    X(fmi2DoStep)                                                                                  \
+    X(fmi2CancelStep)                                                                              \
+    X(fmi2GetStatus)                                                                               \
+    X(fmi2GetRealStatus)                                                                           \
+    X(fmi2GetIntegerStatus)                                                                        \
+    X(fmi2GetBooleanStatus)                                                                        \
     X(fmi2GetStringStatus)
 
 #endif /* HALLBLOCK_FMI2_FUNCTION_TYPES_H */

@@ -36,10 +36,7 @@ typedef enum {
     fmi2Pending = 5
 } fmi2Status;
 
-typedef enum {
-    fmi2ModelExchange = 0,
-    fmi2CoSimulation = 1
-} fmi2Type;
+typedef enum { fmi2ModelExchange = 0, fmi2CoSimulation = 1 } fmi2Type;
 
 typedef enum {
     fmi2DoStepStatus = 0,
@@ -49,12 +46,11 @@ typedef enum {
 } fmi2StatusKind;
 
 typedef void (*fmi2CallbackLogger)(fmi2ComponentEnvironment componentEnvironment,
-                                   fmi2String instanceName, fmi2Status status,
-                                   fmi2String category, fmi2String message, ...);
+                                   fmi2String instanceName, fmi2Status status, fmi2String category,
+                                   fmi2String message, ...);
 typedef void* (*fmi2CallbackAllocateMemory)(size_t nobj, size_t size);
 typedef void (*fmi2CallbackFreeMemory)(void* obj);
-typedef void (*fmi2StepFinished)(fmi2ComponentEnvironment componentEnvironment,
-                                 fmi2Status status);
+typedef void (*fmi2StepFinished)(fmi2ComponentEnvironment componentEnvironment, fmi2Status status);
 
 typedef struct {
     const fmi2CallbackLogger logger;

@@ -5,8 +5,7 @@
 
 #include "fmi2/fmi2_functions.h"
 
-#define HALLBLOCK_CHECK_FMI2_FUNCTION(name)                                  \
-    static_assert(std::is_same<decltype(name), name##TYPE>::value,          \
-                  #name " has its standard type");
+#define HALLBLOCK_CHECK_FMI2_FUNCTION(name)                                                        \
+    static_assert(std::is_same_v<decltype(name), name##TYPE>, #name " has its standard type");
 HALLBLOCK_FMI2_FUNCTIONS(HALLBLOCK_CHECK_FMI2_FUNCTION)
 #undef HALLBLOCK_CHECK_FMI2_FUNCTION

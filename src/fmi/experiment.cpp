@@ -14,8 +14,8 @@ const char* fmi2GetVersion(void) {
     return fmi2Version;
 }
 
-fmi2Status fmi2SetDebugLogging(fmi2Component c, fmi2Boolean /*loggingOn*/,
-                               size_t /*nCategories*/, const fmi2String /*categories*/[]) {
+fmi2Status fmi2SetDebugLogging(fmi2Component c, fmi2Boolean /*loggingOn*/, size_t /*nCategories*/,
+                               const fmi2String /*categories*/[]) {
     // The library logs only its refusals, whatever the importer asks for.
     return c == nullptr ? fmi2Error : fmi2OK;
 }
@@ -86,8 +86,7 @@ fmi2Status fmi2GetBooleanStatus(fmi2Component c, const fmi2StatusKind /*s*/,
     return fixedAnswer(c, fmi2OK);
 }
 
-fmi2Status fmi2GetStringStatus(fmi2Component c, const fmi2StatusKind /*s*/,
-                               fmi2String* /*value*/) {
+fmi2Status fmi2GetStringStatus(fmi2Component c, const fmi2StatusKind /*s*/, fmi2String* /*value*/) {
     return fixedAnswer(c, fmi2Discard);
 }
 

@@ -1,12 +1,15 @@
 // Creating and releasing instances.
 #include <string.h>
 
+#include "fmi/messages.h"
 #include "fmi/model_identity.h"
 #include "fmi/model_instance.h"
 #include "fmi/resource_location.h"
 #include "fmi2/fmi2_functions.h"
 
+using hallblock::messageFormat;
 using hallblock::ModelInstance;
+using hallblock::Refusal;
 
 namespace {
 
@@ -36,21 +39,21 @@ fmi2Component fmi2Instantiate(fmi2String instanceName, fmi2Type fmuType, fmi2Str
     const fmi2CallbackLogger logger = functions->logger;
     const fmi2ComponentEnvironment environment = functions->componentEnvironment;
     if (instanceName == nullptr || instanceName[0] == '\0') {
-        logger(nullptr, "?", fmi2Error, "error", "Missing instance name.");
+        logger(nullptr, "?", fmi2Error, "error", messageFormat(Refusal::missingInstanceName));
         return nullptr;
     }
     if (functions->allocateMemory == nullptr || functions->freeMemory == nullptr) {
         logger(environment, instanceName, fmi2Error, "error",
-               "fmi2Instantiate: Missing memory callback function.");
+               messageFormat(Refusal::missingMemoryCallback));
         return nullptr;
     }
     if (fmuGUID == nullptr || fmuGUID[0] == '\0') {
-        logger(environment, instanceName, fmi2Error, "error", "fmi2Instantiate: Missing GUID.");
+        logger(environment, instanceName, fmi2Error, "error", messageFormat(Refusal::missingGuid));
         return nullptr;
     }
     if (strcmp(fmuGUID, hallblock::modelGuid) != 0) {
-        logger(nullptr, instanceName, fmi2Error, "error",
-               "fmi2Instantiate: Wrong GUID %s. Expected %s.", fmuGUID, hallblock::modelGuid);
+        logger(nullptr, instanceName, fmi2Error, "error", messageFormat(Refusal::wrongGuid),
+               fmuGUID, hallblock::modelGuid);
         return nullptr;
     }
 
@@ -58,7 +61,7 @@ fmi2Component fmi2Instantiate(fmi2String instanceName, fmi2Type fmuType, fmi2Str
         static_cast<ModelInstance*>(functions->allocateMemory(1, sizeof(ModelInstance)));
     if (instance == nullptr) {
         logger(environment, instanceName, fmi2Error, "error",
-               "fmi2Instantiate: Out of memory while allocating model instance");
+               messageFormat(Refusal::outOfMemoryForInstance));
         return nullptr;
     }
     // The importer's allocator need not clear the block.
@@ -69,7 +72,7 @@ fmi2Component fmi2Instantiate(fmi2String instanceName, fmi2Type fmuType, fmi2Str
     if (name == nullptr) {
         functions->freeMemory(instance);
         logger(environment, instanceName, fmi2Error, "error",
-               "fmi2Instantiate: Out of memory while allocating instance name");
+               messageFormat(Refusal::outOfMemoryForName));
         return nullptr;
     }
     memcpy(name, instanceName, nameSize);
@@ -91,8 +94,7 @@ fmi2Component fmi2Instantiate(fmi2String instanceName, fmi2Type fmuType, fmi2Str
     memcpy(&type, &fmuType, sizeof type);
     if (type != fmi2CoSimulation) {
         freeInstanceMemory(instance);
-        logger(nullptr, instanceName, fmi2Error, "error",
-               "FMU can only be used for Co-Simulation, not for Model Exchange");
+        logger(nullptr, instanceName, fmi2Error, "error", messageFormat(Refusal::notCoSimulation));
         return nullptr;
     }
     return instance;

@@ -2,6 +2,7 @@
 // of the interval the importer names, as in the FMI 2.0 library.
 #include <math.h>
 
+#include "fmi/step_loop.h"
 #include "fmi3/calling_sequence.h"
 #include "fmi3/fmi3_functions.h"
 #include "fmi3/logging.h"
@@ -12,30 +13,6 @@
 using hallblock::fmi3::Instance;
 using hallblock::fmi3::refuse;
 namespace messages = hallblock::fmi3::messages;
-
-namespace {
-
-// The clock only grows, by additions of the step. Once it is so large that an
-// addition no longer moves it, it stands still for good; an interval end past
-// that point, an infinite one or NaN would never be reached. The clock moves
-// under every value below tEnd when it moves under the largest one.
-bool reachable(double tEnd, double step) {
-    if (!isfinite(tEnd)) {
-        return false;
-    }
-    const double lastBelow = nextafter(tEnd, -INFINITY);
-    return lastBelow + step > lastBelow;
-}
-
-// One integration step of the model and the output after it.
-void integrationStep(hallblock::ModelInstance* model) {
-    hallblock::Rk4Run run = hallblock::beginRk4Run(model);
-    hallblock::rk4Step(run);
-    hallblock::endRk4Run(model, run);
-    hallblock::updateOutputs(model);
-}
-
-} // namespace
 
 fmi3Status fmi3DoStep(fmi3Instance instance, fmi3Float64 currentCommunicationPoint,
                       fmi3Float64 communicationStepSize,
@@ -62,21 +39,28 @@ fmi3Status fmi3DoStep(fmi3Instance instance, fmi3Float64 currentCommunicationPoi
         return refuse(m, messages::stepSize, communicationStepSize);
     }
     // The communication point serves only to find the interval end: the clock
-    // is never set from it, so the loop starts wherever the clock stands.
+    // is never set from it, so the loop starts wherever the clock stands. An
+    // end the clock never reaches, with no stop time to end the loop first,
+    // would keep the call running forever: refused before any step.
     const double tEnd = currentCommunicationPoint + communicationStepSize;
-    if (!reachable(tEnd, model->stepSize)) {
+    if (isnan(tEnd) || !hallblock::loopEnds(model, tEnd)) {
         return refuse(m, messages::unreachable, tEnd, model->time);
     }
     m->setSinceStep = false;
+    // The stop time is tested on the clock before each step, not on the
+    // interval end, so a step may end past the stop time without a refusal.
+    // Steps already taken stay taken. As in the FMI 2.0 library, the test is
+    // made as soon as the clock has moved, so that every pass of the loop
+    // runs a whole step.
+    bool past = hallblock::pastStopTime(model);
     while (tEnd > model->time) {
-        // Tested on the clock before each step, not on the interval end, so a
-        // step may end past the stop time without a refusal. Steps already
-        // taken stay taken.
-        if (model->stopTimeDefined != 0 && model->time > model->stopTime) {
+        if (past) {
             *lastSuccessfulTime = model->time;
             return refuse(m, messages::stopTime, model->time, model->stopTime);
         }
-        integrationStep(model);
+        hallblock::rk4Step(model);
+        hallblock::updateOutputs(model);
+        past = hallblock::pastStopTime(model);
     }
     *lastSuccessfulTime = model->time;
     return fmi3OK;

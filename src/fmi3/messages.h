@@ -1,7 +1,12 @@
 // Every message the FMI 3.0 library sends, as a constant printf format: text
-// from outside (a token, a category name) is only ever an argument.
+// from outside (a token, a category name) is only ever an argument. Where a
+// refusal is one of the FMI 2.0 library's, its text is that of the FMI 2.0
+// table without the line end, which FMI 3.0's logger does not want; the
+// checks at the end hold the two together.
 #ifndef HALLBLOCK_FMI3_MESSAGES_H
 #define HALLBLOCK_FMI3_MESSAGES_H
+
+#include "fmi/messages.h"
 
 namespace hallblock::fmi3::messages {
 
@@ -51,6 +56,26 @@ constexpr char noDerivatives[] = "%s: The FMU provides no derivatives.";
 constexpr char noDependencies[] = "%s: The FMU provides no variable dependencies.";
 constexpr char noClocks[] = "%s: The FMU has no clocks.";
 constexpr char coSimulationOnly[] = "%s: The FMU can only be used for Co-Simulation.";
+
+namespace detail {
+// Whether `fmi3` is `fmi2` without a trailing line end.
+constexpr bool sameWithoutLineEnd(const char* fmi3, const char* fmi2) {
+    for (; *fmi3 != '\0' && *fmi3 == *fmi2; ++fmi3, ++fmi2) {
+    }
+    return *fmi3 == '\0' && (*fmi2 == '\0' || (fmi2[0] == '\n' && fmi2[1] == '\0'));
+}
+} // namespace detail
+
+static_assert(detail::sameWithoutLineEnd(missingInstanceName,
+                                         messageFormat(Refusal::missingInstanceName)),
+              "the FMI 2.0 text");
+static_assert(detail::sameWithoutLineEnd(modelExchange, messageFormat(Refusal::notCoSimulation)),
+              "the FMI 2.0 text");
+static_assert(detail::sameWithoutLineEnd(stopTime, messageFormat(Refusal::stopTimeExceeded)),
+              "the FMI 2.0 text");
+static_assert(detail::sameWithoutLineEnd(unreachable,
+                                         messageFormat(Refusal::unreachableIntervalEnd)),
+              "the FMI 2.0 text");
 
 } // namespace hallblock::fmi3::messages
 

@@ -23,21 +23,12 @@ void initializeModel(ModelInstance* instance) {
     instance->rk4K3 = 0.0;
     instance->rk4K4 = 0.0;
     // Computed for the importer to read; the state keeps what it holds.
-    v[initialHeat] = ((v[airHeatCapacity] * v[floorArea]) * v[roomHeight]) *
-                     v[initialRoomTemperature];
+    v[initialHeat] =
+        ((v[airHeatCapacity] * v[floorArea]) * v[roomHeight]) * v[initialRoomTemperature];
     v[referenceTemperature] = v[baseTemperature];
     v[outdoorTemperature] = v[outdoorTemperatureDefault];
     evaluateEquations(instance);
     updateOutputs(instance);
-}
-
-void evaluateEquations(ModelInstance* instance) {
-    const RoomInputs in = readRoomInputs(instance);
-    writeRoomEvaluation(instance, in, evaluateRoom(in, instance->values[storedHeat]));
-}
-
-void updateOutputs(ModelInstance* instance) {
-    instance->values[roomTemperatureOutput] = instance->values[roomTemperatureRelative];
 }
 
 } // namespace hallblock

@@ -7,6 +7,7 @@
 
 #include "c_importer.h"
 #include "fixture.h"
+#include "fmi/messages.h"
 #include "trajectory.h"
 
 namespace {
@@ -124,8 +125,8 @@ void walkEveryAllocation(importer::Library& fmu, importer::Recorder& record, int
     }
 }
 
-const char* const noRecord = "fmi2Instantiate: Out of memory while allocating model instance";
-const char* const noName = "fmi2Instantiate: Out of memory while allocating instance name";
+const char* const noRecord = hallblock::messageFormat(hallblock::Refusal::outOfMemoryForInstance);
+const char* const noName = hallblock::messageFormat(hallblock::Refusal::outOfMemoryForName);
 
 // Allocation 1 is the record, 2 the copy of the name, 3 the resource path.
 TEST_F(AllocationFailureTest, CoSimulationSessionAtEveryAllocation) {
@@ -141,7 +142,7 @@ TEST_F(AllocationFailureTest, CoSimulationSessionAtEveryAllocation) {
 // A Model Exchange request builds the whole record before it is refused, and
 // gives back what it built when an allocation fails on the way.
 TEST_F(AllocationFailureTest, ModelExchangeRequestAtEveryAllocation) {
-    const char* refused = "FMU can only be used for Co-Simulation, not for Model Exchange";
+    const char* refused = hallblock::messageFormat(hallblock::Refusal::notCoSimulation);
     walkEveryAllocation(fmu, record, fmi2ModelExchange, {false, false, refused, false},
                         {
                             {false, false, noRecord, true},

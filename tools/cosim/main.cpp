@@ -18,5 +18,9 @@ int main(int argc, char* argv[]) {
         std::fputs(cosim::usage(), stdout);
         return 0;
     }
+    if (options->version) {
+        std::puts("cosim (hallblock) " HALLBLOCK_VERSION);
+        return 0;
+    }
     return cosim::run(*options);
 }

@@ -48,6 +48,7 @@ const char* usage() {
            "                          (default: 1G)\n"
            "  --validate              check the FMU and its model description only\n"
            "  --help                  print this text\n"
+           "  --version               print the version of cosim\n"
            "\n"
            "Inputs: a continuous Real input is interpolated linearly between the rows of\n"
            "the input file; discrete Reals, Integers, Booleans, Enumerations and Strings\n"
@@ -109,6 +110,7 @@ Result<Options> parseCommandLine(const std::vector<std::string>& arguments) {
         {"--allow-non-finite", &Options::allowNonFinite},
         {"--validate", &Options::validate},
         {"--help", &Options::help},
+        {"--version", &Options::version},
     };
     Options options;
     bool optionsEnded = false;
@@ -214,7 +216,7 @@ Result<Options> parseCommandLine(const std::vector<std::string>& arguments) {
             return *error;
         }
     }
-    if (options.fmu.empty() && !options.help) {
+    if (options.fmu.empty() && !options.help && !options.version) {
         return fail("no FMU given");
     }
     return options;

@@ -30,6 +30,7 @@ struct Options {
     std::uint64_t maxUnpackedSize = std::uint64_t{1} << 30;
     bool validate = false;
     bool help = false;
+    bool version = false;
 };
 
 // Reads the arguments after the program name. Options take their values as

@@ -198,9 +198,16 @@ TEST_F(CounterTest, HelpNamesEveryOption) {
          {"--start-time", "--stop-time", "--output-interval", "--start-value", "--input-file",
           "--output-file", "--output-variable", "--plot", "--log-fmi-calls", "--debug-logging",
           "--log-category", "--allow-non-finite", "--max-unpacked-size", "--validate", "--help",
-          "interpolated linearly", "step change"}) {
+          "--version", "interpolated linearly", "step change"}) {
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     }
+}
+
+TEST_F(CounterTest, VersionIsTheProjectsVersion) {
+    const Outcome run = cosim({"--version"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "cosim (hallblock) " HALLBLOCK_PROJECT_VERSION "\n");
+    EXPECT_EQ(run.err, "");
 }
 
 TEST_F(CounterTest, PlotNeedsGnuplotAndSaysHowToInstallIt) {
