@@ -15,6 +15,7 @@
 #include "model_description.h"
 #include "options.h"
 #include "plan.h"
+#include "validation.h"
 
 namespace {
 
@@ -59,6 +60,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)cosim::whyNotSettable(variable);
         (void)cosim::setBeforeInitialization(variable);
         require(description->find(variable.name) == &variable, "a name finds its variable");
+    }
+
+    // Every rule of --validate holds up on what the reader accepts.
+    for (const cosim::Problem& problem : cosim::validateModelDescription(*description)) {
+        require(!problem.text.empty() && problem.line >= 0, "a problem says what it is");
     }
 
     // The run cosim would make of it with no options but the FMU.

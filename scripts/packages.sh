@@ -6,12 +6,14 @@
 #                  package and the plot
 #   test_packages: scripts/test.sh and CI: the above, the test frameworks,
 #                  clang with its sanitizer and fuzzer runtimes, valgrind, the
-#                  schema check, the formatting check, wine for the Windows binary
+#                  schema check, the formatting check, wine for the Windows binary,
+#                  Open MPI for cosim's studies across ranks
 
 fmu_packages=(cmake ninja-build g++ libzip-dev libxml2-dev)
 demo_packages=("${fmu_packages[@]}" g++-mingw-w64-x86-64 gnuplot-nox)
 test_packages=("${demo_packages[@]}" libgtest-dev libgmock-dev libbenchmark-dev valgrind
-               clang libclang-rt-14-dev llvm libxml2-utils clang-format wine wine64)
+               clang libclang-rt-14-dev llvm libxml2-utils clang-format wine wine64
+               libopenmpi-dev openmpi-bin)
 
 # Installs the missing ones of the given packages when run as root; otherwise
 # prints the apt-get line to run and fails.

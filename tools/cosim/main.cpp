@@ -5,6 +5,7 @@
 
 #include "options.h"
 #include "run.h"
+#include "study.h"
 
 int main(int argc, char* argv[]) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
@@ -21,6 +22,9 @@ int main(int argc, char* argv[]) {
     if (options->version) {
         std::puts("cosim (hallblock) " HALLBLOCK_VERSION);
         return 0;
+    }
+    if (options->runsFile) {
+        return cosim::runStudy(*options);
     }
     return cosim::run(*options);
 }

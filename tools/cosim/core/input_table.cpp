@@ -15,8 +15,8 @@ std::string lineLabel(std::size_t line) {
     return "line " + std::to_string(line);
 }
 
-// Splits one line at its commas. A field may be quoted, with "" for a quote
-// inside; blanks around a field are dropped.
+} // namespace
+
 Result<std::vector<std::string>> splitFields(std::string_view line, std::size_t number) {
     std::vector<std::string> fields;
     std::size_t i = 0;
@@ -60,6 +60,8 @@ Result<std::vector<std::string>> splitFields(std::string_view line, std::size_t 
         ++i; // the comma
     }
 }
+
+namespace {
 
 std::optional<double> parseCell(std::string_view text) {
     if (const std::optional<double> value = parseReal(text)) {
@@ -204,17 +206,30 @@ bool interpolated(const Variable& variable) {
     return variable.type == VariableType::Real && variable.variability == Variability::continuous;
 }
 
-std::size_t heldRow(const InputTable& table, double time, double slack) {
-    return rowAt(table, time, slack).value_or(0);
+std::optional<std::size_t> rowAt(const InputTable& table, double time, double slack,
+                                 InputCursor& cursor) {
+    const std::size_t rows = table.times.size();
+    if (cursor.next > rows || (cursor.next > 0 && table.times[cursor.next - 1] > time + slack)) {
+        const std::optional<std::size_t> row = rowAt(table, time, slack);
+        cursor.next = row ? *row + 1 : 0;
+        return row;
+    }
+    while (cursor.next < rows && table.times[cursor.next] <= time + slack) {
+        ++cursor.next;
+    }
+    if (cursor.next == 0) {
+        return std::nullopt;
+    }
+    return cursor.next - 1;
 }
 
-void inputValuesAt(const InputTable& table, const std::vector<Variable>& inputs, double time,
-                   double slack, std::vector<double>& values) {
+std::size_t inputValuesAt(const InputTable& table, const std::vector<Variable>& inputs, double time,
+                          double slack, std::vector<double>& values, InputCursor& cursor) {
     if (table.rows.empty()) {
-        return;
+        return 0;
     }
     values.resize(inputs.size());
-    const std::optional<std::size_t> reached = rowAt(table, time, slack);
+    const std::optional<std::size_t> reached = rowAt(table, time, slack, cursor);
     const std::size_t k = reached.value_or(0);
     const std::vector<double>& row = table.rows[k];
     // Between row k and the next one (whose time is later, k being the last
@@ -231,6 +246,13 @@ void inputValuesAt(const InputTable& table, const std::vector<Variable>& inputs,
             values[c] = row[c];
         }
     }
+    return k;
+}
+
+void inputValuesAt(const InputTable& table, const std::vector<Variable>& inputs, double time,
+                   double slack, std::vector<double>& values) {
+    InputCursor cursor;
+    inputValuesAt(table, inputs, time, slack, values, cursor);
 }
 
 std::vector<double> inputChangeTimes(const InputTable& table, const std::vector<Variable>& inputs) {

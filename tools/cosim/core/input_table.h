@@ -31,6 +31,11 @@ struct InputTable {
     std::vector<std::size_t> lines;              // the line of the file each row came from
 };
 
+// Splits one line of CSV text at its commas. A field may be quoted, with ""
+// for a quote inside; blanks around a field are dropped. `number` is the
+// line's number for the messages.
+Result<std::vector<std::string>> splitFields(std::string_view line, std::size_t number);
+
 // Reads CSV text: a header of names (quoted or not), the first being the time
 // column's, then rows of values separated by commas, each time a finite
 // number. Blank lines are skipped.
@@ -48,12 +53,22 @@ Result<std::vector<Variable>> bindInputs(InputTable& table, const ModelDescripti
 // communication point is not missed by the rounding of the point's time.
 std::optional<std::size_t> rowAt(const InputTable& table, double time, double slack);
 
-// The row whose held values apply at `time`: the one in force, or the first
-// row before the table begins. The table must have a row.
-std::size_t heldRow(const InputTable& table, double time, double slack);
+// Where a run is in the table: the rows before `next` are reached. A run's
+// times only grow, so each look-up moves on from the last one.
+struct InputCursor {
+    std::size_t next = 0;
+};
+
+// rowAt, from the cursor on; a time before the cursor's is looked up afresh.
+std::optional<std::size_t> rowAt(const InputTable& table, double time, double slack,
+                                 InputCursor& cursor);
 
 // The inputs' values at `time` into `values` (one per column; a String's is
-// 0, its text is that of heldRow). Nothing happens for a table without rows.
+// 0, its text is that of the row returned). Returns the row whose held
+// values apply: the one in force, or the first row before the table begins.
+// Nothing happens for a table without rows.
+std::size_t inputValuesAt(const InputTable& table, const std::vector<Variable>& inputs, double time,
+                          double slack, std::vector<double>& values, InputCursor& cursor);
 void inputValuesAt(const InputTable& table, const std::vector<Variable>& inputs, double time,
                    double slack, std::vector<double>& values);
 

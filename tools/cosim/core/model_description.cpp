@@ -474,6 +474,15 @@ Result<ModelDescription> readDocument(const xmlNode* root) {
         }
         description.canHandleVariableCommunicationStepSize = *value;
     }
+    if (const std::optional<std::string> text =
+            attribute(coSimulation, "canBeInstantiatedOnlyOncePerProcess")) {
+        const std::optional<bool> value = parseXmlBoolean(*text);
+        if (!value) {
+            return fail(where + "canBeInstantiatedOnlyOncePerProcess '" + *text +
+                        "' is not a boolean");
+        }
+        description.canBeInstantiatedOnlyOncePerProcess = *value;
+    }
 
     if (const xmlNode* experiment = child(root, "DefaultExperiment")) {
         Result<DefaultExperiment> read = readDefaultExperiment(experiment);

@@ -146,6 +146,7 @@ struct ModelDescription {
     std::string guid;
     std::string modelIdentifier; // of the co-simulation interface
     bool canHandleVariableCommunicationStepSize = false;
+    bool canBeInstantiatedOnlyOncePerProcess = false;
     bool mightReturnEarlyFromDoStep = false; // FMI 3.0
     DefaultExperiment defaultExperiment;
     int defaultExperimentLine = 0;

@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -10,6 +11,59 @@
 #include "numbers.h"
 
 namespace cosim {
+
+namespace {
+
+// The options that belong to studies come together or not at all.
+std::optional<Error> checkStudyOptions(const Options& options) {
+    const bool study = options.runsFile.has_value();
+    if (study != options.outputDir.has_value()) {
+        return Error{study ? "--runs needs --output-dir DIR" : "--output-dir needs --runs"};
+    }
+    if (!study) {
+        for (const auto& [given, name] :
+             {std::pair{!options.summaryStatistics.empty(), "--summary"},
+              std::pair{options.jobs.has_value(), "--jobs"}, std::pair{options.resume, "--resume"},
+              std::pair{options.plotX.has_value(), "--plot-x"}}) {
+            if (given) {
+                return Error{std::string(name) + " belongs to a study: it needs --runs"};
+            }
+        }
+        return std::nullopt;
+    }
+    if (options.outputFile) {
+        return Error{"--output-file does not go with --runs: each run writes DIR/<run>.csv"};
+    }
+    if (options.plotFile.has_value() != options.plotX.has_value()) {
+        return Error{options.plotFile ? "--plot with --runs needs --plot-x NAME"
+                                      : "--plot-x needs --plot FILE.png"};
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+Result<std::vector<std::string>> parseStatistics(std::string_view list) {
+    std::vector<std::string> statistics;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = std::min(list.find(',', start), list.size());
+        const std::string name(trim(list.substr(start, end - start)));
+        if (name != "min" && name != "max" && name != "mean") {
+            return fail("'" + name + "' is none of min, max, mean");
+        }
+        for (const std::string& earlier : statistics) {
+            if (earlier == name) {
+                return fail("'" + name + "' is given twice");
+            }
+        }
+        statistics.push_back(name);
+        if (end >= list.size()) {
+            return statistics;
+        }
+        start = end + 1;
+    }
+}
 
 const char* usage() {
     return "Usage: cosim [options] FMU\n"
@@ -66,9 +120,23 @@ const char* usage() {
            "The FMU's messages with status Warning, Discard, Error and Fatal are always\n"
            "printed on standard error; with --debug-logging all of them.\n"
            "\n"
-           "Exit status: 0 when the run reached the stop time or the FMU ended it, 1 when\n"
-           "it failed (with --validate: when there is a problem), 2 for a wrong command\n"
-           "line.\n";
+           "Studies: cosim --runs RUNS.csv --output-dir DIR [options] FMU\n"
+           "  --runs RUNS.csv         one run per row: the columns run (its name),\n"
+           "                          input-file, start-time, stop-time and\n"
+           "                          output-interval, and any variable that --start-value\n"
+           "                          takes; an empty cell leaves the command line's value\n"
+           "  --output-dir DIR        where each run writes DIR/<run>.csv, and the study\n"
+           "                          DIR/summary.csv\n"
+           "  --summary min,max,mean  add these figures of every column to the summary\n"
+           "  --jobs N                runs at the same time (default: the CPUs this process\n"
+           "                          may use, shared among the MPI ranks of a node)\n"
+           "  --resume                go on with an interrupted study in DIR\n"
+           "  --plot-x NAME           with --plot: each output's final value over the\n"
+           "                          runs file's column NAME\n"
+           "\n"
+           "Exit status: 0 when the run reached the stop time or the FMU ended it (every\n"
+           "run of a study did), 1 when it failed (any run of a study did; with --validate:\n"
+           "when there is a problem), 2 for a wrong command line or bad study input.\n";
 }
 
 std::optional<std::uint64_t> parseSize(std::string_view text) {
@@ -177,6 +245,34 @@ Result<Options> parseCommandLine(const std::vector<std::string>& arguments) {
             error = text(options.outputFile);
         } else if (argument == "--plot") {
             error = text(options.plotFile);
+        } else if (argument == "--runs") {
+            error = text(options.runsFile);
+        } else if (argument == "--output-dir") {
+            error = text(options.outputDir);
+        } else if (argument == "--plot-x") {
+            error = text(options.plotX);
+        } else if (argument == "--summary") {
+            std::optional<std::string> list;
+            error = text(list);
+            if (list) {
+                Result<std::vector<std::string>> statistics = parseStatistics(*list);
+                if (!statistics) {
+                    return fail("--summary: " + statistics.error());
+                }
+                options.summaryStatistics = std::move(*statistics);
+            }
+        } else if (argument == "--jobs") {
+            std::optional<std::string> count;
+            error = text(count);
+            if (count) {
+                const std::optional<std::int32_t> jobs = parseInteger(*count);
+                if (!jobs || *jobs < 1) {
+                    return fail("--jobs: '" + *count + "' is not a positive whole number");
+                }
+                options.jobs = static_cast<unsigned>(*jobs);
+            }
+        } else if (argument == "--resume" && !attached) {
+            options.resume = true;
         } else if (argument == "--output-variable") {
             std::optional<std::string> name;
             error = text(name);
@@ -218,6 +314,9 @@ Result<Options> parseCommandLine(const std::vector<std::string>& arguments) {
     }
     if (options.fmu.empty() && !options.help && !options.version) {
         return fail("no FMU given");
+    }
+    if (std::optional<Error> error = checkStudyOptions(options)) {
+        return *error;
     }
     return options;
 }

@@ -31,6 +31,15 @@ struct Options {
     bool validate = false;
     bool help = false;
     bool version = false;
+
+    // A study: every row of the runs file is one run, written into the
+    // output folder.
+    std::optional<std::string> runsFile;
+    std::optional<std::string> outputDir;
+    std::vector<std::string> summaryStatistics; // of min, max, mean, in the order given
+    std::optional<unsigned> jobs;
+    bool resume = false;
+    std::optional<std::string> plotX; // the runs file's column along the plot's x axis
 };
 
 // Reads the arguments after the program name. Options take their values as
@@ -39,6 +48,10 @@ Result<Options> parseCommandLine(const std::vector<std::string>& arguments);
 
 // A number of bytes, with K, M or G for 1024, 1024^2 or 1024^3 of them.
 std::optional<std::uint64_t> parseSize(std::string_view text);
+
+// The figures --summary asks for: a comma-separated list of min, max and
+// mean, each at most once.
+Result<std::vector<std::string>> parseStatistics(std::string_view list);
 
 // The text --help prints.
 const char* usage();

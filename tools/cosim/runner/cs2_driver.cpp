@@ -25,8 +25,8 @@ class InputFeed {
         if (table_.rows.empty()) {
             return;
         }
-        inputValuesAt(table_, variables_, time, slack_, values_);
-        instance.set(set_, values_, &table_.texts[heldRow(table_, time, slack_)]);
+        const std::size_t row = inputValuesAt(table_, variables_, time, slack_, values_, cursor_);
+        instance.set(set_, values_, &table_.texts[row]);
     }
 
   private:
@@ -35,6 +35,7 @@ class InputFeed {
     const VariableSet set_;
     double slack_;
     std::vector<double> values_;
+    InputCursor cursor_;
 };
 
 void say(const RunControl& control, const char* kind, const std::string& text) {
@@ -57,6 +58,7 @@ void coSimulate(const OpenedFmu& fmu, const Plan& plan, OutputSink& sink, const 
     MessageContext messages;
     messages.run = control.run;
     messages.debugLogging = control.debugLogging;
+    messages.lastError = control.lastError;
     const CurrentRun current(messages);
     Instance instance(fmu.fmi2(), control.logFmiCalls, messages);
     instance.checkPlatform();

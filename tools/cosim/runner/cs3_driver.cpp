@@ -53,8 +53,8 @@ class InputFeed {
         if (table_.rows.empty()) {
             return;
         }
-        inputValuesAt(table_, variables_, time, slack_, values_);
-        instance.set(set_, values_, &table_.texts[heldRow(table_, time, slack_)]);
+        const std::size_t row = inputValuesAt(table_, variables_, time, slack_, values_, cursor_);
+        instance.set(set_, values_, &table_.texts[row]);
     }
 
   private:
@@ -63,6 +63,7 @@ class InputFeed {
     const VariableSet3 set_;
     double slack_;
     std::vector<double> values_;
+    InputCursor cursor_;
 };
 
 void say(const RunControl& control, const char* kind, const std::string& text) {
@@ -86,6 +87,7 @@ void coSimulate(const OpenedFmu& fmu, const Plan& plan, OutputSink& sink, const 
     messages.run = control.run;
     messages.debugLogging = control.debugLogging;
     messages.description = &description;
+    messages.lastError = control.lastError;
     Instance3 instance(fmu.fmi3(), control.logFmiCalls, messages);
     instance.checkVersion();
     const bool earlyReturnAllowed = description.mightReturnEarlyFromDoStep;

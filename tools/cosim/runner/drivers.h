@@ -23,6 +23,9 @@ struct RunControl {
     bool progress = false;                  // a progress line when stderr is a terminal
     // When set to a signal's number, the run ends between two steps.
     const std::atomic<int>* interruption = nullptr;
+    // When set, receives the FMU's last message of status fmi2Error or
+    // fmi2Fatal.
+    std::string* lastError = nullptr;
 };
 
 enum class RunEnd {

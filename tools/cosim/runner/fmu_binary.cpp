@@ -127,6 +127,7 @@ VariableSet::VariableSet(std::vector<Variable> variables) : variables_(std::move
             break;
         }
     }
+    realsOnly = !variables_.empty() && realRefs.size() == variables_.size();
 }
 
 Instance::Instance(const FmuBinary& binary, bool logCalls, MessageContext messages)
@@ -207,7 +208,14 @@ void Instance::instantiate(const std::string& name, const std::string& guid,
 }
 
 void Instance::setDebugLogging(const std::vector<std::string>& categories) {
-    auto& setDebugLogging = optional(fmu_.fmi2SetDebugLogging, "fmi2SetDebugLogging");
+    // The standard asks every FMU for it, but without it an FMU still logs
+    // as loggingOn lets it, which is worth a run.
+    if (fmu_.fmi2SetDebugLogging == nullptr) {
+        std::fprintf(stderr, "cosim: warning: the FMU's binary does not export "
+                             "fmi2SetDebugLogging; it logs as loggingOn lets it\n");
+        return;
+    }
+    fmi2SetDebugLoggingTYPE& setDebugLogging = *fmu_.fmi2SetDebugLogging;
     std::vector<fmi2String> names;
     for (const std::string& category : categories) {
         names.push_back(category.c_str());
@@ -323,6 +331,17 @@ void Instance::terminate() {
 
 void Instance::set(const VariableSet& set, const std::vector<double>& values,
                    const std::vector<std::string>* texts) {
+    if (set.realsOnly) {
+        const fmi2Status status =
+            fmu_.fmi2SetReal(component_, set.realRefs.data(), set.realRefs.size(), values.data());
+        if (logCalls_) {
+            reals_.assign(values.begin(), values.end());
+            logCall("fmi2SetReal(" + references(set.realRefs) + ", value=" + realList(reals_) + ")",
+                    status);
+        }
+        check(status, "fmi2SetReal");
+        return;
+    }
     if (!set.realRefs.empty()) {
         reals_.clear();
         for (std::size_t i : set.realAt) {
@@ -383,6 +402,17 @@ void Instance::set(const VariableSet& set, const std::vector<double>& values,
 
 void Instance::get(const VariableSet& set, std::vector<double>& values) {
     values.resize(set.variables_.size());
+    if (set.realsOnly) {
+        const fmi2Status status =
+            fmu_.fmi2GetReal(component_, set.realRefs.data(), set.realRefs.size(), values.data());
+        if (logCalls_) {
+            reals_.assign(values.begin(), values.end());
+            logCall("fmi2GetReal(" + references(set.realRefs) + ") value=" + realList(reals_),
+                    status);
+        }
+        check(status, "fmi2GetReal");
+        return;
+    }
     if (!set.realRefs.empty()) {
         reals_.assign(set.realRefs.size(), 0.0);
         const fmi2Status status =

@@ -1,7 +1,8 @@
 // The FMU's shared library and one co-simulation instance of it, called the
 // way the FMI 2.0 standard orders the calls. Every status other than fmi2OK
 // is reported with the function that returned it; fmi2Warning lets the run go
-// on, anything worse throws Failure.
+// on, anything worse throws Failure, but for the fmi2Discard of a step, which
+// the driver looks into.
 #ifndef COSIM_RUNNER_FMU_BINARY_H
 #define COSIM_RUNNER_FMU_BINARY_H
 
@@ -58,6 +59,9 @@ class FmuBinary {
     // After fmi2Fatal the standard allows no further call, and the library's
     // own unloading code is one: it then stays loaded until the process ends.
     void keepLoaded() const { unload_ = false; }
+    // Whether an instance reported fmi2Fatal: then no instance of the FMU
+    // may be called again.
+    bool fatalReported() const { return !unload_; }
 
 #define COSIM_FMI2_POINTER(name) name##TYPE* name = nullptr;
     COSIM_FMI2_FUNCTIONS(COSIM_FMI2_POINTER)
@@ -84,6 +88,8 @@ class VariableSet {
     std::vector<Variable> variables_;
     std::vector<std::size_t> realAt, integerAt, booleanAt, stringAt; // positions in variables_
     std::vector<fmi2ValueReference> realRefs, integerRefs, booleanRefs, stringRefs;
+    // Every variable a Real: the values go to and come from the FMU as they are.
+    bool realsOnly = false;
 };
 
 class Instance {

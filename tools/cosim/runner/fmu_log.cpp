@@ -41,8 +41,10 @@ CurrentRun::~CurrentRun() {
 // buffer, or into a heap block when the message is long, and prints.
 void logFmuMessage(fmi2ComponentEnvironment environment, fmi2String instanceName, fmi2Status status,
                    fmi2String category, fmi2String message, ...) {
+    // The thread's run first: an FMU need not hand back the environment it
+    // was given (hallblock's refusals carry none).
     const MessageContext* context =
-        environment != nullptr ? static_cast<const MessageContext*>(environment) : currentRun;
+        currentRun != nullptr ? currentRun : static_cast<const MessageContext*>(environment);
     // Without debug logging only what may matter to the results is shown,
     // whatever an FMU sends with loggingOn false.
     const bool matters = status != fmi2OK && status != fmi2Pending;
@@ -80,6 +82,13 @@ void logFmuMessage(fmi2ComponentEnvironment environment, fmi2String instanceName
     std::fprintf(stderr, "%s%s%s: %s [%s]: %.*s\n", named ? context->run.c_str() : "",
                  named ? ": " : "", orNull(instanceName), orNull(category), statusName(status),
                  static_cast<int>(end), text);
+    if (context != nullptr && context->lastError != nullptr &&
+        (status == fmi2Error || status == fmi2Fatal)) {
+        try {
+            context->lastError->assign(text, end);
+        } catch (...) { // nothing may be thrown through the FMU's frames
+        }
+    }
     std::free(large);
 }
 
@@ -170,6 +179,13 @@ void logFmu3Message(fmi3InstanceEnvironment environment, fmi3Status status, fmi3
                  named ? ": " : "", static_cast<int>(instance.size()), instance.data(),
                  category != nullptr ? ": " : "", category != nullptr ? category : "",
                  fmi3StatusName(status), text);
+    if (context != nullptr && context->lastError != nullptr &&
+        (status == fmi3Error || status == fmi3Fatal)) {
+        try {
+            context->lastError->assign(text);
+        } catch (...) { // nothing may be thrown through the FMU's frames
+        }
+    }
 }
 
 fmi2CallbackFunctions callbacksFor(MessageContext& context) {

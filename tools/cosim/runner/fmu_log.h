@@ -18,14 +18,17 @@ namespace cosim {
 struct MessageContext {
     std::string run;           // empty for a lone run
     bool debugLogging = false; // messages with status fmi2OK are printed too
+    // When set, receives the text of each message with status fmi2Error or
+    // fmi2Fatal, so that a study's summary can say why its run failed.
+    std::string* lastError = nullptr;
     // FMI 3.0 sends a message without the instance's name, and may name
     // variables in it by value reference: both come from here.
     std::string instanceName;
     const ModelDescription* description = nullptr;
 };
 
-// The logger callback. A message arriving without its componentEnvironment
-// is taken to be of the run current on the calling thread.
+// The logger callback. A message is taken to be of the run current on the
+// calling thread, or else of its componentEnvironment's.
 void logFmuMessage(fmi2ComponentEnvironment environment, fmi2String instanceName, fmi2Status status,
                    fmi2String category, fmi2String message, ...);
 

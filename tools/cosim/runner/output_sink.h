@@ -5,6 +5,7 @@
 #define COSIM_RUNNER_OUTPUT_SINK_H
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,11 +46,18 @@ class CsvSink : public OutputSink {
     CsvSink(const CsvSink&) = delete;
     CsvSink& operator=(const CsvSink&) = delete;
 
+    // Rows of numbers are then formatted and written by a thread of the
+    // sink while the run goes on, so that the run waits for neither; a run
+    // with String columns is written as it goes. Call before header().
+    void formatInBackground() { background_ = true; }
+
     void header(const std::vector<Variable>& columns) override;
     void row(double time, const OutputValues& values) override;
     void finish() override;
 
   private:
+    class Writer;
+
     void append(const char* text, std::size_t size);
     void appendReal(double value);
     void appendFloat32(float value);
@@ -64,8 +72,11 @@ class CsvSink : public OutputSink {
     // Columns of FMI 3.0 Float32 variables, written in the shortest form
     // that reads back to the same float rather than the same double.
     std::vector<unsigned char> float32_;
+    bool anyFloat32_ = false;
     std::vector<char> buffer_;
     std::size_t used_ = 0;
+    bool background_ = false;
+    std::unique_ptr<Writer> writer_;
 };
 
 // Hands everything to each sink in turn.

@@ -57,6 +57,8 @@ std::string quoted(const std::string& text) {
     return result + "'";
 }
 
+void runGnuplot(const fs::path& script, const std::string& png);
+
 } // namespace
 
 void requireGnuplot() {
@@ -98,6 +100,45 @@ void drawPlot(const fs::path& data, const std::vector<Variable>& variables, cons
             throw Failure("cannot write the plot script " + script.string());
         }
     }
+    runGnuplot(script, png);
+}
+
+void drawFinalValues(const fs::path& data, const std::string& xName,
+                     const std::vector<Variable>& variables, const std::string& png,
+                     const fs::path& folder) {
+    const int panel = 220;
+    const fs::path script = folder / "plot.gp";
+    {
+        std::ofstream out(script);
+        out << "set terminal pngcairo noenhanced size 1000,"
+            << 60 + panel * static_cast<int>(variables.size()) << " font ',10'\n"
+            << "set output " << quoted(png) << "\n"
+            << "set datafile separator ','\n"
+            << "set grid\nset key off\nset lmargin 12\n"
+            << "set offsets graph 0.03, graph 0.03, graph 0.05, graph 0.05\n"
+            << "set multiplot layout " << variables.size() << ",1\n";
+        for (std::size_t i = 0; i < variables.size(); ++i) {
+            const Variable& variable = variables[i];
+            const std::string label = "final " + variable.name +
+                                      (variable.unit.empty() ? "" : " [" + variable.unit + "]");
+            out << "set ylabel " << quoted(label) << "\n";
+            if (i + 1 == variables.size()) {
+                out << "set xlabel " << quoted(xName) << "\n";
+            }
+            out << "plot " << quoted(data.string()) << " using 1:" << i + 2
+                << " with points pointtype 7 pointsize 0.6\n";
+        }
+        out << "unset multiplot\n";
+        if (!out) {
+            throw Failure("cannot write the plot script " + script.string());
+        }
+    }
+    runGnuplot(script, png);
+}
+
+namespace {
+
+void runGnuplot(const fs::path& script, const std::string& png) {
     // Opened here first so that an unwritable target is reported as such;
     // gnuplot itself would fall back to writing the image to standard output.
     if (!std::ofstream(png, std::ios::binary)) {
@@ -127,6 +168,8 @@ void drawPlot(const fs::path& data, const std::vector<Variable>& variables, cons
         throw Failure("gnuplot could not draw " + png);
     }
 }
+
+} // namespace
 
 PlotSink::PlotSink(std::string png, fs::path folder)
     : png_(std::move(png)), folder_(std::move(folder)) {}

@@ -22,6 +22,13 @@ void requireGnuplot();
 void drawPlot(const std::filesystem::path& data, const std::vector<Variable>& variables,
               const std::string& png, const std::filesystem::path& folder);
 
+// Draws each variable's final value over a runs file's column `xName`, one
+// point per run, a panel per variable, from `data` (CSV rows without a
+// header: the column's value, then the variables'). Throws Failure.
+void drawFinalValues(const std::filesystem::path& data, const std::string& xName,
+                     const std::vector<Variable>& variables, const std::string& png,
+                     const std::filesystem::path& folder);
+
 // Keeps the rows in a data file of `folder` and draws them into `png` when
 // the run is complete.
 class PlotSink : public OutputSink {

@@ -78,6 +78,7 @@ void runOnce(const Options& options) {
     } else {
         file.emplace(stdout, "standard output");
     }
+    file->formatInBackground();
     SinkList sinks;
     sinks.add(*file);
     std::optional<PlotSink> plot;

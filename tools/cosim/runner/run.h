@@ -6,8 +6,9 @@
 
 namespace cosim {
 
-// Opens the FMU, simulates and writes the results; reports any failure on
-// standard error. Returns the exit status: 0 on success, 1 on failure.
+// Opens the FMU, simulates and writes the results, or with --validate only
+// prints the FMU's problems; reports any failure on standard error. Returns
+// the exit status: 0 on success, 1 on failure or with a problem.
 int run(const Options& options);
 
 } // namespace cosim

@@ -191,6 +191,16 @@ TEST_F(CounterTest, AFailingStepEndsTheRunWithTheFmusMessage) {
                        "cosim: fmi2DoStep returned fmi2Error\n");
 }
 
+// The counter exports no fmi2SetDebugLogging: a run still logs what
+// loggingOn lets the FMU log.
+TEST_F(CounterTest, DebugLoggingWithoutFmi2SetDebugLogging) {
+    const Outcome run = cosim({"--debug-logging", "--stop-time", "1", COSIM_COUNTER_FMU});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "\"time\",\"count\"\n0,0\n1,0\n");
+    EXPECT_EQ(run.err, "cosim: warning: the FMU's binary does not export fmi2SetDebugLogging; it "
+                       "logs as loggingOn lets it\n");
+}
+
 TEST_F(CounterTest, HelpNamesEveryOption) {
     const Outcome run = cosim({"--help"});
     EXPECT_EQ(run.exitCode, 0);
@@ -350,6 +360,10 @@ TEST_F(CounterTest, BadInputIsRefusedWithAMessage) {
         {"stop before start",
          {"--start-time", "3", "--stop-time", "1", fmu},
          "cosim: the stop time 1 is before the start time 3",
+         1},
+        {"full disk",
+         {"--output-file", "/dev/full", fmu},
+         "cosim: cannot write /dev/full: No space left on device",
          1},
         {"unwritable output file",
          {"--output-file", scratch / "no/such/folder/out.csv", fmu},

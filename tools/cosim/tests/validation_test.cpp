@@ -255,6 +255,16 @@ TEST_F(ValidateCommand, ErrorsRefuseARun) {
                            "23: error: variable 'ud': derivative index 40 is out of range: "
                            "there are 15 variables\n");
     EXPECT_EQ(run.out, "");
+
+    // And every run of a study, before any starts.
+    cosim_test::writeText(scratch.path() / "runs.csv", "run,ud\na,1\nb,2\n");
+    const Outcome study = cosim_test::runCosim(
+        {"--runs", scratch / "runs.csv", "--output-dir", scratch / "study", broken});
+    EXPECT_EQ(study.exitCode, 1);
+    EXPECT_NE(study.err.find(md + "23: error: variable 'ud': derivative index 40 is out of range"),
+              std::string::npos)
+        << study.err;
+    EXPECT_FALSE(fs::exists(scratch.path() / "study" / "a.csv"));
 }
 
 } // namespace

@@ -1,0 +1,80 @@
+// Arbitrary bytes as a study's RUNS.csv. Reading must end with a table or a
+// message that names the line; a table it accepts must hold only run names
+// that stay inside the output folder, each once, and binding its columns to
+// a model must end with the columns bound or a message.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "model_description.h"
+#include "options.h"
+#include "study_table.h"
+
+namespace {
+
+void require(bool condition, const char* what) {
+    if (!condition) {
+        std::fprintf(stderr, "broken: %s\n", what);
+        std::abort();
+    }
+}
+
+const char* const modelXml = R"(<?xml version="1.0" encoding="UTF-8"?>
+<fmiModelDescription fmiVersion="2.0" modelName="room" guid="{00000000-0000-0000-0000-000000000000}">
+  <CoSimulation modelIdentifier="room"/>
+  <ModelVariables>
+    <ScalarVariable name="area" valueReference="0" causality="parameter" variability="tunable"><Real start="1"/></ScalarVariable>
+    <ScalarVariable name="count" valueReference="1" causality="parameter" variability="fixed"><Integer start="0"/></ScalarVariable>
+    <ScalarVariable name="on" valueReference="2" causality="input" variability="discrete"><Boolean start="false"/></ScalarVariable>
+    <ScalarVariable name="heat" valueReference="3" causality="local" initial="exact"><Real start="0"/></ScalarVariable>
+    <ScalarVariable name="y" valueReference="4" causality="output"><Real/></ScalarVariable>
+  </ModelVariables>
+</fmiModelDescription>
+)";
+
+const cosim::ModelDescription& model() {
+    static const cosim::ModelDescription description = [] {
+        cosim::Result<cosim::ModelDescription> parsed = cosim::parseModelDescription(modelXml);
+        require(parsed.ok(), "the model of the fuzz target reads");
+        return *parsed;
+    }();
+    return description;
+}
+
+bool startsWith(const std::string& text, const char* prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const cosim::Result<cosim::StudyTable> parsed = cosim::parseStudyCsv(text);
+    if (!parsed) {
+        require(startsWith(parsed.error(), "line ") ||
+                    startsWith(parsed.error(), "the file is empty"),
+                "a refusal names the line");
+        return 0;
+    }
+    const cosim::StudyTable& table = *parsed;
+    std::set<std::string> names;
+    for (const cosim::StudyRun& run : table.runs) {
+        require(!cosim::whyNotARunName(run.name), "only good run names");
+        require(run.name.find('/') == std::string::npos && run.name[0] != '.',
+                "a run's file stays in the output folder");
+        require(names.insert(run.name).second, "each run name once");
+        require(run.cells.size() == table.columns.size(), "a cell for every column");
+        for (const auto& time : {run.startTime, run.stopTime, run.outputInterval}) {
+            require(!time || std::isfinite(*time), "finite times");
+        }
+        const cosim::Options options = cosim::optionsForRun(cosim::Options{}, run, "folder");
+        require(options.startValues.size() == run.startValues.size(), "the row's start values");
+    }
+    const cosim::Result<bool> bound = cosim::bindStudyColumns(table, model());
+    require(bound.ok() || !bound.error().empty(), "a refused binding says why");
+    return 0;
+}
