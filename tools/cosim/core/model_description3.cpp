@@ -384,6 +384,8 @@ Result<ModelDescription> readFmi3Description(const xmlNode* root) {
         {"canHandleVariableCommunicationStepSize",
          &ModelDescription::canHandleVariableCommunicationStepSize},
         {"mightReturnEarlyFromDoStep", &ModelDescription::mightReturnEarlyFromDoStep},
+        {"canBeInstantiatedOnlyOncePerProcess",
+         &ModelDescription::canBeInstantiatedOnlyOncePerProcess},
     };
     for (const auto& flag : flags) {
         Result<bool> value = readFlag(coSimulation, flag.name);

@@ -60,6 +60,8 @@ class Fmu3Binary {
     // After fmi3Fatal the standard allows no further call, and the library's
     // own unloading code is one: it then stays loaded until the process ends.
     void keepLoaded() const { unload_ = false; }
+    // Whether an instance reported fmi3Fatal.
+    bool fatalReported() const { return !unload_; }
 
 #define COSIM_FMI3_POINTER(name) name##TYPE* name = nullptr;
     COSIM_FMI3_REQUIRED_FUNCTIONS(COSIM_FMI3_POINTER)

@@ -117,6 +117,10 @@ OpenedFmu::OpenedFmu(const std::string& given, const OpenSettings& settings)
     }
 }
 
+bool OpenedFmu::fatalReported() const {
+    return (fmi2_ && fmi2_->fatalReported()) || (fmi3_ && fmi3_->fatalReported());
+}
+
 void OpenedFmu::loadBinary() {
     if (loaded()) {
         return;

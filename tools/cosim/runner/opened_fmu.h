@@ -65,6 +65,9 @@ class OpenedFmu {
     const FmuBinary& fmi2() const { return *fmi2_; }
     // The FMI 3.0 functions of the binary of an FMI 3.0 FMU, once loaded.
     const Fmu3Binary& fmi3() const { return *fmi3_; }
+    // Whether an instance of the loaded binary reported a fatal error: then
+    // no instance of the FMU may be called again.
+    bool fatalReported() const;
 
   private:
     std::string given_;

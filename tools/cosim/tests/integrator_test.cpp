@@ -108,6 +108,19 @@ TEST_F(IntegratorTest, DebugLoggingShowsTheFmusOwnMessages) {
     EXPECT_EQ(errorsOnly.err, "");
 }
 
+// A study runs the FMI 3.0 driver as it runs the FMI 2.0 one, a file per
+// run.
+TEST_F(IntegratorTest, RunsAStudy) {
+    const std::string runs = file("runs.csv", "run,gain\nslow,0.5\nfast,2\n");
+    const Outcome run = cosim({"--runs", runs, "--output-dir", scratch / "out", "--jobs", "2",
+                               "--stop-time", "2", COSIM_INTEGRATOR_FMU});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(cosim_test::readText(scratch.path() / "out" / "slow.csv"),
+              header + "0,10,0,0,1\n1,10.5,1,0,1\n2,11,2,0,1\n");
+    EXPECT_EQ(cosim_test::readText(scratch.path() / "out" / "fast.csv"),
+              header + "0,10,0,0,1\n1,12,1,0,1\n2,14,2,0,1\n");
+}
+
 // The step from 1 returns at 1.5; the run writes a row there and goes on
 // from it to the next point. "integral" is an alias of x.
 TEST_F(IntegratorTest, GoesOnFromAnEarlyReturn) {
