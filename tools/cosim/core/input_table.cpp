@@ -152,7 +152,7 @@ Result<std::vector<Variable>> bindInputs(InputTable& table, const ModelDescripti
     for (const std::string& name : table.names) {
         const Variable* variable = description.find(name);
         if (variable == nullptr) {
-            return fail("column '" + name + "': the model has no variable of that name");
+            return fail("column '" + name + "': " + description.whyNotFound(name));
         }
         if (variable->causality != Causality::input) {
             return fail("column '" + name + "': the variable is no input (causality " +

@@ -9,6 +9,7 @@
 #include <set>
 #include <system_error>
 
+#include "model_description3.h"
 #include "numbers.h"
 
 namespace cosim {
@@ -84,6 +85,15 @@ const Variable* ModelDescription::find(std::string_view name) const {
         }
     }
     return nullptr;
+}
+
+std::string ModelDescription::whyNotFound(std::string_view name) const {
+    for (const UnsupportedVariable& unsupported : unsupportedVariables) {
+        if (unsupported.name == name) {
+            return "cosim cannot use this variable: " + unsupported.why;
+        }
+    }
+    return "the model has no variable of that name";
 }
 
 const SimpleType* ModelDescription::findType(std::string_view name) const {
@@ -466,9 +476,12 @@ Result<ModelDescription> readDocument(const xmlNode* root) {
     if (!version) {
         return fail(where + "fmiModelDescription has no fmiVersion");
     }
+    if (isFmi3Version(*version)) {
+        return readFmi3Description(root);
+    }
     if (*version != "2.0") {
         return fail(where + "the FMU is made for FMI version '" + *version +
-                    "'; cosim runs FMI 2.0 FMUs only");
+                    "'; cosim runs FMI 2.0 and 3.x FMUs only");
     }
 
     ModelDescription description;

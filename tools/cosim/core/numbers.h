@@ -18,6 +18,9 @@ std::optional<double> parseReal(std::string_view text);
 // A whole number in the range of a 32-bit fmi2Integer.
 std::optional<std::int32_t> parseInteger(std::string_view text);
 
+// A whole number in the range of a 64-bit integer.
+std::optional<std::int64_t> parseInteger64(std::string_view text);
+
 // "true", "false", "1" or "0".
 std::optional<bool> parseBoolean(std::string_view text);
 

@@ -1,5 +1,6 @@
 #include "plan.h"
 
+#include "model_description3.h"
 #include "numbers.h"
 #include "values.h"
 
@@ -65,16 +66,31 @@ void setIn(std::vector<Variable>& variables, std::vector<double>& values,
     texts.push_back(text);
 }
 
+// In FMI 3.0 a value reference is one variable, and its other names are
+// aliases: the default columns hold each variable once, under its own name.
+bool isFmi3Alias(const std::vector<Variable>& taken, const Variable& variable) {
+    if (variable.fmi3Type == Fmi3Type::none) {
+        return false;
+    }
+    for (const Variable& other : taken) {
+        if (other.valueReference == variable.valueReference) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 std::optional<Error> setStartValue(Plan& plan, const ModelDescription& description,
                                    const std::string& name, const std::string& text) {
     const Variable* variable = description.find(name);
     if (variable == nullptr) {
-        return Error{"the model has no variable of that name"};
+        return Error{description.whyNotFound(name)};
     }
     if (const std::optional<std::string> why = whyNotSettable(*variable)) {
-        return Error{"the FMI 2.0 standard lets no importer set it: " + *why};
+        const char* standard = isFmi3Version(description.fmiVersion) ? "FMI 3.0" : "FMI 2.0";
+        return Error{std::string("the ") + standard + " standard lets no importer set it: " + *why};
     }
     Result<double> value =
         parseValue(*variable, text, description.findType(variable->declaredType));
@@ -170,7 +186,7 @@ Result<Plan> makePlan(const Options& options, const ModelDescription& descriptio
 
     if (options.outputVariables.empty()) {
         for (const Variable& variable : description.variables) {
-            if (variable.causality == Causality::output) {
+            if (variable.causality == Causality::output && !isFmi3Alias(plan.outputs, variable)) {
                 plan.outputs.push_back(variable);
             }
         }
@@ -178,7 +194,7 @@ Result<Plan> makePlan(const Options& options, const ModelDescription& descriptio
     for (const std::string& name : options.outputVariables) {
         const Variable* variable = description.find(name);
         if (variable == nullptr) {
-            return fail("--output-variable " + name + ": the model has no variable of that name");
+            return fail("--output-variable " + name + ": " + description.whyNotFound(name));
         }
         plan.outputs.push_back(*variable);
     }

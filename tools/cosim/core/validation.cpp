@@ -4,7 +4,9 @@
 #include <map>
 #include <set>
 
+#include "model_description3.h"
 #include "numbers.h"
+#include "validation3.h"
 
 namespace cosim {
 
@@ -358,10 +360,21 @@ const Rule rules[] = {
     continuousReals,  defaultExperiment,
 };
 
+// The rules that read an FMI 3.0 description as they read an FMI 2.0 one.
+const Rule sharedRules[] = {startValues, unitsDeclared, declaredTypes, continuousReals,
+                            defaultExperiment};
+
 } // namespace
 
 std::vector<Problem> validateModelDescription(const ModelDescription& description) {
     Problems problems;
+    if (isFmi3Version(description.fmiVersion)) {
+        validateFmi3(description, problems);
+        for (Rule rule : sharedRules) {
+            rule(description, problems);
+        }
+        return problems;
+    }
     for (Rule rule : rules) {
         rule(description, problems);
     }

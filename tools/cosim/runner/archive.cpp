@@ -181,7 +181,7 @@ void unpackArchive(const fs::path& archivePath, const fs::path& destination,
         if (!relative) {
             throw Failure(label + " would be written outside the FMU's folder");
         }
-        if (!neededEntry(*relative, limits.platform)) {
+        if (!neededEntry(*relative, limits.platform) && !neededEntry(*relative, limits.platform3)) {
             continue;
         }
         const bool directory = std::string_view(entryName).back() == '/';

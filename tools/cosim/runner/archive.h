@@ -31,6 +31,9 @@ struct UnpackLimits {
     std::uint64_t ratioCheckedFrom = std::uint64_t{64} << 20;
     std::uint64_t maxRatio = 1000;
     const char* platform = "linux64"; // the folder of binaries/ to unpack
+    // FMI 3.0's name for the same platform, unpacked too: which of the two
+    // an FMU uses is known only from the description inside the archive.
+    const char* platform3 = "x86_64-linux";
 };
 
 // Whether a run needs the entry: modelDescription.xml, the binaries of this

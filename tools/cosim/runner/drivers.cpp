@@ -3,19 +3,26 @@
 #include <string_view>
 
 #include "cs2_driver.h"
+#include "cs3_driver.h"
 #include "me2_driver.h"
+#include "model_description3.h"
 
 namespace cosim {
 
 namespace {
 
+bool isFmi2Version(std::string_view version) {
+    return version == "2.0";
+}
+
 const struct {
-    std::string_view fmiVersion;
+    bool (*fmiVersion)(std::string_view version);
     FmuInterface interface;
     Driver driver;
 } drivers[] = {
-    {"2.0", FmuInterface::coSimulation, runCoSimulation2},
-    {"2.0", FmuInterface::modelExchange, runModelExchange2},
+    {isFmi2Version, FmuInterface::coSimulation, runCoSimulation2},
+    {isFmi2Version, FmuInterface::modelExchange, runModelExchange2},
+    {isFmi3Version, FmuInterface::coSimulation, runCoSimulation3},
 };
 
 const char* interfaceName(FmuInterface interface) {
@@ -26,7 +33,7 @@ const char* interfaceName(FmuInterface interface) {
 
 Driver findDriver(const std::string& fmiVersion, FmuInterface interface) {
     for (const auto& entry : drivers) {
-        if (entry.fmiVersion == fmiVersion && entry.interface == interface) {
+        if (entry.fmiVersion(fmiVersion) && entry.interface == interface) {
             return entry.driver;
         }
     }

@@ -92,6 +92,102 @@ void logFmuMessage(fmi2ComponentEnvironment environment, fmi2String instanceName
     std::free(large);
 }
 
+namespace {
+
+// The message with "##" as '#' and "#vr#" as the variable's name; a '#'
+// that starts neither is kept.
+std::string decodeFmi3Message(const char* message, const ModelDescription* description) {
+    std::string text;
+    for (const char* c = message; *c != '\0'; ++c) {
+        if (*c != '#') {
+            text += *c;
+            continue;
+        }
+        if (c[1] == '#') {
+            text += '#';
+            ++c;
+            continue;
+        }
+        const char* end = c + 1;
+        fmi2ValueReference vr = 0;
+        bool digits = false;
+        while (*end >= '0' && *end <= '9' && vr < 429496729u) {
+            vr = vr * 10 + static_cast<fmi2ValueReference>(*end - '0');
+            digits = true;
+            ++end;
+        }
+        const Variable* named = nullptr;
+        if (digits && *end == '#' && description != nullptr) {
+            for (const Variable& variable : description->variables) {
+                if (variable.valueReference == vr) {
+                    named = &variable;
+                    break;
+                }
+            }
+        }
+        if (named == nullptr) {
+            text += '#';
+            continue;
+        }
+        text += named->name;
+        c = end;
+    }
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+        text.pop_back();
+    }
+    return text;
+}
+
+const char* fmi3StatusName(fmi3Status status) {
+    switch (status) {
+    case fmi3OK:
+        return "fmi3OK";
+    case fmi3Warning:
+        return "fmi3Warning";
+    case fmi3Discard:
+        return "fmi3Discard";
+    case fmi3Error:
+        return "fmi3Error";
+    case fmi3Fatal:
+        return "fmi3Fatal";
+    }
+    return "an unknown status";
+}
+
+} // namespace
+
+// Called from inside the FMU, so it must not throw: a message that cannot be
+// decoded for want of memory is printed as it came.
+void logFmu3Message(fmi3InstanceEnvironment environment, fmi3Status status, fmi3String category,
+                    fmi3String message) noexcept {
+    const MessageContext* context =
+        environment != nullptr ? static_cast<const MessageContext*>(environment) : currentRun;
+    if (status == fmi3OK && (context == nullptr || !context->debugLogging)) {
+        return;
+    }
+    const char* text = message != nullptr ? message : "(no message)";
+    std::string decoded;
+    try {
+        decoded = decodeFmi3Message(text, context != nullptr ? context->description : nullptr);
+        text = decoded.c_str();
+    } catch (...) {
+    }
+    const bool named = context != nullptr && !context->run.empty();
+    const std::string_view instance =
+        context != nullptr ? std::string_view(context->instanceName) : std::string_view();
+    std::fprintf(stderr, "%s%s%.*s%s%s [%s]: %s\n", named ? context->run.c_str() : "",
+                 named ? ": " : "", static_cast<int>(instance.size()), instance.data(),
+                 category != nullptr ? ": " : "", category != nullptr ? category : "",
+                 fmi3StatusName(status), text);
+    if (context != nullptr && context->lastError != nullptr &&
+        (status == fmi3Error || status == fmi3Fatal)) {
+        try {
+            context->lastError->assign(text);
+        } catch (...) { // nothing may be thrown through the FMU's frames
+        }
+    }
+}
+
 fmi2CallbackFunctions callbacksFor(MessageContext& context) {
     return {logFmuMessage, allocateMemory, freeMemory, nullptr, &context};
 }

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "fmi2/fmi2_function_types.h"
+#include "fmi3/fmi3_function_types.h"
+#include "model_description.h"
 
 namespace cosim {
 
@@ -19,12 +21,23 @@ struct MessageContext {
     // When set, receives the text of each message with status fmi2Error or
     // fmi2Fatal, so that a study's summary can say why its run failed.
     std::string* lastError = nullptr;
+    // FMI 3.0 sends a message without the instance's name, and may name
+    // variables in it by value reference: both come from here.
+    std::string instanceName;
+    const ModelDescription* description = nullptr;
 };
 
 // The logger callback. A message is taken to be of the run current on the
 // calling thread, or else of its componentEnvironment's.
 void logFmuMessage(fmi2ComponentEnvironment environment, fmi2String instanceName, fmi2Status status,
                    fmi2String category, fmi2String message, ...);
+
+// The FMI 3.0 logger callback, its instanceEnvironment a MessageContext.
+// The message is finished text: "##" stands for '#', and "#vr#" for the
+// variable of that value reference, which is printed by name. Messages with
+// status fmi3OK are printed only with debugLogging.
+void logFmu3Message(fmi3InstanceEnvironment environment, fmi3Status status, fmi3String category,
+                    fmi3String message) noexcept;
 
 // Marks `context` as the run of the calling thread while the object lives.
 class CurrentRun {

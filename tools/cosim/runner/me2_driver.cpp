@@ -67,6 +67,14 @@ std::vector<Variable> columnsOf(const std::vector<Variable>& inputs,
     return chosen;
 }
 
+MessageContext messagesOf(const RunControl& control) {
+    MessageContext messages;
+    messages.run = control.run;
+    messages.debugLogging = control.debugLogging;
+    messages.lastError = control.lastError;
+    return messages;
+}
+
 class ModelExchangeRun {
   public:
     ModelExchangeRun(const OpenedFmu& fmu, const Plan& plan, OutputSink& sink,
@@ -75,9 +83,9 @@ class ModelExchangeRun {
           me_(*fmu.description().modelExchange), solverFunctions_(chooseSolver(plan)),
           states_(me_.states.size()), indicators_(me_.numberOfEventIndicators),
           continuousColumns_(interpolatedColumns(plan.inputs)), inputs_(plan.inputs),
-          continuousInputs_(columnsOf(plan.inputs, continuousColumns_)),
-          outputs_(plan.outputs), messages_{control.run, control.debugLogging, control.lastError},
-          current_(messages_), instance_(fmu.fmi2(), control.logFmiCalls, messages_) {}
+          continuousInputs_(columnsOf(plan.inputs, continuousColumns_)), outputs_(plan.outputs),
+          messages_(messagesOf(control)), current_(messages_),
+          instance_(fmu.fmi2(), control.logFmiCalls, messages_) {}
 
     void run();
 

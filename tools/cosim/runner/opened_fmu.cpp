@@ -7,6 +7,7 @@
 
 #include "failure.h"
 #include "file_uri.h"
+#include "model_description3.h"
 
 namespace cosim {
 
@@ -29,6 +30,7 @@ fs::path unpackFmu(const std::string& given, const TemporaryFolder& temporary,
     UnpackLimits limits;
     limits.maxTotal = maxUnpackedSize;
     limits.platform = binaryPlatform;
+    limits.platform3 = binaryPlatform3;
     unpackArchive(given, folder, limits);
     return folder;
 }
@@ -48,8 +50,8 @@ ModelDescription readDescription(const std::string& given, const fs::path& folde
 }
 
 fs::path existingBinary(const std::string& given, const fs::path& folder,
-                        const std::string& modelIdentifier) {
-    const fs::path file = binaryPath(folder, modelIdentifier);
+                        const std::string& modelIdentifier, const char* platform) {
+    const fs::path file = binaryPath(folder, modelIdentifier, platform);
     if (fs::is_regular_file(file)) {
         return file;
     }
@@ -58,7 +60,7 @@ fs::path existingBinary(const std::string& given, const fs::path& folder,
     for (const fs::directory_entry& entry : fs::directory_iterator(folder / "binaries", error)) {
         present += (present.empty() ? "" : ", ") + entry.path().filename().string();
     }
-    throw Failure(given + ": no binary for this platform (binaries/" + binaryPlatform + "/" +
+    throw Failure(given + ": no binary for this platform (binaries/" + platform + "/" +
                   modelIdentifier +
                   ".so); the FMU has binaries for: " + (present.empty() ? "none" : present));
 }
@@ -82,28 +84,57 @@ std::string readFile(const fs::path& file, const std::string& label) {
     return text.str();
 }
 
-fs::path binaryPath(const fs::path& folder, const std::string& modelIdentifier) {
-    return folder / "binaries" / binaryPlatform / (modelIdentifier + ".so");
+const char* binaryPlatformOf(const ModelDescription& description) {
+    return isFmi3Version(description.fmiVersion) ? binaryPlatform3 : binaryPlatform;
 }
+
+fs::path binaryPath(const fs::path& folder, const std::string& modelIdentifier,
+                    const char* platform) {
+    return folder / "binaries" / platform / (modelIdentifier + ".so");
+}
+
+namespace {
+
+std::optional<std::string> nativeResourcePath(const fs::path& folder) {
+    std::error_code error;
+    const fs::path resources = fs::absolute(folder / "resources", error).lexically_normal();
+    if (error || !fs::is_directory(resources, error)) {
+        return std::nullopt;
+    }
+    return resources.string() + "/";
+}
+
+} // namespace
 
 OpenedFmu::OpenedFmu(const std::string& given, const OpenSettings& settings)
     : given_(given), folder_(unpackFmu(given, temporary_, settings.maxUnpackedSize)),
       description_(readDescription(given, folder_)),
-      resourceUri_(fileUri((folder_ / "resources").string())) {
+      resourceUri_(fileUri((folder_ / "resources").string())),
+      resourcePath_(nativeResourcePath(folder_)) {
     if (settings.loadBinary) {
         loadBinary(description_.coSimulation ? FmuInterface::coSimulation
                                              : FmuInterface::modelExchange);
     }
 }
 
+bool OpenedFmu::fatalReported() const {
+    return (fmi2_ && fmi2_->fatalReported()) || (fmi3_ && fmi3_->fatalReported());
+}
+
 void OpenedFmu::loadBinary(FmuInterface interface) {
-    if (fmi2_) {
+    if (loaded()) {
+        return;
+    }
+    if (isFmi3Version(description_.fmiVersion)) {
+        fmi3_ = std::make_unique<Fmu3Binary>(
+            existingBinary(given_, folder_, description_.modelIdentifier, binaryPlatform3));
         return;
     }
     const bool me = interface == FmuInterface::modelExchange && description_.modelExchange;
     const std::string& identifier =
         me ? description_.modelExchange->modelIdentifier : description_.modelIdentifier;
-    fmi2_ = std::make_unique<FmuBinary>(existingBinary(given_, folder_, identifier), interface);
+    fmi2_ = std::make_unique<FmuBinary>(existingBinary(given_, folder_, identifier, binaryPlatform),
+                                        interface);
 }
 
 } // namespace cosim

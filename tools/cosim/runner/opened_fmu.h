@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "archive.h"
+#include "fmu3_binary.h"
 #include "fmu_binary.h"
 #include "model_description.h"
 
@@ -19,11 +21,16 @@ namespace cosim {
 // The platform folder of binaries/ that holds this machine's binary.
 #if defined(__linux__) && defined(__x86_64__)
 inline constexpr const char* binaryPlatform = "linux64";
+inline constexpr const char* binaryPlatform3 = "x86_64-linux"; // FMI 3.0's name for it
 #elif defined(__linux__) && defined(__i386__)
 inline constexpr const char* binaryPlatform = "linux32";
+inline constexpr const char* binaryPlatform3 = "x86-linux";
 #else
-#error "cosim knows the FMI 2.0 binary folder of x86 Linux only"
+#error "cosim knows the binary folders of x86 Linux only"
 #endif
+
+// The folder of binaries/ for the FMU's FMI version.
+const char* binaryPlatformOf(const ModelDescription& description);
 
 struct OpenSettings {
     // Without the binary, for looking at an FMU without running its code.
@@ -44,6 +51,9 @@ class OpenedFmu {
     const ModelDescription& description() const { return description_; }
     // The file:/// URI of the resources folder, for fmi2Instantiate.
     const std::string& resourceUri() const { return resourceUri_; }
+    // The resources folder as the native absolute path that FMI 3.0 asks
+    // for, ending in '/'; nullopt when the FMU has no such folder.
+    const std::optional<std::string>& resourcePath() const { return resourcePath_; }
     // A folder of this process for files of its own, removed at the end.
     const std::filesystem::path& scratch() const { return temporary_.path(); }
 
@@ -51,9 +61,14 @@ class OpenedFmu {
     // names) unless it is loaded already; done before the runs share the
     // FMU. Throws Failure.
     void loadBinary(FmuInterface interface = FmuInterface::coSimulation);
-    bool loaded() const { return fmi2_ != nullptr; }
+    bool loaded() const { return fmi2_ != nullptr || fmi3_ != nullptr; }
     // The FMI 2.0 functions of the binary; the FMU must have been loaded.
     const FmuBinary& fmi2() const { return *fmi2_; }
+    // The FMI 3.0 functions of the binary of an FMI 3.0 FMU, once loaded.
+    const Fmu3Binary& fmi3() const { return *fmi3_; }
+    // Whether an instance of the loaded binary reported a fatal error: then
+    // no instance of the FMU may be called again.
+    bool fatalReported() const;
 
   private:
     std::string given_;
@@ -61,7 +76,9 @@ class OpenedFmu {
     std::filesystem::path folder_;
     ModelDescription description_;
     std::string resourceUri_;
+    std::optional<std::string> resourcePath_;
     std::unique_ptr<FmuBinary> fmi2_;
+    std::unique_ptr<Fmu3Binary> fmi3_;
 };
 
 // The FMU's files: the folder given, or the archive unpacked within the
@@ -74,7 +91,8 @@ std::string readFile(const std::filesystem::path& file, const std::string& label
 
 // binaries/<platform>/<modelIdentifier>.so below the FMU's folder.
 std::filesystem::path binaryPath(const std::filesystem::path& folder,
-                                 const std::string& modelIdentifier);
+                                 const std::string& modelIdentifier,
+                                 const char* platform = binaryPlatform);
 
 } // namespace cosim
 

@@ -192,6 +192,15 @@ void CsvSink::appendReal(double value) {
                                      buffer_.data());
 }
 
+void CsvSink::appendFloat32(float value) {
+    if (buffer_.size() - used_ < longestNumber) {
+        flush();
+    }
+    char* const end = buffer_.data() + buffer_.size();
+    used_ = static_cast<std::size_t>(std::to_chars(buffer_.data() + used_, end, value).ptr -
+                                     buffer_.data());
+}
+
 void CsvSink::appendQuoted(const std::string& text) {
     append("\"", 1);
     std::size_t from = 0;
@@ -207,8 +216,10 @@ void CsvSink::appendQuoted(const std::string& text) {
 
 void CsvSink::header(const std::vector<Variable>& columns) {
     types_.clear();
+    float32_.clear();
     for (const Variable& column : columns) {
         types_.push_back(column.type);
+        float32_.push_back(column.fmi3Type == Fmi3Type::Float32);
     }
     if (withHeader_) {
         const std::string line = csvHeader(columns);
@@ -216,7 +227,8 @@ void CsvSink::header(const std::vector<Variable>& columns) {
     }
     const bool texts =
         std::find(types_.begin(), types_.end(), VariableType::String) != types_.end();
-    if (background_ && !texts) {
+    anyFloat32_ = std::find(float32_.begin(), float32_.end(), 1) != float32_.end();
+    if (background_ && !texts && !anyFloat32_) {
         flush();
         writer_ = std::make_unique<Writer>(file_, label_, columns.size() + 1);
     }
@@ -230,12 +242,14 @@ void CsvSink::row(double time, const OutputValues& values) {
                   values.numbers.begin() + static_cast<std::ptrdiff_t>(types_.size()), slot);
         return;
     }
-    if (!values.texts.empty()) {
+    if (!values.texts.empty() || anyFloat32_) {
         appendReal(time);
         for (std::size_t i = 0; i < types_.size(); ++i) {
             append(",", 1);
             if (types_[i] == VariableType::String) {
                 appendQuoted(values.texts[i]);
+            } else if (float32_[i] != 0) {
+                appendFloat32(static_cast<float>(values.numbers[i]));
             } else {
                 appendReal(values.numbers[i]);
             }

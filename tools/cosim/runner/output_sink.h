@@ -60,6 +60,7 @@ class CsvSink : public OutputSink {
 
     void append(const char* text, std::size_t size);
     void appendReal(double value);
+    void appendFloat32(float value);
     void appendQuoted(const std::string& text); // in double quotes, a quote doubled
     void flush();
 
@@ -68,6 +69,10 @@ class CsvSink : public OutputSink {
     bool owned_ = false;
     bool withHeader_ = true;
     std::vector<VariableType> types_;
+    // Columns of FMI 3.0 Float32 variables, written in the shortest form
+    // that reads back to the same float rather than the same double.
+    std::vector<unsigned char> float32_;
+    bool anyFloat32_ = false;
     std::vector<char> buffer_;
     std::size_t used_ = 0;
     bool background_ = false;

@@ -194,7 +194,7 @@ void Study::runRow(std::size_t index) {
         outcome.end = RunEnd::failed;
         outcome.message = failure.what();
     }
-    const bool fatal = fmu_->fmi2().fatalReported();
+    const bool fatal = fmu_->fatalReported();
     if (!outcome.ok() && stop_.load() != 0 && !fatal) {
         return; // stopped, not failed: --resume runs it
     }

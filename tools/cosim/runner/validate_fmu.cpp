@@ -20,6 +20,7 @@ std::vector<Problem> validateFmu(const std::string& given, std::uint64_t maxUnpa
     }
     std::vector<Problem> problems = validateModelDescription(*description);
     // The binary of each interface the FMU offers; both may name the same.
+    const char* platform = binaryPlatformOf(*description);
     std::vector<std::string> identifiers;
     if (description->coSimulation) {
         identifiers.push_back(description->modelIdentifier);
@@ -29,12 +30,11 @@ std::vector<Problem> validateFmu(const std::string& given, std::uint64_t maxUnpa
         identifiers.push_back(description->modelExchange->modelIdentifier);
     }
     for (const std::string& identifier : identifiers) {
-        const fs::path binary = binaryPath(folder, identifier);
+        const fs::path binary = binaryPath(folder, identifier, platform);
         if (!fs::is_regular_file(binary)) {
             Problem missing;
             missing.file = binary.lexically_relative(folder).string();
-            missing.text =
-                std::string("there is no binary for this platform (") + binaryPlatform + ")";
+            missing.text = std::string("there is no binary for this platform (") + platform + ")";
             problems.push_back(std::move(missing));
         }
     }

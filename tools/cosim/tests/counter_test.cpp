@@ -260,8 +260,8 @@ TEST_F(CounterTest, BadInputIsRefusedWithAMessage) {
         replaceInDescription(f, "encoding=\"UTF-8\"", "encoding=\"EUC-JP\"");
         replaceInDescription(f, "<ModelVariables>", "<ModelVariables>\x8f\xff\xff");
     });
-    const std::string fmi3 = folder("fmi3", [](const fs::path& f) {
-        replaceInDescription(f, "fmiVersion=\"2.0\"", "fmiVersion=\"3.0\"");
+    const std::string fmi4 = folder("fmi4", [](const fs::path& f) {
+        replaceInDescription(f, "fmiVersion=\"2.0\"", "fmiVersion=\"4.0\"");
     });
     const std::string modelExchange = folder("model-exchange", [](const fs::path& f) {
         replaceInDescription(f, "<CoSimulation", "<ModelExchange");
@@ -306,9 +306,9 @@ TEST_F(CounterTest, BadInputIsRefusedWithAMessage) {
          "modelDescription.xml: line 17: Opening and ending tag mismatch",
          1},
         {"undecodable XML", {undecodable}, "modelDescription.xml: line ", 1},
-        {"FMI 3.0",
-         {fmi3},
-         "the FMU is made for FMI version '3.0'; cosim runs FMI 2.0 FMUs only",
+        {"FMI 4.0",
+         {fmi4},
+         "the FMU is made for FMI version '4.0'; cosim runs FMI 2.0 and 3.x FMUs only",
          1},
         {"Model Exchange without its functions",
          {modelExchange},

@@ -1,0 +1,256 @@
+#include "cs3_driver.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <optional>
+
+#include "failure.h"
+#include "fmu3_binary.h"
+#include "input_table.h"
+#include "numbers.h"
+#include "progress.h"
+
+namespace cosim {
+
+namespace {
+
+// The categories that carry the FMU's warnings and errors. Without debug
+// logging only they are switched on, when the FMU declares them, so that the
+// FMU spends no time on messages that would not be printed.
+constexpr const char* statusCategories[] = {"logStatusWarning", "logStatusDiscard",
+                                            "logStatusError", "logStatusFatal"};
+
+void chooseLogging(Instance3& instance, const ModelDescription& description,
+                   const RunControl& control) {
+    if (control.debugLogging) {
+        if (!control.logCategories.empty()) {
+            instance.setDebugLogging(control.logCategories);
+        }
+        return;
+    }
+    std::vector<std::string> declared;
+    for (const char* category : statusCategories) {
+        for (const std::string& name : description.logCategories) {
+            if (name == category) {
+                declared.push_back(name);
+            }
+        }
+    }
+    if (!declared.empty()) {
+        instance.setDebugLogging(declared);
+    }
+}
+
+// The inputs of the input file, set at the times the driver asks for.
+class InputFeed {
+  public:
+    InputFeed(const Plan& plan, double slack)
+        : table_(plan.inputTable), variables_(plan.inputs), set_(plan.inputs), slack_(slack) {}
+
+    void apply(Instance3& instance, double time) {
+        if (table_.rows.empty()) {
+            return;
+        }
+        const std::size_t row = inputValuesAt(table_, variables_, time, slack_, values_, cursor_);
+        instance.set(set_, values_, &table_.texts[row]);
+    }
+
+  private:
+    const InputTable& table_;
+    const std::vector<Variable>& variables_;
+    const VariableSet3 set_;
+    double slack_;
+    std::vector<double> values_;
+    InputCursor cursor_;
+};
+
+void say(const RunControl& control, const char* kind, const std::string& text) {
+    std::fprintf(stderr, "cosim: %s%s%s%s\n", control.run.c_str(), control.run.empty() ? "" : ": ",
+                 kind, text.c_str());
+}
+
+// The run itself; throws Failure, which the driver turns into its outcome.
+void coSimulate(const OpenedFmu& fmu, const Plan& plan, OutputSink& sink, const RunControl& control,
+                RunOutcome& outcome) {
+    const ModelDescription& description = fmu.description();
+    const VariableSet3 startBefore(plan.startBefore);
+    const VariableSet3 startInInitialization(plan.startInInitialization);
+    const VariableSet3 outputs(plan.outputs);
+    const TimeGrid& grid = plan.grid;
+    // A row lying a billionth of an interval past a point counts at it.
+    const double slack = grid.interval * 1e-9;
+    InputFeed inputs(plan, slack);
+
+    MessageContext messages;
+    messages.run = control.run;
+    messages.debugLogging = control.debugLogging;
+    messages.description = &description;
+    messages.lastError = control.lastError;
+    Instance3 instance(fmu.fmi3(), control.logFmiCalls, messages);
+    instance.checkVersion();
+    const bool earlyReturnAllowed = description.mightReturnEarlyFromDoStep;
+    instance.instantiate(description.modelIdentifier, description.guid, fmu.resourcePath(),
+                         earlyReturnAllowed);
+    chooseLogging(instance, description, control);
+    instance.set(startBefore, plan.startBeforeValues, &plan.startBeforeTexts);
+    instance.enterInitializationMode(plan.tolerance.has_value(), plan.tolerance.value_or(0.0),
+                                     grid.start, grid.stop);
+    instance.set(startInInitialization, plan.startInInitializationValues,
+                 &plan.startInInitializationTexts);
+    inputs.apply(instance, grid.start);
+    instance.exitInitializationMode();
+
+    sink.header(plan.outputs);
+    OutputValues values;
+    double lastRow = std::nan("");
+    auto record = [&](double time) {
+        instance.get(outputs, values);
+        sink.row(time, values);
+        lastRow = time;
+        outcome.timeReached = time;
+    };
+    bool eventsIgnored = false;
+    // One communication step from `from`: the time the FMU reached, or
+    // nullopt when it has ended the simulation, after its last row and
+    // fmi3Terminate.
+    auto step = [&](double from, double size) -> std::optional<double> {
+        const Instance3::StepResult result = instance.doStep(from, size);
+        if (result.terminateSimulation) {
+            const double end = result.lastSuccessfulTime;
+            if (std::isfinite(end) && end != lastRow) {
+                record(end);
+            }
+            instance.terminate();
+            sink.finish();
+            outcome.end = RunEnd::endedByFmu;
+            outcome.message = "the FMU ended the simulation at " + formatReal(end);
+            return std::nullopt;
+        }
+        if (result.status == fmi3Discard) {
+            throw Failure("fmi3DoStep returned fmi3Discard for the step from " + formatReal(from) +
+                          " to " + formatReal(from + size) +
+                          ", and the FMU did not say that it ended the simulation");
+        }
+        if (result.eventHandlingNeeded && !eventsIgnored) {
+            eventsIgnored = true;
+            say(control, "warning: ",
+                "fmi3DoStep asked for event handling at " + formatReal(result.lastSuccessfulTime) +
+                    ", which cosim did not ask for (eventModeUsed=false); ignored");
+        }
+        if (!result.earlyReturn) {
+            return from + size;
+        }
+        const double reached = result.lastSuccessfulTime;
+        if (!earlyReturnAllowed) {
+            throw Failure("fmi3DoStep returned early at " + formatReal(reached) +
+                          ", which cosim did not allow (earlyReturnAllowed=false)");
+        }
+        // An FMU that returns early without getting anywhere would be
+        // stepped from the same time for ever.
+        if (!std::isfinite(reached) || !(reached > from) || reached > from + size) {
+            throw Failure("fmi3DoStep returned early from the step from " + formatReal(from) +
+                          " to " + formatReal(from + size) + " at " + formatReal(reached) +
+                          ", which is not within it");
+        }
+        return reached;
+    };
+
+    const std::vector<double>& changes = plan.inputChanges;
+    std::size_t nextChange = 0;
+    bool warned = false;
+    std::optional<Progress> progress;
+    if (control.progress) {
+        progress.emplace(grid.start, grid.stop);
+    }
+    // `time` is point n, or lies between it and the next after an early
+    // return, which gets a row of its own.
+    double time = grid.start;
+    for (std::uint64_t n = 0;;) {
+        // Outputs first: FMI 3.0 lets no one read a value after setting one
+        // before the next step.
+        record(time);
+        if (n == grid.steps) {
+            break;
+        }
+        if (control.interruption != nullptr) {
+            if (const int signal = control.interruption->load(std::memory_order_relaxed)) {
+                throw Failure(std::string("interrupted by ") + strsignal(signal) + " at time " +
+                              formatReal(time));
+            }
+        }
+        inputs.apply(instance, time);
+        const double next = grid.point(n + 1);
+        // Jumps of the inputs between this point and the next end a step
+        // there when the FMU can take steps of any size.
+        double reached = time;
+        bool early = false;
+        while (nextChange < changes.size() && changes[nextChange] <= time + slack) {
+            ++nextChange;
+        }
+        while (!early && nextChange < changes.size() && changes[nextChange] < next - slack) {
+            const double at = changes[nextChange];
+            if (!description.canHandleVariableCommunicationStepSize) {
+                if (!warned) {
+                    say(control, "warning: ",
+                        "the inputs change at " + formatReal(at) +
+                            ", between two output points, and the FMU cannot vary its "
+                            "communication step size: it sees such changes at the next point");
+                    warned = true;
+                }
+                ++nextChange;
+                continue;
+            }
+            const std::optional<double> end = step(reached, at - reached);
+            if (!end) {
+                return;
+            }
+            early = *end < at - slack;
+            reached = early ? *end : at;
+            if (!early) {
+                ++nextChange;
+                inputs.apply(instance, at);
+            }
+        }
+        if (!early) {
+            const double size = reached == grid.point(n) ? grid.step(n) : next - reached;
+            const std::optional<double> end = step(reached, size);
+            if (!end) {
+                return;
+            }
+            early = *end < next - slack;
+            reached = early ? *end : next;
+        }
+        if (!early) {
+            ++n;
+        }
+        time = reached;
+        if (progress) {
+            progress->update(time);
+        }
+    }
+    instance.terminate();
+    sink.finish();
+    outcome.end = RunEnd::stopTime;
+}
+
+} // namespace
+
+RunOutcome runCoSimulation3(const OpenedFmu& fmu, const Plan& plan, OutputSink& sink,
+                            const RunControl& control) {
+    RunOutcome outcome;
+    outcome.timeReached = plan.grid.start;
+    try {
+        coSimulate(fmu, plan, sink, control, outcome);
+    } catch (const Failure& failure) {
+        outcome.end = RunEnd::failed;
+        outcome.message = failure.what();
+    } catch (const std::bad_alloc&) {
+        outcome.end = RunEnd::failed;
+        outcome.message = "out of memory";
+    }
+    return outcome;
+}
+
+} // namespace cosim
