@@ -93,30 +93,9 @@ std::string coSimulation(const PackageContents& contents) {
 std::string scalarVariable(const Variable& v) {
     std::string xml =
         "    <!-- index " + std::to_string(indexOf(v.valueReference)) + " -->\n    <ScalarVariable";
-    attribute(xml, "name", v.name);
-    attribute(xml, "valueReference", std::to_string(v.valueReference));
-    attribute(xml, "description", v.description);
-    attribute(xml, "causality", causalityName(v.causality));
-    attribute(xml, "variability", variabilityName(v.variability));
-    // An input takes no initial; its start value is what the model uses until
-    // the importer writes it.
-    const bool hasStart = v.causality == Causality::input || v.initial == Initial::exact;
-    if (v.causality != Causality::input) {
-        attribute(xml, "initial", initialName(v.initial));
-    }
+    variableAttributes(xml, v);
     xml += ">\n      <Real";
-    attribute(xml, "unit", v.unit);
-    if (v.relativeQuantity) {
-        attribute(xml, "relativeQuantity", "true");
-    } else if (const DisplayUnit* display = findDisplayUnit(v.unit)) {
-        attribute(xml, "displayUnit", display->name);
-    }
-    if (hasStart) {
-        attribute(xml, "start", decimal(v.start));
-    }
-    if (v.valueReference == continuousStateDerivative) {
-        attribute(xml, "derivative", std::to_string(indexOf(continuousState)));
-    }
+    realAttributes(xml, v, indexOf(continuousState));
     xml += "/>\n    </ScalarVariable>\n";
     return xml;
 }

@@ -8,7 +8,6 @@
 #include "fmi3/independent_variable.h"
 #include "model/variables.h"
 #include "package_contents.h"
-#include "units.h"
 #include "xml_writer.h"
 
 namespace hallblock::package {
@@ -57,31 +56,8 @@ std::string independentVariable() {
 
 std::string float64(const Variable& v) {
     std::string xml = "    <Float64";
-    attribute(xml, "name", v.name);
-    attribute(xml, "valueReference", std::to_string(v.valueReference));
-    attribute(xml, "description", v.description);
-    attribute(xml, "causality", causalityName(v.causality));
-    attribute(xml, "variability", variabilityName(v.variability));
-    // An input takes its default, exact; its start value is what the model
-    // uses until the importer writes it.
-    const bool hasStart = v.causality == Causality::input || v.initial == Initial::exact;
-    if (v.causality != Causality::input) {
-        attribute(xml, "initial", initialName(v.initial));
-    }
-    attribute(xml, "unit", v.unit);
-    // Absolute temperatures may be shown in degrees Celsius; a difference
-    // keeps its kelvin.
-    if (v.relativeQuantity) {
-        attribute(xml, "relativeQuantity", "true");
-    } else if (const DisplayUnit* display = findDisplayUnit(v.unit)) {
-        attribute(xml, "displayUnit", display->name);
-    }
-    if (hasStart) {
-        attribute(xml, "start", decimal(v.start));
-    }
-    if (v.valueReference == continuousStateDerivative) {
-        attribute(xml, "derivative", std::to_string(continuousState));
-    }
+    variableAttributes(xml, v);
+    realAttributes(xml, v, continuousState);
     xml += "/>\n";
     return xml;
 }

@@ -89,6 +89,37 @@ std::string unitDefinitions(const char* alsoListed) {
     return xml;
 }
 
+void variableAttributes(std::string& xml, const Variable& v) {
+    attribute(xml, "name", v.name);
+    attribute(xml, "valueReference", std::to_string(v.valueReference));
+    attribute(xml, "description", v.description);
+    attribute(xml, "causality", causalityName(v.causality));
+    attribute(xml, "variability", variabilityName(v.variability));
+    // An input takes no initial (in FMI 3.0 its default, exact).
+    if (v.causality != Causality::input) {
+        attribute(xml, "initial", initialName(v.initial));
+    }
+}
+
+void realAttributes(std::string& xml, const Variable& v, fmi2ValueReference state) {
+    attribute(xml, "unit", v.unit);
+    // Absolute temperatures may be shown in degrees Celsius; a difference
+    // keeps its kelvin.
+    if (v.relativeQuantity) {
+        attribute(xml, "relativeQuantity", "true");
+    } else if (const DisplayUnit* display = findDisplayUnit(v.unit)) {
+        attribute(xml, "displayUnit", display->name);
+    }
+    // An input's start value is what the model uses until the importer
+    // writes it.
+    if (v.causality == Causality::input || v.initial == Initial::exact) {
+        attribute(xml, "start", decimal(v.start));
+    }
+    if (v.valueReference == continuousStateDerivative) {
+        attribute(xml, "derivative", std::to_string(state));
+    }
+}
+
 std::string defaultExperimentElement() {
     std::string xml = "  <DefaultExperiment";
     attribute(xml, "startTime", decimal(defaultExperiment.startTime));

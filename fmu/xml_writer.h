@@ -26,6 +26,15 @@ const char* initialName(Initial initial);
 // table, and also the unit named `alsoListed` when it is not null.
 std::string unitDefinitions(const char* alsoListed);
 
+// The attributes of a variable's own element: name, valueReference,
+// description, causality, variability and, but for an input, initial.
+void variableAttributes(std::string& xml, const Variable& v);
+
+// The attributes of its real type: unit, relativeQuantity or displayUnit,
+// start where it has one, and for the derivative the state it is of, as
+// `state` names it (an index in FMI 2.0, a value reference in FMI 3.0).
+void realAttributes(std::string& xml, const Variable& v, fmi2ValueReference state);
+
 // <DefaultExperiment .../> with the table's start, stop and step.
 std::string defaultExperimentElement();
 
