@@ -1,13 +1,11 @@
 // modelDescription.xml, written from the variable table. Variables are listed
 // in the order of their value references, so the index the model structure
 // uses (counted from 1) is the reference plus one.
-#include <algorithm>
-#include <iterator>
-
 #include "fmi/model_identity.h"
 #include "model/variables.h"
 #include "package_contents.h"
 #include "units.h"
+#include "xml_writer.h"
 
 namespace hallblock::package {
 
@@ -66,57 +64,6 @@ fmi2ValueReference indexOf(fmi2ValueReference vr) {
     return vr + 1;
 }
 
-const char* causalityName(Causality causality) {
-    switch (causality) {
-    case Causality::parameter:
-        return "parameter";
-    case Causality::calculatedParameter:
-        return "calculatedParameter";
-    case Causality::input:
-        return "input";
-    case Causality::output:
-        return "output";
-    case Causality::local:
-        return "local";
-    }
-    return "";
-}
-
-const char* variabilityName(Variability variability) {
-    switch (variability) {
-    case Variability::fixed:
-        return "fixed";
-    case Variability::tunable:
-        return "tunable";
-    case Variability::continuous:
-        return "continuous";
-    }
-    return "";
-}
-
-const char* initialName(Initial initial) {
-    return initial == Initial::exact ? "exact" : "calculated";
-}
-
-template <std::size_t n> std::string indexList(const ValueReference (&references)[n]) {
-    std::vector<fmi2ValueReference> indices;
-    for (ValueReference vr : references) {
-        indices.push_back(indexOf(vr));
-    }
-    std::sort(indices.begin(), indices.end());
-    std::string list;
-    for (fmi2ValueReference index : indices) {
-        list += (list.empty() ? "" : " ") + std::to_string(index);
-    }
-    return list;
-}
-
-void attribute(std::string& xml, const char* name, const std::string& value) {
-    xml += ' ';
-    xml += name;
-    xml += "=\"" + escaped(value.c_str()) + '"';
-}
-
 std::string coSimulation(const PackageContents& contents) {
     // What the library can do, and nothing more: it takes any step size, keeps
     // no state that could be saved, computes no derivatives for the importer,
@@ -143,82 +90,14 @@ std::string coSimulation(const PackageContents& contents) {
     return xml;
 }
 
-std::string unitDefinitions() {
-    std::string xml = "  <UnitDefinitions>\n";
-    for (const Unit& unit : units) {
-        const bool used =
-            std::any_of(std::begin(variables), std::end(variables),
-                        [&](const Variable& v) { return sameText(v.unit, unit.name); });
-        if (!used) {
-            continue;
-        }
-        xml += "    <Unit";
-        attribute(xml, "name", unit.name);
-        xml += ">\n      <BaseUnit";
-        const std::pair<const char*, int> exponents[] = {
-            {"kg", unit.kg}, {"m", unit.m}, {"s", unit.s}, {"K", unit.K}};
-        for (const auto& [base, exponent] : exponents) {
-            if (exponent != 0) {
-                attribute(xml, base, std::to_string(exponent));
-            }
-        }
-        xml += "/>\n";
-        if (const DisplayUnit* display = findDisplayUnit(unit.name)) {
-            xml += "      <DisplayUnit";
-            attribute(xml, "name", display->name);
-            if (display->factor != 1.0) {
-                attribute(xml, "factor", decimal(display->factor));
-            }
-            attribute(xml, "offset", decimal(display->offset));
-            xml += "/>\n";
-        }
-        xml += "    </Unit>\n";
-    }
-    xml += "  </UnitDefinitions>\n";
-    return xml;
-}
-
 std::string scalarVariable(const Variable& v) {
     std::string xml =
         "    <!-- index " + std::to_string(indexOf(v.valueReference)) + " -->\n    <ScalarVariable";
-    attribute(xml, "name", v.name);
-    attribute(xml, "valueReference", std::to_string(v.valueReference));
-    attribute(xml, "description", v.description);
-    attribute(xml, "causality", causalityName(v.causality));
-    attribute(xml, "variability", variabilityName(v.variability));
-    // An input takes no initial; its start value is what the model uses until
-    // the importer writes it.
-    const bool hasStart = v.causality == Causality::input || v.initial == Initial::exact;
-    if (v.causality != Causality::input) {
-        attribute(xml, "initial", initialName(v.initial));
-    }
+    variableAttributes(xml, v);
     xml += ">\n      <Real";
-    attribute(xml, "unit", v.unit);
-    if (v.relativeQuantity) {
-        attribute(xml, "relativeQuantity", "true");
-    } else if (const DisplayUnit* display = findDisplayUnit(v.unit)) {
-        attribute(xml, "displayUnit", display->name);
-    }
-    if (hasStart) {
-        attribute(xml, "start", decimal(v.start));
-    }
-    if (v.valueReference == continuousStateDerivative) {
-        attribute(xml, "derivative", std::to_string(indexOf(continuousState)));
-    }
+    realAttributes(xml, v, indexOf(continuousState));
     xml += "/>\n    </ScalarVariable>\n";
     return xml;
-}
-
-// The unknowns the FMI 2.0 standard requires at initialization: the outputs
-// and the states and derivatives that are not initialized exactly, and every
-// calculated parameter. Their dependencies are left out, which declares that
-// each may depend on everything known at initialization.
-bool initialUnknown(const Variable& v) {
-    const bool stateOrDerivative =
-        v.valueReference == continuousState || v.valueReference == continuousStateDerivative;
-    return v.causality == Causality::calculatedParameter ||
-           ((v.causality == Causality::output || stateOrDerivative) &&
-            v.initial == Initial::calculated);
 }
 
 std::string modelStructure() {
@@ -226,12 +105,12 @@ std::string modelStructure() {
     for (const Variable& v : variables) {
         if (v.causality == Causality::output) {
             xml += "      <Unknown index=\"" + std::to_string(indexOf(v.valueReference)) +
-                   "\" dependencies=\"" + indexList(outputDependencies) + "\"/>\n";
+                   "\" dependencies=\"" + sortedList(outputDependencies, 1) + "\"/>\n";
         }
     }
     xml += "    </Outputs>\n    <Derivatives>\n      <Unknown index=\"" +
            std::to_string(indexOf(continuousStateDerivative)) + "\" dependencies=\"" +
-           indexList(derivativeDependencies) + "\"/>\n    </Derivatives>\n";
+           sortedList(derivativeDependencies, 1) + "\"/>\n    </Derivatives>\n";
     xml += "    <InitialUnknowns>\n";
     for (const Variable& v : variables) {
         if (initialUnknown(v)) {
@@ -255,14 +134,11 @@ std::string modelDescription(const PackageContents& contents) {
     attribute(xml, "variableNamingConvention", "flat");
     xml += ">\n";
     xml += coSimulation(contents);
-    xml += unitDefinitions();
+    xml += unitDefinitions(nullptr);
     xml += "  <LogCategories>\n    <Category name=\"error\" "
            "description=\"Refusals to create an instance or to step\"/>\n  </LogCategories>\n";
-    xml += "  <DefaultExperiment";
-    attribute(xml, "startTime", decimal(defaultExperiment.startTime));
-    attribute(xml, "stopTime", decimal(defaultExperiment.stopTime));
-    attribute(xml, "stepSize", decimal(defaultExperiment.stepSize));
-    xml += "/>\n  <ModelVariables>\n";
+    xml += defaultExperimentElement();
+    xml += "  <ModelVariables>\n";
     for (const Variable& v : variables) {
         xml += scalarVariable(v);
     }

@@ -3,63 +3,16 @@
 // FMI 2.0 description. FMI 3.0 addresses variables by value reference, also
 // in the model structure and in `derivative`, and wants the independent
 // variable declared.
-#include <algorithm>
-#include <iterator>
-
 #include "fmi/model_identity.h"
 #include "fmi/model_instance.h"
 #include "fmi3/independent_variable.h"
 #include "model/variables.h"
 #include "package_contents.h"
-#include "units.h"
+#include "xml_writer.h"
 
 namespace hallblock::package {
 
 namespace {
-
-void attribute(std::string& xml, const char* name, const std::string& value) {
-    xml += ' ';
-    xml += name;
-    xml += "=\"" + escaped(value.c_str()) + '"';
-}
-
-const char* causalityName(Causality causality) {
-    switch (causality) {
-    case Causality::parameter:
-        return "parameter";
-    case Causality::calculatedParameter:
-        return "calculatedParameter";
-    case Causality::input:
-        return "input";
-    case Causality::output:
-        return "output";
-    case Causality::local:
-        return "local";
-    }
-    return "";
-}
-
-const char* variabilityName(Variability variability) {
-    switch (variability) {
-    case Variability::fixed:
-        return "fixed";
-    case Variability::tunable:
-        return "tunable";
-    case Variability::continuous:
-        return "continuous";
-    }
-    return "";
-}
-
-template <std::size_t n> std::string referenceList(const ValueReference (&references)[n]) {
-    std::vector<fmi2ValueReference> sorted(std::begin(references), std::end(references));
-    std::sort(sorted.begin(), sorted.end());
-    std::string list;
-    for (fmi2ValueReference vr : sorted) {
-        list += (list.empty() ? "" : " ") + std::to_string(vr);
-    }
-    return list;
-}
 
 // What the library can do, in the FMI 3.0 spellings: any communication step
 // size, covered in fixed internal steps; no event mode, no state to save, no
@@ -77,44 +30,6 @@ std::string coSimulation() {
     attribute(xml, "providesIntermediateUpdate", "false");
     attribute(xml, "canBeInstantiatedOnlyOncePerProcess", "false");
     xml += "/>\n";
-    return xml;
-}
-
-bool unitUsed(const Unit& unit) {
-    return std::string(unit.name) == "s" ||
-           std::any_of(std::begin(variables), std::end(variables),
-                       [&](const Variable& v) { return std::string(v.unit) == unit.name; });
-}
-
-std::string unitDefinitions() {
-    std::string xml = "  <UnitDefinitions>\n";
-    for (const Unit& unit : units) {
-        if (!unitUsed(unit)) {
-            continue;
-        }
-        xml += "    <Unit";
-        attribute(xml, "name", unit.name);
-        xml += ">\n      <BaseUnit";
-        const std::pair<const char*, int> exponents[] = {
-            {"kg", unit.kg}, {"m", unit.m}, {"s", unit.s}, {"K", unit.K}};
-        for (const auto& [base, exponent] : exponents) {
-            if (exponent != 0) {
-                attribute(xml, base, std::to_string(exponent));
-            }
-        }
-        xml += "/>\n";
-        if (const DisplayUnit* display = findDisplayUnit(unit.name)) {
-            xml += "      <DisplayUnit";
-            attribute(xml, "name", display->name);
-            if (display->factor != 1.0) {
-                attribute(xml, "factor", decimal(display->factor));
-            }
-            attribute(xml, "offset", decimal(display->offset));
-            xml += "/>\n";
-        }
-        xml += "    </Unit>\n";
-    }
-    xml += "  </UnitDefinitions>\n";
     return xml;
 }
 
@@ -141,44 +56,10 @@ std::string independentVariable() {
 
 std::string float64(const Variable& v) {
     std::string xml = "    <Float64";
-    attribute(xml, "name", v.name);
-    attribute(xml, "valueReference", std::to_string(v.valueReference));
-    attribute(xml, "description", v.description);
-    attribute(xml, "causality", causalityName(v.causality));
-    attribute(xml, "variability", variabilityName(v.variability));
-    // An input takes its default, exact; its start value is what the model
-    // uses until the importer writes it.
-    const bool hasStart = v.causality == Causality::input || v.initial == Initial::exact;
-    if (v.causality != Causality::input) {
-        attribute(xml, "initial", v.initial == Initial::exact ? "exact" : "calculated");
-    }
-    attribute(xml, "unit", v.unit);
-    // Absolute temperatures may be shown in degrees Celsius; a difference
-    // keeps its kelvin.
-    if (v.relativeQuantity) {
-        attribute(xml, "relativeQuantity", "true");
-    } else if (const DisplayUnit* display = findDisplayUnit(v.unit)) {
-        attribute(xml, "displayUnit", display->name);
-    }
-    if (hasStart) {
-        attribute(xml, "start", decimal(v.start));
-    }
-    if (v.valueReference == continuousStateDerivative) {
-        attribute(xml, "derivative", std::to_string(continuousState));
-    }
+    variableAttributes(xml, v);
+    realAttributes(xml, v, continuousState);
     xml += "/>\n";
     return xml;
-}
-
-// The unknowns FMI 3.0 requires at initialization: the outputs, the states
-// and derivatives that are not initialized exactly, and every calculated
-// parameter. Without dependencies each may depend on everything known.
-bool initialUnknown(const Variable& v) {
-    const bool stateOrDerivative =
-        v.valueReference == continuousState || v.valueReference == continuousStateDerivative;
-    return v.causality == Causality::calculatedParameter ||
-           ((v.causality == Causality::output || stateOrDerivative) &&
-            v.initial == Initial::calculated);
 }
 
 std::string modelStructure() {
@@ -186,12 +67,12 @@ std::string modelStructure() {
     for (const Variable& v : variables) {
         if (v.causality == Causality::output) {
             xml += "    <Output valueReference=\"" + std::to_string(v.valueReference) +
-                   "\" dependencies=\"" + referenceList(outputDependencies) + "\"/>\n";
+                   "\" dependencies=\"" + sortedList(outputDependencies, 0) + "\"/>\n";
         }
     }
     xml += "    <ContinuousStateDerivative valueReference=\"" +
            std::to_string(continuousStateDerivative) + "\" dependencies=\"" +
-           referenceList(derivativeDependencies) + "\"/>\n";
+           sortedList(derivativeDependencies, 0) + "\"/>\n";
     for (const Variable& v : variables) {
         if (initialUnknown(v)) {
             xml += "    <InitialUnknown valueReference=\"" + std::to_string(v.valueReference) +
@@ -216,13 +97,11 @@ std::string modelDescriptionFmi3(const PackageContents& /*contents*/) {
     attribute(xml, "variableNamingConvention", "flat");
     xml += ">\n";
     xml += coSimulation();
-    xml += unitDefinitions();
+    // The unit of the independent variable, which is not in the table.
+    xml += unitDefinitions("s");
     xml += logCategories();
-    xml += "  <DefaultExperiment";
-    attribute(xml, "startTime", decimal(defaultExperiment.startTime));
-    attribute(xml, "stopTime", decimal(defaultExperiment.stopTime));
-    attribute(xml, "stepSize", decimal(defaultExperiment.stepSize));
-    xml += "/>\n  <ModelVariables>\n";
+    xml += defaultExperimentElement();
+    xml += "  <ModelVariables>\n";
     xml += independentVariable();
     for (const Variable& v : variables) {
         xml += float64(v);

@@ -28,6 +28,7 @@
 #include "fmi/model_identity.h"
 #include "fmi/model_instance.h"
 #include "fmi2/fmi2_functions.h"
+#include "fuzz_support.h"
 
 namespace {
 
@@ -40,24 +41,12 @@ constexpr int maxOperations = 256;
 // quick. See doStep for the intervals that would take longer.
 constexpr double stepBudget = 20000.0;
 
-void require(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "broken: %s\n", what);
-        std::abort();
-    }
-}
+using fuzz_support::require;
+using fuzz_support::sameBits;
 
-bool sameBits(double a, double b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
-class Input {
+class Input : public fuzz_support::ByteReader {
   public:
-    Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-
-    bool done() const { return position_ >= size_; }
-
-    std::uint8_t byte() { return position_ < size_ ? data_[position_++] : 0; }
+    using ByteReader::ByteReader;
 
     std::uint32_t u32() {
         std::uint32_t value = 0;
@@ -118,11 +107,6 @@ class Input {
         }
         return value;
     }
-
-  private:
-    const std::uint8_t* data_;
-    std::size_t size_;
-    std::size_t position_ = 0;
 };
 
 // A string in a block of exactly its length and NUL, so that a read past its

@@ -26,6 +26,7 @@
 #include "fmi/model_identity.h"
 #include "fmi3/fmi3_functions.h"
 #include "fmi3/instance.h"
+#include "fuzz_support.h"
 
 namespace {
 
@@ -37,22 +38,12 @@ constexpr int maxOperations = 256;
 constexpr double stepBudget = 20000.0;
 constexpr fmi3ValueReference timeReference = 28;
 
-void require(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "broken: %s\n", what);
-        std::abort();
-    }
-}
+using fuzz_support::require;
+using fuzz_support::sameBits;
 
-bool sameBits(double a, double b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
-class Input {
+class Input : public fuzz_support::ByteReader {
   public:
-    Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-    bool done() const { return position_ >= size_; }
-    std::uint8_t byte() { return position_ < size_ ? data_[position_++] : 0; }
+    using ByteReader::ByteReader;
 
     double real() {
         static const double named[] = {0.0,     -0.0,     1.0,      -1.0,      0.5,  0.01,
@@ -70,11 +61,6 @@ class Input {
         const std::uint8_t selector = byte();
         return selector >= 0xF0 ? 0xFFFFFFFFu : selector % 32;
     }
-
-  private:
-    const std::uint8_t* data_;
-    std::size_t size_;
-    std::size_t position_ = 0;
 };
 
 struct Message {

@@ -7,24 +7,12 @@
 set -euo pipefail
 lib=$1
 version=${2:-2}
-case $version in
-  2) count=35 ;;
-  3) count=75 ;;
-  *) echo "unknown FMI version $version"; exit 2 ;;
-esac
-header=$(dirname "$0")/../include/fmi$version/fmi${version}_function_types.h
+source "$(dirname "$0")/fmi_exports.sh"
+fmi_functions "$version"
 failed=0
 
-expected=$(grep -oE "^ *X\\(fmi$version[A-Za-z0-9]+\\)" "$header" | grep -oE "fmi$version[A-Za-z0-9]+" | sort)
 exported=$(nm -D --defined-only "$lib" | awk '{print $3}' | sort)
-if [[ $(wc -l <<<"$expected") -ne $count ]]; then
-  echo "expected $count functions in $header"; failed=1
-fi
-if [[ "$exported" != "$expected" ]]; then
-  echo "exported symbols differ from the FMI functions:"
-  diff <(echo "$expected") <(echo "$exported") || true
-  failed=1
-fi
+check_exports "$exported" symbols || failed=1
 
 needed=$(readelf -d "$lib" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
 for library in $needed; do

@@ -9,12 +9,11 @@
 #include <windows.h>
 
 #include <cmath>
-#include <cstdio>
-#include <exception>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "check_report.h"
 #include "fmi/messages.h"
 #include "fmi/model_identity.h"
 #include "fmi/model_instance.h"
@@ -25,22 +24,12 @@ namespace {
 
 using hallblock::Refusal;
 
-int failures = 0;
-
 const char* messageOf(Refusal refusal) {
     return hallblock::messageFormat(refusal);
 }
 
-void expect(bool ok, const std::string& what) {
-    if (!ok) {
-        ++failures;
-        std::printf("FAILED: %s\n", what.c_str());
-    }
-}
-
-void expectEqual(const std::string& actual, const std::string& expected, const std::string& what) {
-    expect(actual == expected, what + ": got \"" + actual + "\", expected \"" + expected + "\"");
-}
+using check_report::expect;
+using check_report::expectEqual;
 
 // The handle is the address of the record; the path and the clock are read
 // from it, as no FMI function reports them.
@@ -202,42 +191,26 @@ void checkTrajectory(importer::Library& fmu, const char* referenceFile) {
     expect(expected.size() == 97, "97 communication points in the reference");
     importer::recorder().clear();
     const std::vector<std::string> actual = trajectory::run(fmu, hallblock::modelGuid);
-    expect(actual.size() == expected.size(), "as many communication points as the reference");
-    for (std::size_t i = 0; i < actual.size() && i < expected.size(); ++i) {
-        if (actual[i] != expected[i]) {
-            expectEqual(actual[i], expected[i], "communication point " + std::to_string(i));
-            break;
-        }
-    }
+    check_report::expectSameRows(actual, expected);
     expect(importer::recorder().log.empty(), "nothing logged in the reference run");
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::printf("usage: %s <unpacked FMU folder> <reference trajectory>\n", argv[0]);
-        return 2;
-    }
-    const std::string unpacked = argv[1];
-    try {
-        importer::Library fmu(unpacked + "\\binaries\\win64\\hallblock.dll");
-        checkVersion(fmu);
-        checkRefusals(fmu);
-        checkStopTime(fmu);
-        checkResourceLocation(fmu, unpacked);
-        checkTrajectory(fmu, argv[2]);
-    } catch (const std::exception& e) {
-        std::printf("FAILED: %s\n", e.what());
-        return 1;
-    }
-    const importer::Recorder& record = importer::recorder();
-    expect(record.liveBlocks.empty(), "every block given back");
-    expect(record.foreignFrees == 0, "no block freed that was not handed out");
-    if (failures != 0) {
-        std::printf("%d checks failed\n", failures);
-        return 1;
-    }
-    std::printf("hallblock.dll passed every check\n");
-    return 0;
+    return check_report::run(
+        argc, argv, "hallblock.dll", [](const std::string& unpacked, const char* reference) {
+            {
+                importer::Library fmu(unpacked + "\\binaries\\win64\\hallblock.dll");
+                checkVersion(fmu);
+                checkRefusals(fmu);
+                checkStopTime(fmu);
+                checkResourceLocation(fmu, unpacked);
+                checkTrajectory(fmu, reference);
+            }
+            // Once the DLL is unloaded, as at the end of an importer's run.
+            const importer::Recorder& record = importer::recorder();
+            expect(record.liveBlocks.empty(), "every block given back");
+            expect(record.foreignFrees == 0, "no block freed that was not handed out");
+        });
 }

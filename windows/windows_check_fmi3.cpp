@@ -10,11 +10,10 @@
 #include <windows.h>
 
 #include <cmath>
-#include <cstdio>
-#include <exception>
 #include <string>
 #include <vector>
 
+#include "check_report.h"
 #include "fmi/model_identity.h"
 #include "fmi3/instance.h"
 #include "importer3.h"
@@ -22,18 +21,8 @@
 
 namespace {
 
-int failures = 0;
-
-void expect(bool ok, const std::string& what) {
-    if (!ok) {
-        ++failures;
-        std::printf("FAILED: %s\n", what.c_str());
-    }
-}
-
-void expectEqual(const std::string& actual, const std::string& expected, const std::string& what) {
-    expect(actual == expected, what + ": got \"" + actual + "\", expected \"" + expected + "\"");
-}
+using check_report::expect;
+using check_report::expectEqual;
 
 void expectOneError(const std::string& label, const std::string& text) {
     const std::vector<importer3::Message>& log = importer3::messages();
@@ -109,36 +98,18 @@ void checkTrajectory(importer3::Library& fmu, const char* referenceFile) {
     const std::vector<std::string> expected = trajectory3::referenceRows(referenceFile);
     expect(expected.size() == 97, "97 communication points in the reference");
     const std::vector<std::string> actual = trajectory3::run(fmu, hallblock::modelGuid);
-    expect(actual.size() == expected.size(), "as many communication points as the reference");
-    for (std::size_t i = 0; i < actual.size() && i < expected.size(); ++i) {
-        if (actual[i] != expected[i]) {
-            expectEqual(actual[i], expected[i], "communication point " + std::to_string(i));
-            break;
-        }
-    }
+    check_report::expectSameRows(actual, expected);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::printf("usage: %s <unpacked FMU folder> <reference trajectory>\n", argv[0]);
-        return 2;
-    }
-    const std::string unpacked = argv[1];
-    try {
-        importer3::Library fmu(unpacked + "\\binaries\\x86_64-windows\\hallblock.dll");
-        checkInstantiation(fmu);
-        checkFormattedMessages(fmu);
-        checkTrajectory(fmu, argv[2]);
-    } catch (const std::exception& e) {
-        std::printf("FAILED: %s\n", e.what());
-        return 1;
-    }
-    if (failures != 0) {
-        std::printf("%d checks failed\n", failures);
-        return 1;
-    }
-    std::printf("the FMI 3.0 hallblock.dll passed every check\n");
-    return 0;
+    return check_report::run(argc, argv, "the FMI 3.0 hallblock.dll",
+                             [](const std::string& unpacked, const char* reference) {
+                                 importer3::Library fmu(
+                                     unpacked + "\\binaries\\x86_64-windows\\hallblock.dll");
+                                 checkInstantiation(fmu);
+                                 checkFormattedMessages(fmu);
+                                 checkTrajectory(fmu, reference);
+                             });
 }

@@ -1,0 +1,140 @@
+#include "xml_writer.h"
+
+#include <cstring>
+#include <iterator>
+#include <utility>
+
+#include "package_contents.h"
+#include "units.h"
+
+namespace hallblock::package {
+
+void attribute(std::string& xml, const char* name, const std::string& value) {
+    xml += ' ';
+    xml += name;
+    xml += "=\"" + escaped(value.c_str()) + '"';
+}
+
+const char* causalityName(Causality causality) {
+    switch (causality) {
+    case Causality::parameter:
+        return "parameter";
+    case Causality::calculatedParameter:
+        return "calculatedParameter";
+    case Causality::input:
+        return "input";
+    case Causality::output:
+        return "output";
+    case Causality::local:
+        return "local";
+    }
+    return "";
+}
+
+const char* variabilityName(Variability variability) {
+    switch (variability) {
+    case Variability::fixed:
+        return "fixed";
+    case Variability::tunable:
+        return "tunable";
+    case Variability::continuous:
+        return "continuous";
+    }
+    return "";
+}
+
+const char* initialName(Initial initial) {
+    return initial == Initial::exact ? "exact" : "calculated";
+}
+
+namespace {
+
+bool unitListed(const Unit& unit, const char* alsoListed) {
+    return (alsoListed != nullptr && std::strcmp(unit.name, alsoListed) == 0) ||
+           std::any_of(std::begin(variables), std::end(variables),
+                       [&](const Variable& v) { return std::strcmp(v.unit, unit.name) == 0; });
+}
+
+} // namespace
+
+std::string unitDefinitions(const char* alsoListed) {
+    std::string xml = "  <UnitDefinitions>\n";
+    for (const Unit& unit : units) {
+        if (!unitListed(unit, alsoListed)) {
+            continue;
+        }
+        xml += "    <Unit";
+        attribute(xml, "name", unit.name);
+        xml += ">\n      <BaseUnit";
+        const std::pair<const char*, int> exponents[] = {
+            {"kg", unit.kg}, {"m", unit.m}, {"s", unit.s}, {"K", unit.K}};
+        for (const auto& [base, exponent] : exponents) {
+            if (exponent != 0) {
+                attribute(xml, base, std::to_string(exponent));
+            }
+        }
+        xml += "/>\n";
+        if (const DisplayUnit* display = findDisplayUnit(unit.name)) {
+            xml += "      <DisplayUnit";
+            attribute(xml, "name", display->name);
+            if (display->factor != 1.0) {
+                attribute(xml, "factor", decimal(display->factor));
+            }
+            attribute(xml, "offset", decimal(display->offset));
+            xml += "/>\n";
+        }
+        xml += "    </Unit>\n";
+    }
+    xml += "  </UnitDefinitions>\n";
+    return xml;
+}
+
+void variableAttributes(std::string& xml, const Variable& v) {
+    attribute(xml, "name", v.name);
+    attribute(xml, "valueReference", std::to_string(v.valueReference));
+    attribute(xml, "description", v.description);
+    attribute(xml, "causality", causalityName(v.causality));
+    attribute(xml, "variability", variabilityName(v.variability));
+    // An input takes no initial (in FMI 3.0 its default, exact).
+    if (v.causality != Causality::input) {
+        attribute(xml, "initial", initialName(v.initial));
+    }
+}
+
+void realAttributes(std::string& xml, const Variable& v, fmi2ValueReference state) {
+    attribute(xml, "unit", v.unit);
+    // Absolute temperatures may be shown in degrees Celsius; a difference
+    // keeps its kelvin.
+    if (v.relativeQuantity) {
+        attribute(xml, "relativeQuantity", "true");
+    } else if (const DisplayUnit* display = findDisplayUnit(v.unit)) {
+        attribute(xml, "displayUnit", display->name);
+    }
+    // An input's start value is what the model uses until the importer
+    // writes it.
+    if (v.causality == Causality::input || v.initial == Initial::exact) {
+        attribute(xml, "start", decimal(v.start));
+    }
+    if (v.valueReference == continuousStateDerivative) {
+        attribute(xml, "derivative", std::to_string(state));
+    }
+}
+
+std::string defaultExperimentElement() {
+    std::string xml = "  <DefaultExperiment";
+    attribute(xml, "startTime", decimal(defaultExperiment.startTime));
+    attribute(xml, "stopTime", decimal(defaultExperiment.stopTime));
+    attribute(xml, "stepSize", decimal(defaultExperiment.stepSize));
+    xml += "/>\n";
+    return xml;
+}
+
+bool initialUnknown(const Variable& v) {
+    const bool stateOrDerivative =
+        v.valueReference == continuousState || v.valueReference == continuousStateDerivative;
+    return v.causality == Causality::calculatedParameter ||
+           ((v.causality == Causality::output || stateOrDerivative) &&
+            v.initial == Initial::calculated);
+}
+
+} // namespace hallblock::package
