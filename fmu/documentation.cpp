@@ -143,7 +143,7 @@ constexpr ContractRow contract[] = {
      "Preset <code>*value</code> before asking, and take the status of <code>fmi2DoStep</code> "
      "as the whole answer."},
     {"the logger; <code>fmi2SetDebugLogging</code>; the calling sequence; strings",
-     "The stop-time refusal of <code>fmi2DoStep</code> is logged with the name "
+     "The refusals of <code>fmi2DoStep</code> are logged with the name "
      "<code>hallblock</code> and a null environment, not the instance's name and environment, "
      "and some refusals of <code>fmi2Instantiate</code> pass a null environment (see the table "
      "of refusals below). <code>loggingOn</code> and <code>fmi2SetDebugLogging</code> change "
@@ -297,8 +297,9 @@ needed.</li>
 <li><code>fmi2Terminate</code> and <code>fmi2FreeInstance</code>.</li>
 </ol>
 <p>Any communication step size is accepted. The model covers an interval in whole integration
-steps of 0.01 s: when an interval is not a multiple of that step, the model runs up to one
-integration step past its end, and the next interval starts from there. An input written before
+steps of 0.01 s and ends it on the first clock value at or past its end: up to one integration
+step past it, even when the interval is a whole multiple of the step (see the notes for
+importers below), and the next interval starts from there. An input written before
 <code>fmi2DoStep</code> acts from the second stage of the first integration step on. With a stop
 time set in <code>fmi2SetupExperiment</code>, <code>fmi2DoStep</code> refuses to go on once the
 model clock has passed it, with <code>fmi2Error</code> and a message in the category

@@ -26,8 +26,9 @@ as often as needed: in StepMode nothing may be read after a write until the next
 <li><code>fmi3Terminate</code> and <code>fmi3FreeInstance</code>.</li>
 </ol>
 <p>Any positive communication step size is accepted. The model covers an interval in whole
-integration steps of 0.01 s: when an interval is not a multiple of that step, the model runs up
-to one integration step past its end, the next interval starts from there, and
+integration steps of 0.01 s and ends it on the first clock value at or past its end: up to one
+integration step past it, even when the interval is a whole multiple of the step, as the clock
+adds 0.01 s at a time; the next interval starts from there, and
 <code>lastSuccessfulTime</code> reports the model clock. With a stop time,
 <code>fmi3DoStep</code> refuses to go on once the model clock has passed it.</p>
 <p>Every call the state does not allow, every bad argument and every refused step answers
