@@ -112,8 +112,10 @@ const std::string where = xml::where;
 
 using xml::attribute;
 using xml::child;
+using xml::lineOf;
 using xml::named;
 using xml::parseValueReference;
+using xml::readDefaultExperiment;
 using xml::validModelIdentifier;
 
 struct DocumentDeleter {
@@ -179,10 +181,6 @@ Initial defaultInitial(Causality causality, Variability variability) {
         return variability == Variability::constant ? Initial::exact : Initial::calculated;
     }
     return Initial::none;
-}
-
-int lineOf(const xmlNode* node) {
-    return static_cast<int>(xmlGetLineNo(node));
 }
 
 // A whole number of at least 1, or 0.
@@ -268,28 +266,6 @@ Result<Variable> readVariable(const xmlNode* node) {
         }
     }
     return fail(subject + " has no type element (Real, Integer, Boolean, String or Enumeration)");
-}
-
-Result<DefaultExperiment> readDefaultExperiment(const xmlNode* node) {
-    DefaultExperiment experiment;
-    const struct {
-        const char* name;
-        std::optional<double> DefaultExperiment::*field;
-    } fields[] = {{"startTime", &DefaultExperiment::startTime},
-                  {"stopTime", &DefaultExperiment::stopTime},
-                  {"tolerance", &DefaultExperiment::tolerance},
-                  {"stepSize", &DefaultExperiment::stepSize}};
-    for (const auto& field : fields) {
-        if (const std::optional<std::string> text = attribute(node, field.name)) {
-            const std::optional<double> value = parseXmlReal(*text);
-            if (!value) {
-                return fail(where + "DefaultExperiment " + field.name + " '" + *text +
-                            "' is not a number");
-            }
-            experiment.*field.field = value;
-        }
-    }
-    return experiment;
 }
 
 Result<bool> readCoSimulation(const xmlNode* coSimulation, ModelDescription& description) {
