@@ -7,24 +7,17 @@
 #include "model_description3.h"
 #include "numbers.h"
 #include "validation3.h"
+#include "validation_parts.h"
 
 namespace cosim {
 
 namespace {
 
-using Problems = std::vector<Problem>;
-
-void error(Problems& problems, int line, std::string text) {
-    problems.push_back({Severity::error, line, std::move(text)});
-}
-
-void warning(Problems& problems, int line, std::string text) {
-    problems.push_back({Severity::warning, line, std::move(text)});
-}
-
-std::string quoted(const std::string& name) {
-    return "'" + name + "'";
-}
+using checks::allowedVariability;
+using checks::error;
+using checks::Problems;
+using checks::quoted;
+using checks::warning;
 
 // The variable at a 1-based index of ModelVariables, or nullptr.
 const Variable* at(const ModelDescription& description, std::size_t index) {
@@ -166,23 +159,6 @@ void aliasSets(const ModelDescription& description, Problems& problems) {
                       quoted(variable->name) + ", which is not a constant");
         }
     }
-}
-
-bool allowedVariability(Causality causality, Variability variability) {
-    switch (causality) {
-    case Causality::parameter:
-    case Causality::calculatedParameter:
-        return variability == Variability::fixed || variability == Variability::tunable;
-    case Causality::input:
-        return variability == Variability::discrete || variability == Variability::continuous;
-    case Causality::output:
-        return variability != Variability::fixed && variability != Variability::tunable;
-    case Causality::local:
-        return true;
-    case Causality::independent:
-        return variability == Variability::continuous;
-    }
-    return false;
 }
 
 bool allowedInitial(Causality causality, Variability variability, Initial initial) {

@@ -3,23 +3,17 @@
 #include <map>
 #include <set>
 
+#include "validation_parts.h"
+
 namespace cosim {
 
 namespace {
 
-using Problems = std::vector<Problem>;
-
-void error(Problems& problems, int line, std::string text) {
-    problems.push_back({Severity::error, line, std::move(text)});
-}
-
-void warning(Problems& problems, int line, std::string text) {
-    problems.push_back({Severity::warning, line, std::move(text)});
-}
-
-std::string quoted(const std::string& name) {
-    return "'" + name + "'";
-}
+using checks::allowedVariability;
+using checks::error;
+using checks::Problems;
+using checks::quoted;
+using checks::warning;
 
 // The variable of a value reference, its aliases aside; nullptr for one that
 // only a variable cosim cannot hold has, or none.
@@ -185,23 +179,6 @@ void derivatives(const ModelDescription& description, Problems& problems) {
                       ", which is no float but " + toString(state->fmi3Type));
         }
     }
-}
-
-bool allowedVariability(Causality causality, Variability variability) {
-    switch (causality) {
-    case Causality::parameter:
-    case Causality::calculatedParameter:
-        return variability == Variability::fixed || variability == Variability::tunable;
-    case Causality::input:
-        return variability == Variability::discrete || variability == Variability::continuous;
-    case Causality::output:
-        return variability != Variability::fixed && variability != Variability::tunable;
-    case Causality::local:
-        return true;
-    case Causality::independent:
-        return variability == Variability::continuous;
-    }
-    return false;
 }
 
 // FMI 3.0's table; a structural parameter is read as a parameter, and has
