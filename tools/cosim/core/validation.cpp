@@ -13,7 +13,6 @@ namespace cosim {
 
 namespace {
 
-using checks::allowedVariability;
 using checks::error;
 using checks::Problems;
 using checks::quoted;
@@ -187,20 +186,8 @@ bool allowedInitial(Causality causality, Variability variability, Initial initia
 // The table of the FMI 2.0 standard: which variabilities a causality may
 // have, and which initial a combination of them.
 void causalityVariabilityInitial(const ModelDescription& description, Problems& problems) {
-    for (const Variable& variable : description.variables) {
-        const std::string subject = "variable " + quoted(variable.name) + ": causality " +
-                                    toString(variable.causality) + " with variability " +
-                                    toString(variable.variability);
-        if (!allowedVariability(variable.causality, variable.variability)) {
-            error(problems, variable.line, subject + " is not allowed");
-        } else if (variable.initialDeclared &&
-                   !allowedInitial(variable.causality, variable.variability, variable.initial)) {
-            error(problems, variable.line,
-                  subject + " cannot have initial " + toString(variable.initial));
-        }
-    }
+    checks::causalityVariabilityInitial(description, problems, allowedInitial);
 }
-
 // A variable the importer may set, or that the FMU starts from, comes with a
 // start value; one the FMU calculates comes without.
 void startValues(const ModelDescription& description, Problems& problems) {

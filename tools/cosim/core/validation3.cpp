@@ -9,7 +9,6 @@ namespace cosim {
 
 namespace {
 
-using checks::allowedVariability;
 using checks::error;
 using checks::Problems;
 using checks::quoted;
@@ -207,23 +206,8 @@ bool allowedInitial(Causality causality, Variability variability, Initial initia
 }
 
 void causalityVariabilityInitial(const ModelDescription& description, Problems& problems) {
-    for (const Variable& variable : description.variables) {
-        if (variable.alias) {
-            continue;
-        }
-        const std::string subject = "variable " + quoted(variable.name) + ": causality " +
-                                    toString(variable.causality) + " with variability " +
-                                    toString(variable.variability);
-        if (!allowedVariability(variable.causality, variable.variability)) {
-            error(problems, variable.line, subject + " is not allowed");
-        } else if (variable.initialDeclared &&
-                   !allowedInitial(variable.causality, variable.variability, variable.initial)) {
-            error(problems, variable.line,
-                  subject + " cannot have initial " + toString(variable.initial));
-        }
-    }
+    checks::causalityVariabilityInitial(description, problems, allowedInitial);
 }
-
 // The schema lets any attribute onto CoSimulation, so an FMI 2.0 spelling
 // passes it, and FMI 3.0 tools then ignore the capability.
 void fmi2Spellings(const ModelDescription& description, Problems& problems) {

@@ -1,6 +1,7 @@
 // What the checks of FMI 2.0 and of FMI 3.0 descriptions share: how a
-// problem is added and a name quoted, and the rule that both standards give
-// alike, which variabilities a causality allows.
+// problem is added and a name quoted, the table that both standards give
+// alike, which variabilities a causality allows, and the check of each
+// variable against it and the version's own table of initials.
 #ifndef COSIM_CORE_VALIDATION_PARTS_H
 #define COSIM_CORE_VALIDATION_PARTS_H
 
@@ -42,6 +43,27 @@ inline bool allowedVariability(Causality causality, Variability variability) {
         return variability == Variability::continuous;
     }
     return false;
+}
+
+// Each variable's causality, variability and declared initial; an alias
+// (FMI 3.0) is checked as the variable it names.
+inline void causalityVariabilityInitial(const ModelDescription& description, Problems& problems,
+                                        bool (*allowedInitial)(Causality, Variability, Initial)) {
+    for (const Variable& variable : description.variables) {
+        if (variable.alias) {
+            continue;
+        }
+        const std::string subject = "variable " + quoted(variable.name) + ": causality " +
+                                    toString(variable.causality) + " with variability " +
+                                    toString(variable.variability);
+        if (!allowedVariability(variable.causality, variable.variability)) {
+            error(problems, variable.line, subject + " is not allowed");
+        } else if (variable.initialDeclared &&
+                   !allowedInitial(variable.causality, variable.variability, variable.initial)) {
+            error(problems, variable.line,
+                  subject + " cannot have initial " + toString(variable.initial));
+        }
+    }
 }
 
 } // namespace cosim::checks
