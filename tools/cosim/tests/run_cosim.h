@@ -2,6 +2,8 @@
 #ifndef COSIM_TESTS_RUN_COSIM_H
 #define COSIM_TESTS_RUN_COSIM_H
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,8 +16,16 @@ struct Outcome {
     std::string err;
 };
 
-// Runs cosim with the arguments. `environment` entries (NAME=value) replace
-// or add variables of the test's own environment.
+// Starts cosim with the arguments, its standard output and error going to
+// the files `out` and `err` (which may be /dev/null); -1 when it cannot be
+// started. `environment` entries (NAME=value) replace or add variables of the
+// test's own environment.
+pid_t startCosim(const std::vector<std::string>& arguments,
+                 const std::vector<std::string>& environment, const std::string& out,
+                 const std::string& err);
+
+// Runs cosim with the arguments and waits for it to end; `environment` as
+// for startCosim.
 Outcome runCosim(const std::vector<std::string>& arguments,
                  const std::vector<std::string>& environment = {});
 
