@@ -56,6 +56,29 @@ std::vector<std::vector<std::string>> csvCells(const std::string& text) {
     return rows;
 }
 
+Outcome FixtureTest::cosim(const std::vector<std::string>& arguments) {
+    const fs::path temporary = scratch.path() / "tmp";
+    fs::create_directories(temporary);
+    Outcome outcome = runCosim(arguments, {"TMPDIR=" + temporary.string()});
+    EXPECT_TRUE(fs::is_empty(temporary)) << "cosim left files behind";
+    return outcome;
+}
+
+std::string FixtureTest::copyOf(const std::string& stage, const std::string& name,
+                                const std::function<void(const fs::path&)>& change) {
+    const fs::path copy = scratch.path() / name;
+    fs::copy(stage, copy, fs::copy_options::recursive);
+    if (change) {
+        change(copy);
+    }
+    return copy.string();
+}
+
+std::string FixtureTest::file(const std::string& name, const std::string& text) {
+    writeText(scratch.path() / name, text);
+    return scratch / name;
+}
+
 pid_t startCosim(const std::vector<std::string>& arguments,
                  const std::vector<std::string>& environment, const std::string& out,
                  const std::string& err) {

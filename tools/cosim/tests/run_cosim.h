@@ -4,7 +4,10 @@
 
 #include <sys/types.h>
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,6 +52,24 @@ void writeText(const std::filesystem::path& file, const std::string& text);
 
 // The lines of a CSV text split at commas.
 std::vector<std::vector<std::string>> csvCells(const std::string& text);
+
+// The tests of cosim runs on a fixture FMU, each in a scratch folder.
+class FixtureTest : public ::testing::Test {
+  protected:
+    ScratchFolder scratch;
+
+    // Each run gets a temporary folder of its own, which must be empty
+    // again when cosim has ended, whether the run failed or not.
+    Outcome cosim(const std::vector<std::string>& arguments);
+
+    // A copy of the unpacked FMU `stage` in the scratch folder as `name`,
+    // changed by `change`.
+    std::string copyOf(const std::string& stage, const std::string& name,
+                       const std::function<void(const std::filesystem::path&)>& change);
+
+    // A file of the scratch folder with the text.
+    std::string file(const std::string& name, const std::string& text);
+};
 
 } // namespace cosim_test
 
