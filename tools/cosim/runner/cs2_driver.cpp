@@ -67,9 +67,7 @@ void coSimulate(const OpenedFmu& fmu, const Plan& plan, OutputSink& sink, const 
         return false;
     };
 
-    const std::vector<double>& changes = plan.inputChanges;
-    std::size_t nextChange = 0;
-    bool warned = false;
+    InputChanges changes(plan, description.canHandleVariableCommunicationStepSize, control, slack);
     std::optional<Progress> progress;
     if (control.progress) {
         progress.emplace(grid.start, grid.stop);
@@ -86,26 +84,13 @@ void coSimulate(const OpenedFmu& fmu, const Plan& plan, OutputSink& sink, const 
         // Jumps of the inputs between this point and the next end a step
         // there when the FMU can take steps of any size.
         double reached = time;
-        while (nextChange < changes.size() && changes[nextChange] <= time + slack) {
-            ++nextChange;
-        }
-        while (nextChange < changes.size() && changes[nextChange] < next - slack) {
-            const double at = changes[nextChange++];
-            if (!description.canHandleVariableCommunicationStepSize) {
-                if (!warned) {
-                    say(control, "warning: ",
-                        "the inputs change at " + formatReal(at) +
-                            ", between two output points, and the FMU cannot vary its "
-                            "communication step size: it sees such changes at the next point");
-                    warned = true;
-                }
-                continue;
-            }
-            if (!step(reached, at - reached)) {
+        while (const std::optional<double> at = changes.between(time, next)) {
+            changes.take();
+            if (!step(reached, *at - reached)) {
                 return;
             }
-            reached = at;
-            inputs.apply(instance, at);
+            reached = *at;
+            inputs.apply(instance, *at);
         }
         if (!step(reached, reached == time ? grid.step(n) : next - reached)) {
             return;

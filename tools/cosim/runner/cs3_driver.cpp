@@ -116,9 +116,7 @@ void coSimulate(const OpenedFmu& fmu, const Plan& plan, OutputSink& sink, const 
         return reached;
     };
 
-    const std::vector<double>& changes = plan.inputChanges;
-    std::size_t nextChange = 0;
-    bool warned = false;
+    InputChanges changes(plan, description.canHandleVariableCommunicationStepSize, control, slack);
     std::optional<Progress> progress;
     if (control.progress) {
         progress.emplace(grid.start, grid.stop);
@@ -140,31 +138,20 @@ void coSimulate(const OpenedFmu& fmu, const Plan& plan, OutputSink& sink, const 
         // there when the FMU can take steps of any size.
         double reached = time;
         bool early = false;
-        while (nextChange < changes.size() && changes[nextChange] <= time + slack) {
-            ++nextChange;
-        }
-        while (!early && nextChange < changes.size() && changes[nextChange] < next - slack) {
-            const double at = changes[nextChange];
-            if (!description.canHandleVariableCommunicationStepSize) {
-                if (!warned) {
-                    say(control, "warning: ",
-                        "the inputs change at " + formatReal(at) +
-                            ", between two output points, and the FMU cannot vary its "
-                            "communication step size: it sees such changes at the next point");
-                    warned = true;
-                }
-                ++nextChange;
-                continue;
+        while (!early) {
+            const std::optional<double> at = changes.between(time, next);
+            if (!at) {
+                break;
             }
-            const std::optional<double> end = step(reached, at - reached);
+            const std::optional<double> end = step(reached, *at - reached);
             if (!end) {
                 return;
             }
-            early = *end < at - slack;
-            reached = early ? *end : at;
+            early = *end < *at - slack;
+            reached = early ? *end : *at;
             if (!early) {
-                ++nextChange;
-                inputs.apply(instance, at);
+                changes.take();
+                inputs.apply(instance, *at);
             }
         }
         if (!early) {

@@ -29,4 +29,27 @@ void say(const RunControl& control, const char* kind, const std::string& text) {
                  kind, text.c_str());
 }
 
+std::optional<double> InputChanges::between(double from, double to) {
+    while (next_ < changes_.size() && changes_[next_] <= from + slack_) {
+        ++next_;
+    }
+    if (next_ == changes_.size() || !(changes_[next_] < to - slack_)) {
+        return std::nullopt;
+    }
+    if (variableSteps_) {
+        return changes_[next_];
+    }
+    if (!warned_) {
+        say(control_, "warning: ",
+            "the inputs change at " + formatReal(changes_[next_]) +
+                ", between two output points, and the FMU cannot vary its "
+                "communication step size: it sees such changes at the next point");
+        warned_ = true;
+    }
+    while (next_ < changes_.size() && changes_[next_] < to - slack_) {
+        ++next_;
+    }
+    return std::nullopt;
+}
+
 } // namespace cosim

@@ -1,6 +1,7 @@
 // What the drivers share below their FMI calls: the messages' context of a
 // run, the check for an interruption, warnings on stderr, the outcome that a
-// failure becomes, the feed of the input file and the recorder of rows. The
+// failure becomes, the feed of the input file, the recorder of rows and the
+// inputs' jumps between output points. The
 // feed and the recorder take the FMI version's instance and set of
 // variables as template arguments.
 #ifndef COSIM_RUNNER_DRIVER_PARTS_H
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstddef>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -103,6 +105,29 @@ template <class Set> class RowRecorder {
     RunOutcome& outcome_;
     OutputValues values_;
     double last_ = std::nan("");
+};
+
+// The times at which the inputs jump (the plan's inputChanges), at which a
+// step ends between two output points when the FMU can take steps of any
+// size. When it cannot, they are passed over, with one warning for the run.
+class InputChanges {
+  public:
+    InputChanges(const Plan& plan, bool variableSteps, const RunControl& control, double slack)
+        : changes_(plan.inputChanges), variableSteps_(variableSteps), control_(control),
+          slack_(slack) {}
+
+    // The next change after `from` and before `to` (each with the slack), or
+    // nullopt. It stays the next one until it is taken.
+    std::optional<double> between(double from, double to);
+    void take() { ++next_; }
+
+  private:
+    const std::vector<double>& changes_;
+    const bool variableSteps_;
+    const RunControl& control_;
+    const double slack_;
+    std::size_t next_ = 0;
+    bool warned_ = false;
 };
 
 } // namespace cosim
