@@ -1,9 +1,8 @@
 // What the drivers share below their FMI calls: the messages' context of a
 // run, the check for an interruption, warnings on stderr, the outcome that a
 // failure becomes, the feed of the input file, the recorder of rows and the
-// inputs' jumps between output points. The
-// feed and the recorder take the FMI version's instance and set of
-// variables as template arguments.
+// inputs' jumps between output points. The feed and the recorder take the
+// FMI version's instance and set of variables as template arguments.
 #ifndef COSIM_RUNNER_DRIVER_PARTS_H
 #define COSIM_RUNNER_DRIVER_PARTS_H
 
