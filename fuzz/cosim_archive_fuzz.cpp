@@ -4,8 +4,6 @@
 // cosim shows before it exits with an error; no other exception may leave it,
 // and nothing may be written outside the folder it unpacks into.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,18 +11,14 @@
 
 #include "archive.h"
 #include "failure.h"
+#include "fuzz_support.h"
 #include "model_description.h"
 
 namespace fs = std::filesystem;
 
-namespace {
+using fuzz_support::require;
 
-void require(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "broken: %s\n", what);
-        std::abort();
-    }
-}
+namespace {
 
 // Every entry below the folder, none a symbolic link that could lead out.
 void checkUnpacked(const fs::path& folder) {

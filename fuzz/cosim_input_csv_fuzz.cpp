@@ -5,26 +5,23 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
 #include <string_view>
 
+#include "cosim_table_fuzz_support.h"
 #include "input_table.h"
 #include "model_description.h"
 #include "options.h"
 #include "plan.h"
 
-namespace {
+using fuzz_support::readModel;
+using fuzz_support::require;
+using fuzz_support::requireLineNamed;
+using fuzz_support::startsWith;
 
-void require(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "broken: %s\n", what);
-        std::abort();
-    }
-}
+namespace {
 
 // A model with an input of every type cosim takes, one it refuses, and
 // variables that are no inputs, to bind the columns to.
@@ -45,16 +42,8 @@ const char* const modelXml = R"(<?xml version="1.0" encoding="UTF-8"?>
 )";
 
 const cosim::ModelDescription& model() {
-    static const cosim::ModelDescription description = [] {
-        cosim::Result<cosim::ModelDescription> parsed = cosim::parseModelDescription(modelXml);
-        require(parsed.ok(), "the model of the fuzz target reads");
-        return *parsed;
-    }();
+    static const cosim::ModelDescription description = readModel(modelXml);
     return description;
-}
-
-bool startsWith(const std::string& text, const char* prefix) {
-    return text.rfind(prefix, 0) == 0;
 }
 
 } // namespace
@@ -63,9 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     cosim::Result<cosim::InputTable> parsed = cosim::parseInputCsv(text);
     if (!parsed) {
-        const std::string& message = parsed.error();
-        require(startsWith(message, "line ") || startsWith(message, "the file is empty"),
-                "a refusal names the line");
+        requireLineNamed(parsed.error());
         return 0;
     }
     const cosim::InputTable& table = *parsed;

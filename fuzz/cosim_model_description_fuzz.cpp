@@ -6,25 +6,19 @@
 // out of the binaries folder, states that are variables of the model,
 // distinct variable names, a plan of communication points it can count.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <set>
 #include <string>
 #include <string_view>
 
+#include "fuzz_support.h"
 #include "model_description.h"
 #include "options.h"
 #include "plan.h"
 #include "validation.h"
 
-namespace {
+using fuzz_support::require;
 
-void require(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "broken: %s\n", what);
-        std::abort();
-    }
-}
+namespace {
 
 bool cIdentifier(const std::string& text) {
     if (text.empty() || (text[0] >= '0' && text[0] <= '9')) {

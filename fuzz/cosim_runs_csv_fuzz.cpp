@@ -4,24 +4,20 @@
 // a model must end with the columns bound or a message.
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <set>
 #include <string>
 #include <string_view>
 
+#include "cosim_table_fuzz_support.h"
 #include "model_description.h"
 #include "options.h"
 #include "study_table.h"
 
-namespace {
+using fuzz_support::readModel;
+using fuzz_support::require;
+using fuzz_support::requireLineNamed;
 
-void require(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "broken: %s\n", what);
-        std::abort();
-    }
-}
+namespace {
 
 const char* const modelXml = R"(<?xml version="1.0" encoding="UTF-8"?>
 <fmiModelDescription fmiVersion="2.0" modelName="room" guid="{00000000-0000-0000-0000-000000000000}">
@@ -37,16 +33,8 @@ const char* const modelXml = R"(<?xml version="1.0" encoding="UTF-8"?>
 )";
 
 const cosim::ModelDescription& model() {
-    static const cosim::ModelDescription description = [] {
-        cosim::Result<cosim::ModelDescription> parsed = cosim::parseModelDescription(modelXml);
-        require(parsed.ok(), "the model of the fuzz target reads");
-        return *parsed;
-    }();
+    static const cosim::ModelDescription description = readModel(modelXml);
     return description;
-}
-
-bool startsWith(const std::string& text, const char* prefix) {
-    return text.rfind(prefix, 0) == 0;
 }
 
 } // namespace
@@ -55,9 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const cosim::Result<cosim::StudyTable> parsed = cosim::parseStudyCsv(text);
     if (!parsed) {
-        require(startsWith(parsed.error(), "line ") ||
-                    startsWith(parsed.error(), "the file is empty"),
-                "a refusal names the line");
+        requireLineNamed(parsed.error());
         return 0;
     }
     const cosim::StudyTable& table = *parsed;

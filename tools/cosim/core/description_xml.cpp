@@ -31,6 +31,10 @@ std::optional<std::string> attribute(const xmlNode* node, const char* name) {
     return text;
 }
 
+int lineOf(const xmlNode* node) {
+    return static_cast<int>(xmlGetLineNo(node));
+}
+
 std::string line(const xmlNode* node) {
     return std::to_string(xmlGetLineNo(node));
 }
@@ -61,6 +65,28 @@ std::optional<fmi2ValueReference> parseValueReference(std::string_view text) {
         return std::nullopt;
     }
     return value;
+}
+
+Result<DefaultExperiment> readDefaultExperiment(const xmlNode* node) {
+    DefaultExperiment experiment;
+    const struct {
+        const char* name;
+        std::optional<double> DefaultExperiment::*field;
+    } fields[] = {{"startTime", &DefaultExperiment::startTime},
+                  {"stopTime", &DefaultExperiment::stopTime},
+                  {"tolerance", &DefaultExperiment::tolerance},
+                  {"stepSize", &DefaultExperiment::stepSize}};
+    for (const auto& field : fields) {
+        if (const std::optional<std::string> text = attribute(node, field.name)) {
+            const std::optional<double> value = parseXmlReal(*text);
+            if (!value) {
+                return fail(std::string(where) + "DefaultExperiment " + field.name + " '" + *text +
+                            "' is not a number");
+            }
+            experiment.*field.field = value;
+        }
+    }
+    return experiment;
 }
 
 } // namespace cosim::xml

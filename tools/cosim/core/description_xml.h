@@ -10,6 +10,8 @@
 #include <string_view>
 
 #include "fmi2/fmi2_types.h"
+#include "model_description.h"
+#include "result.h"
 
 namespace cosim::xml {
 
@@ -20,6 +22,8 @@ bool named(const xmlNode* node, const char* name);
 // The first child element of that name, or null.
 const xmlNode* child(const xmlNode* parent, const char* name);
 std::optional<std::string> attribute(const xmlNode* node, const char* name);
+// The node's line in the file, as a number and as text.
+int lineOf(const xmlNode* node);
 std::string line(const xmlNode* node);
 
 // Letters, digits and '_', not starting with a digit: such a name cannot lead
@@ -28,6 +32,9 @@ bool validModelIdentifier(std::string_view identifier);
 // xs:boolean, with XML white space around it.
 std::optional<bool> parseBoolean(std::string_view text);
 std::optional<fmi2ValueReference> parseValueReference(std::string_view text);
+
+// The DefaultExperiment element's attributes, which both versions share.
+Result<DefaultExperiment> readDefaultExperiment(const xmlNode* node);
 
 } // namespace cosim::xml
 

@@ -2,64 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 
 #include "numbers.h"
 #include "values.h"
 
 namespace cosim {
-
-namespace {
-
-std::string lineLabel(std::size_t line) {
-    return "line " + std::to_string(line);
-}
-
-} // namespace
-
-Result<std::vector<std::string>> splitFields(std::string_view line, std::size_t number) {
-    std::vector<std::string> fields;
-    std::size_t i = 0;
-    while (true) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) {
-            ++i;
-        }
-        std::string field;
-        if (i < line.size() && line[i] == '"') {
-            ++i;
-            while (true) {
-                if (i >= line.size()) {
-                    return fail(lineLabel(number) + ": a quoted field is not closed");
-                }
-                if (line[i] == '"') {
-                    if (i + 1 < line.size() && line[i + 1] == '"') {
-                        field += '"';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                field += line[i++];
-            }
-            while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) {
-                ++i;
-            }
-            if (i < line.size() && line[i] != ',') {
-                return fail(lineLabel(number) + ": text after a quoted field");
-            }
-        } else {
-            const std::size_t end = std::min(line.find(',', i), line.size());
-            field = std::string(trim(line.substr(i, end - i)));
-            i = end;
-        }
-        fields.push_back(std::move(field));
-        if (i >= line.size()) {
-            return fields;
-        }
-        ++i; // the comma
-    }
-}
 
 namespace {
 
@@ -80,48 +27,25 @@ std::optional<double> parseCell(std::string_view text) {
 
 Result<InputTable> parseInputCsv(std::string_view text) {
     InputTable table;
-    bool header = true;
-    std::size_t number = 0;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = std::min(text.find('\n', start), text.size());
-        std::string_view line = text.substr(start, end - start);
-        start = end + 1;
-        ++number;
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
+    CsvReader reader(text);
+    Result<std::vector<std::string>> header = reader.header(1);
+    if (!header) {
+        return fail(header.error());
+    }
+    table.names.assign(header->begin() + 1, header->end());
+    std::vector<std::string> fields;
+    while (true) {
+        const Result<bool> read = reader.next(fields);
+        if (!read) {
+            return fail(read.error());
         }
-        if (trim(line).empty()) {
-            continue;
+        if (!*read) {
+            return table;
         }
-        Result<std::vector<std::string>> fields = splitFields(line, number);
-        if (!fields) {
-            return fail(fields.error());
-        }
-        if (header) {
-            header = false;
-            std::set<std::string> seen;
-            for (std::size_t c = 1; c < fields->size(); ++c) {
-                const std::string& name = (*fields)[c];
-                if (name.empty()) {
-                    return fail(lineLabel(number) + ": column " + std::to_string(c + 1) +
-                                " has no name");
-                }
-                if (!seen.insert(name).second) {
-                    return fail(lineLabel(number) + ": two columns are named '" + name + "'");
-                }
-                table.names.push_back(name);
-            }
-            continue;
-        }
-        if (fields->size() != table.names.size() + 1) {
-            return fail(lineLabel(number) + ": " + std::to_string(fields->size()) +
-                        " fields, but the header names " + std::to_string(table.names.size() + 1) +
-                        " columns");
-        }
-        const std::optional<double> time = parseReal((*fields)[0]);
+        const std::size_t number = reader.line();
+        const std::optional<double> time = parseReal(fields[0]);
         if (!time || !std::isfinite(*time)) {
-            return fail(lineLabel(number) + ": the time '" + (*fields)[0] +
+            return fail(lineLabel(number) + ": the time '" + fields[0] +
                         "' is not a finite number");
         }
         if (!table.times.empty() && *time < table.times.back()) {
@@ -131,19 +55,15 @@ Result<InputTable> parseInputCsv(std::string_view text) {
         }
         std::vector<double> row;
         std::vector<std::string> texts;
-        for (std::size_t c = 1; c < fields->size(); ++c) {
-            row.push_back(parseCell((*fields)[c]).value_or(std::nan("")));
-            texts.push_back(std::move((*fields)[c]));
+        for (std::size_t c = 1; c < fields.size(); ++c) {
+            row.push_back(parseCell(fields[c]).value_or(std::nan("")));
+            texts.push_back(std::move(fields[c]));
         }
         table.times.push_back(*time);
         table.rows.push_back(std::move(row));
         table.texts.push_back(std::move(texts));
         table.lines.push_back(number);
     }
-    if (header) {
-        return fail("the file is empty: it has no header line");
-    }
-    return table;
 }
 
 Result<std::vector<Variable>> bindInputs(InputTable& table, const ModelDescription& description,

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "csv_reader.h"
 #include "model_description.h"
 #include "result.h"
 
@@ -30,11 +31,6 @@ struct InputTable {
     std::vector<std::vector<std::string>> texts; // every cell as written
     std::vector<std::size_t> lines;              // the line of the file each row came from
 };
-
-// Splits one line of CSV text at its commas. A field may be quoted, with ""
-// for a quote inside; blanks around a field are dropped. `number` is the
-// line's number for the messages.
-Result<std::vector<std::string>> splitFields(std::string_view line, std::size_t number);
 
 // Reads CSV text: a header of names (quoted or not), the first being the time
 // column's, then rows of values separated by commas, each time a finite

@@ -9,6 +9,7 @@
 #include <set>
 #include <system_error>
 
+#include "description_xml.h"
 #include "model_description3.h"
 #include "numbers.h"
 
@@ -107,7 +108,15 @@ const SimpleType* ModelDescription::findType(std::string_view name) const {
 
 namespace {
 
-const std::string where = "modelDescription.xml: ";
+const std::string where = xml::where;
+
+using xml::attribute;
+using xml::child;
+using xml::lineOf;
+using xml::named;
+using xml::parseValueReference;
+using xml::readDefaultExperiment;
+using xml::validModelIdentifier;
 
 struct DocumentDeleter {
     void operator()(xmlDoc* document) const { xmlFreeDoc(document); }
@@ -115,30 +124,6 @@ struct DocumentDeleter {
 struct ContextDeleter {
     void operator()(xmlParserCtxt* context) const { xmlFreeParserCtxt(context); }
 };
-
-bool named(const xmlNode* node, const char* name) {
-    return node->type == XML_ELEMENT_NODE &&
-           xmlStrcmp(node->name, reinterpret_cast<const xmlChar*>(name)) == 0;
-}
-
-const xmlNode* child(const xmlNode* parent, const char* name) {
-    for (const xmlNode* node = parent->children; node != nullptr; node = node->next) {
-        if (named(node, name)) {
-            return node;
-        }
-    }
-    return nullptr;
-}
-
-std::optional<std::string> attribute(const xmlNode* node, const char* name) {
-    xmlChar* value = xmlGetNoNsProp(node, reinterpret_cast<const xmlChar*>(name));
-    if (value == nullptr) {
-        return std::nullopt;
-    }
-    std::string text(reinterpret_cast<const char*>(value));
-    xmlFree(value);
-    return text;
-}
 
 // The first error libxml2 reports while it parses. Its last error, which is
 // all the parser context keeps, is often a consequence of the first (text
@@ -171,34 +156,6 @@ std::string parserMessage(const FirstError& first, xmlParserCtxt* context) {
     return where + "line " + std::to_string(error->line) + ": " + std::string(trim(error->message));
 }
 
-bool validModelIdentifier(std::string_view identifier) {
-    if (identifier.empty() || (identifier[0] >= '0' && identifier[0] <= '9')) {
-        return false;
-    }
-    for (char c : identifier) {
-        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-        if (!letter && !(c >= '0' && c <= '9') && c != '_') {
-            return false;
-        }
-    }
-    return true;
-}
-
-std::optional<bool> parseXmlBoolean(std::string_view text) {
-    return parseBoolean(trim(text));
-}
-
-std::optional<fmi2ValueReference> parseValueReference(std::string_view text) {
-    text = trim(text);
-    fmi2ValueReference value = 0;
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (text.empty() || ec != std::errc{} || ptr != end) {
-        return std::nullopt;
-    }
-    return value;
-}
-
 template <class Enum, std::size_t N>
 std::optional<Enum> parseEnum(std::string_view text, const Enum (&values)[N]) {
     for (Enum value : values) {
@@ -224,10 +181,6 @@ Initial defaultInitial(Causality causality, Variability variability) {
         return variability == Variability::constant ? Initial::exact : Initial::calculated;
     }
     return Initial::none;
-}
-
-int lineOf(const xmlNode* node) {
-    return static_cast<int>(xmlGetLineNo(node));
 }
 
 // A whole number of at least 1, or 0.
@@ -315,28 +268,6 @@ Result<Variable> readVariable(const xmlNode* node) {
     return fail(subject + " has no type element (Real, Integer, Boolean, String or Enumeration)");
 }
 
-Result<DefaultExperiment> readDefaultExperiment(const xmlNode* node) {
-    DefaultExperiment experiment;
-    const struct {
-        const char* name;
-        std::optional<double> DefaultExperiment::*field;
-    } fields[] = {{"startTime", &DefaultExperiment::startTime},
-                  {"stopTime", &DefaultExperiment::stopTime},
-                  {"tolerance", &DefaultExperiment::tolerance},
-                  {"stepSize", &DefaultExperiment::stepSize}};
-    for (const auto& field : fields) {
-        if (const std::optional<std::string> text = attribute(node, field.name)) {
-            const std::optional<double> value = parseXmlReal(*text);
-            if (!value) {
-                return fail(where + "DefaultExperiment " + field.name + " '" + *text +
-                            "' is not a number");
-            }
-            experiment.*field.field = value;
-        }
-    }
-    return experiment;
-}
-
 Result<bool> readCoSimulation(const xmlNode* coSimulation, ModelDescription& description) {
     description.coSimulation = true;
     const std::optional<std::string> identifier = attribute(coSimulation, "modelIdentifier");
@@ -351,7 +282,7 @@ Result<bool> readCoSimulation(const xmlNode* coSimulation, ModelDescription& des
     description.modelIdentifier = *identifier;
     if (const std::optional<std::string> text =
             attribute(coSimulation, "canHandleVariableCommunicationStepSize")) {
-        const std::optional<bool> value = parseXmlBoolean(*text);
+        const std::optional<bool> value = xml::parseBoolean(*text);
         if (!value) {
             return fail(where + "canHandleVariableCommunicationStepSize '" + *text +
                         "' is not a boolean");
@@ -518,7 +449,7 @@ Result<ModelDescription> readDocument(const xmlNode* root) {
     }
     if (const std::optional<std::string> text =
             attribute(coSimulation, "canBeInstantiatedOnlyOncePerProcess")) {
-        const std::optional<bool> value = parseXmlBoolean(*text);
+        const std::optional<bool> value = xml::parseBoolean(*text);
         if (!value) {
             return fail(where + "canBeInstantiatedOnlyOncePerProcess '" + *text +
                         "' is not a boolean");

@@ -52,7 +52,9 @@ namespace {
 
 using xml::attribute;
 using xml::child;
+using xml::lineOf;
 using xml::named;
+using xml::readDefaultExperiment;
 using xml::where;
 
 struct Element {
@@ -151,28 +153,6 @@ Initial defaultInitial(Causality causality, Variability variability) {
     return Initial::none;
 }
 
-Result<DefaultExperiment> readDefaultExperiment(const xmlNode* node) {
-    DefaultExperiment experiment;
-    const struct {
-        const char* name;
-        std::optional<double> DefaultExperiment::*field;
-    } fields[] = {{"startTime", &DefaultExperiment::startTime},
-                  {"stopTime", &DefaultExperiment::stopTime},
-                  {"tolerance", &DefaultExperiment::tolerance},
-                  {"stepSize", &DefaultExperiment::stepSize}};
-    for (const auto& field : fields) {
-        if (const std::optional<std::string> text = attribute(node, field.name)) {
-            const std::optional<double> value = parseXmlReal(*text);
-            if (!value) {
-                return fail(where + std::string("DefaultExperiment ") + field.name + " '" + *text +
-                            "' is not a number");
-            }
-            experiment.*field.field = value;
-        }
-    }
-    return experiment;
-}
-
 Result<bool> readFlag(const xmlNode* node, const char* name) {
     const std::optional<std::string> text = attribute(node, name);
     if (!text) {
@@ -183,10 +163,6 @@ Result<bool> readFlag(const xmlNode* node, const char* name) {
         return fail(where + std::string(name) + " '" + *text + "' is not a boolean");
     }
     return *value;
-}
-
-int lineOf(const xmlNode* node) {
-    return static_cast<int>(xmlGetLineNo(node));
 }
 
 // The types of TypeDefinitions, as far as cosim uses them: the unit a float

@@ -8,23 +8,16 @@
 #include <string_view>
 #include <system_error>
 
+#include "description_xml.h"
 #include "numbers.h"
 
 namespace cosim {
 
 namespace {
 
-const std::string where = "modelDescription.xml: ";
+const std::string where = xml::where;
 
-std::optional<std::string> attribute(const xmlNode* node, const char* name) {
-    xmlChar* value = xmlGetNoNsProp(node, reinterpret_cast<const xmlChar*>(name));
-    if (value == nullptr) {
-        return std::nullopt;
-    }
-    std::string text(reinterpret_cast<const char*>(value));
-    xmlFree(value);
-    return text;
-}
+using xml::attribute;
 
 // A whole number from 0 to INT_MAX, the largest count CVODE takes.
 std::optional<std::size_t> parseCount(std::string_view text) {
@@ -49,7 +42,7 @@ Result<ModelExchange> readModelExchange(const xmlNode* root, const xmlNode* elem
     me.modelIdentifier = *identifier;
     if (const std::optional<std::string> text =
             attribute(element, "completedIntegratorStepNotNeeded")) {
-        const std::optional<bool> value = parseBoolean(trim(*text));
+        const std::optional<bool> value = xml::parseBoolean(*text);
         if (!value) {
             return fail(where + "completedIntegratorStepNotNeeded '" + *text +
                         "' is not a boolean");

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <set>
 
-#include "input_table.h"
+#include "csv_reader.h"
 #include "numbers.h"
 #include "values.h"
 
@@ -18,10 +18,6 @@ constexpr std::string_view reservedColumns[] = {"run", "input-file", "start-time
 bool reserved(std::string_view column) {
     return std::find(std::begin(reservedColumns), std::end(reservedColumns), column) !=
            std::end(reservedColumns);
-}
-
-std::string lineLabel(std::size_t line) {
-    return "line " + std::to_string(line);
 }
 
 // The longest run name: DIR/.<run>.csv.part still fits the 255 bytes that
@@ -57,64 +53,40 @@ std::optional<std::string> whyNotARunName(std::string_view name) {
 
 Result<StudyTable> parseStudyCsv(std::string_view text) {
     StudyTable table;
-    bool header = true;
-    std::size_t runColumn = 0;
+    CsvReader reader(text);
+    Result<std::vector<std::string>> header = reader.header(0);
+    if (!header) {
+        return fail(header.error());
+    }
+    table.columns = std::move(*header);
+    const auto runColumnAt = std::find(table.columns.begin(), table.columns.end(), "run");
+    if (runColumnAt == table.columns.end()) {
+        return fail(lineLabel(reader.line()) + ": there is no column 'run' to name the runs");
+    }
+    const auto runColumn = static_cast<std::size_t>(runColumnAt - table.columns.begin());
     std::set<std::string> names;
-    std::size_t number = 0;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = std::min(text.find('\n', start), text.size());
-        std::string_view line = text.substr(start, end - start);
-        start = end + 1;
-        ++number;
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
+    std::vector<std::string> fields;
+    while (true) {
+        const Result<bool> read = reader.next(fields);
+        if (!read) {
+            return fail(read.error());
         }
-        if (trim(line).empty()) {
-            continue;
+        if (!*read) {
+            return table;
         }
-        Result<std::vector<std::string>> fields = splitFields(line, number);
-        if (!fields) {
-            return fail(fields.error());
-        }
-        if (header) {
-            header = false;
-            std::set<std::string> seen;
-            for (std::size_t c = 0; c < fields->size(); ++c) {
-                const std::string& name = (*fields)[c];
-                if (name.empty()) {
-                    return fail(lineLabel(number) + ": column " + std::to_string(c + 1) +
-                                " has no name");
-                }
-                if (!seen.insert(name).second) {
-                    return fail(lineLabel(number) + ": two columns are named '" + name + "'");
-                }
-            }
-            table.columns = std::move(*fields);
-            const auto run = std::find(table.columns.begin(), table.columns.end(), "run");
-            if (run == table.columns.end()) {
-                return fail(lineLabel(number) + ": there is no column 'run' to name the runs");
-            }
-            runColumn = static_cast<std::size_t>(run - table.columns.begin());
-            continue;
-        }
-        if (fields->size() != table.columns.size()) {
-            return fail(lineLabel(number) + ": " + std::to_string(fields->size()) +
-                        " fields, but the header names " + std::to_string(table.columns.size()) +
-                        " columns");
-        }
+        const std::size_t number = reader.line();
         StudyRun run;
         run.line = number;
-        run.name = (*fields)[runColumn];
+        run.name = fields[runColumn];
         if (const std::optional<std::string> why = whyNotARunName(run.name)) {
             return fail(lineLabel(number) + ": the run name '" + run.name + "': " + *why);
         }
         if (!names.insert(run.name).second) {
             return fail(lineLabel(number) + ": a second run named '" + run.name + "'");
         }
-        for (std::size_t c = 0; c < fields->size(); ++c) {
+        for (std::size_t c = 0; c < fields.size(); ++c) {
             const std::string& column = table.columns[c];
-            const std::string& cell = (*fields)[c];
+            const std::string& cell = fields[c];
             if (cell.empty() || column == "run") {
                 continue;
             }
@@ -133,13 +105,9 @@ Result<StudyTable> parseStudyCsv(std::string_view text) {
                 run.startValues.emplace_back(column, cell);
             }
         }
-        run.cells = std::move(*fields);
+        run.cells = std::move(fields);
         table.runs.push_back(std::move(run));
     }
-    if (header) {
-        return fail("the file is empty: it has no header line");
-    }
-    return table;
 }
 
 Result<bool> bindStudyColumns(const StudyTable& table, const ModelDescription& description) {

@@ -7,24 +7,16 @@
 #include "model_description3.h"
 #include "numbers.h"
 #include "validation3.h"
+#include "validation_parts.h"
 
 namespace cosim {
 
 namespace {
 
-using Problems = std::vector<Problem>;
-
-void error(Problems& problems, int line, std::string text) {
-    problems.push_back({Severity::error, line, std::move(text)});
-}
-
-void warning(Problems& problems, int line, std::string text) {
-    problems.push_back({Severity::warning, line, std::move(text)});
-}
-
-std::string quoted(const std::string& name) {
-    return "'" + name + "'";
-}
+using checks::error;
+using checks::Problems;
+using checks::quoted;
+using checks::warning;
 
 // The variable at a 1-based index of ModelVariables, or nullptr.
 const Variable* at(const ModelDescription& description, std::size_t index) {
@@ -168,23 +160,6 @@ void aliasSets(const ModelDescription& description, Problems& problems) {
     }
 }
 
-bool allowedVariability(Causality causality, Variability variability) {
-    switch (causality) {
-    case Causality::parameter:
-    case Causality::calculatedParameter:
-        return variability == Variability::fixed || variability == Variability::tunable;
-    case Causality::input:
-        return variability == Variability::discrete || variability == Variability::continuous;
-    case Causality::output:
-        return variability != Variability::fixed && variability != Variability::tunable;
-    case Causality::local:
-        return true;
-    case Causality::independent:
-        return variability == Variability::continuous;
-    }
-    return false;
-}
-
 bool allowedInitial(Causality causality, Variability variability, Initial initial) {
     switch (causality) {
     case Causality::parameter:
@@ -211,20 +186,8 @@ bool allowedInitial(Causality causality, Variability variability, Initial initia
 // The table of the FMI 2.0 standard: which variabilities a causality may
 // have, and which initial a combination of them.
 void causalityVariabilityInitial(const ModelDescription& description, Problems& problems) {
-    for (const Variable& variable : description.variables) {
-        const std::string subject = "variable " + quoted(variable.name) + ": causality " +
-                                    toString(variable.causality) + " with variability " +
-                                    toString(variable.variability);
-        if (!allowedVariability(variable.causality, variable.variability)) {
-            error(problems, variable.line, subject + " is not allowed");
-        } else if (variable.initialDeclared &&
-                   !allowedInitial(variable.causality, variable.variability, variable.initial)) {
-            error(problems, variable.line,
-                  subject + " cannot have initial " + toString(variable.initial));
-        }
-    }
+    checks::causalityVariabilityInitial(description, problems, allowedInitial);
 }
-
 // A variable the importer may set, or that the FMU starts from, comes with a
 // start value; one the FMU calculates comes without.
 void startValues(const ModelDescription& description, Problems& problems) {

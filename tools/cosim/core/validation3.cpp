@@ -3,23 +3,16 @@
 #include <map>
 #include <set>
 
+#include "validation_parts.h"
+
 namespace cosim {
 
 namespace {
 
-using Problems = std::vector<Problem>;
-
-void error(Problems& problems, int line, std::string text) {
-    problems.push_back({Severity::error, line, std::move(text)});
-}
-
-void warning(Problems& problems, int line, std::string text) {
-    problems.push_back({Severity::warning, line, std::move(text)});
-}
-
-std::string quoted(const std::string& name) {
-    return "'" + name + "'";
-}
+using checks::error;
+using checks::Problems;
+using checks::quoted;
+using checks::warning;
 
 // The variable of a value reference, its aliases aside; nullptr for one that
 // only a variable cosim cannot hold has, or none.
@@ -187,23 +180,6 @@ void derivatives(const ModelDescription& description, Problems& problems) {
     }
 }
 
-bool allowedVariability(Causality causality, Variability variability) {
-    switch (causality) {
-    case Causality::parameter:
-    case Causality::calculatedParameter:
-        return variability == Variability::fixed || variability == Variability::tunable;
-    case Causality::input:
-        return variability == Variability::discrete || variability == Variability::continuous;
-    case Causality::output:
-        return variability != Variability::fixed && variability != Variability::tunable;
-    case Causality::local:
-        return true;
-    case Causality::independent:
-        return variability == Variability::continuous;
-    }
-    return false;
-}
-
 // FMI 3.0's table; a structural parameter is read as a parameter, and has
 // the same rules.
 bool allowedInitial(Causality causality, Variability variability, Initial initial) {
@@ -230,23 +206,8 @@ bool allowedInitial(Causality causality, Variability variability, Initial initia
 }
 
 void causalityVariabilityInitial(const ModelDescription& description, Problems& problems) {
-    for (const Variable& variable : description.variables) {
-        if (variable.alias) {
-            continue;
-        }
-        const std::string subject = "variable " + quoted(variable.name) + ": causality " +
-                                    toString(variable.causality) + " with variability " +
-                                    toString(variable.variability);
-        if (!allowedVariability(variable.causality, variable.variability)) {
-            error(problems, variable.line, subject + " is not allowed");
-        } else if (variable.initialDeclared &&
-                   !allowedInitial(variable.causality, variable.variability, variable.initial)) {
-            error(problems, variable.line,
-                  subject + " cannot have initial " + toString(variable.initial));
-        }
-    }
+    checks::causalityVariabilityInitial(description, problems, allowedInitial);
 }
-
 // The schema lets any attribute onto CoSimulation, so an FMI 2.0 spelling
 // passes it, and FMI 3.0 tools then ignore the capability.
 void fmi2Spellings(const ModelDescription& description, Problems& problems) {

@@ -1,11 +1,9 @@
 #include "cs3_driver.h"
 
 #include <cmath>
-#include <cstdio>
-#include <cstring>
-#include <new>
 #include <optional>
 
+#include "driver_parts.h"
 #include "failure.h"
 #include "fmu3_binary.h"
 #include "input_table.h"
@@ -43,51 +41,20 @@ void chooseLogging(Instance3& instance, const ModelDescription& description,
     }
 }
 
-// The inputs of the input file, set at the times the driver asks for.
-class InputFeed {
-  public:
-    InputFeed(const Plan& plan, double slack)
-        : table_(plan.inputTable), variables_(plan.inputs), set_(plan.inputs), slack_(slack) {}
-
-    void apply(Instance3& instance, double time) {
-        if (table_.rows.empty()) {
-            return;
-        }
-        const std::size_t row = inputValuesAt(table_, variables_, time, slack_, values_, cursor_);
-        instance.set(set_, values_, &table_.texts[row]);
-    }
-
-  private:
-    const InputTable& table_;
-    const std::vector<Variable>& variables_;
-    const VariableSet3 set_;
-    double slack_;
-    std::vector<double> values_;
-    InputCursor cursor_;
-};
-
-void say(const RunControl& control, const char* kind, const std::string& text) {
-    std::fprintf(stderr, "cosim: %s%s%s%s\n", control.run.c_str(), control.run.empty() ? "" : ": ",
-                 kind, text.c_str());
-}
-
 // The run itself; throws Failure, which the driver turns into its outcome.
 void coSimulate(const OpenedFmu& fmu, const Plan& plan, OutputSink& sink, const RunControl& control,
                 RunOutcome& outcome) {
     const ModelDescription& description = fmu.description();
     const VariableSet3 startBefore(plan.startBefore);
     const VariableSet3 startInInitialization(plan.startInInitialization);
-    const VariableSet3 outputs(plan.outputs);
+    RowRecorder<VariableSet3> rows(plan, sink, outcome);
     const TimeGrid& grid = plan.grid;
     // A row lying a billionth of an interval past a point counts at it.
     const double slack = grid.interval * 1e-9;
-    InputFeed inputs(plan, slack);
+    InputFeed<VariableSet3> inputs(plan, slack);
 
-    MessageContext messages;
-    messages.run = control.run;
-    messages.debugLogging = control.debugLogging;
+    MessageContext messages = messagesOf(control);
     messages.description = &description;
-    messages.lastError = control.lastError;
     Instance3 instance(fmu.fmi3(), control.logFmiCalls, messages);
     instance.checkVersion();
     const bool earlyReturnAllowed = description.mightReturnEarlyFromDoStep;
@@ -103,14 +70,6 @@ void coSimulate(const OpenedFmu& fmu, const Plan& plan, OutputSink& sink, const 
     instance.exitInitializationMode();
 
     sink.header(plan.outputs);
-    OutputValues values;
-    double lastRow = std::nan("");
-    auto record = [&](double time) {
-        instance.get(outputs, values);
-        sink.row(time, values);
-        lastRow = time;
-        outcome.timeReached = time;
-    };
     bool eventsIgnored = false;
     // One communication step from `from`: the time the FMU reached, or
     // nullopt when it has ended the simulation, after its last row and
@@ -119,8 +78,8 @@ void coSimulate(const OpenedFmu& fmu, const Plan& plan, OutputSink& sink, const 
         const Instance3::StepResult result = instance.doStep(from, size);
         if (result.terminateSimulation) {
             const double end = result.lastSuccessfulTime;
-            if (std::isfinite(end) && end != lastRow) {
-                record(end);
+            if (std::isfinite(end) && end != rows.last()) {
+                rows.write(instance, end);
             }
             instance.terminate();
             sink.finish();
@@ -157,9 +116,7 @@ void coSimulate(const OpenedFmu& fmu, const Plan& plan, OutputSink& sink, const 
         return reached;
     };
 
-    const std::vector<double>& changes = plan.inputChanges;
-    std::size_t nextChange = 0;
-    bool warned = false;
+    InputChanges changes(plan, description.canHandleVariableCommunicationStepSize, control, slack);
     std::optional<Progress> progress;
     if (control.progress) {
         progress.emplace(grid.start, grid.stop);
@@ -170,47 +127,31 @@ void coSimulate(const OpenedFmu& fmu, const Plan& plan, OutputSink& sink, const 
     for (std::uint64_t n = 0;;) {
         // Outputs first: FMI 3.0 lets no one read a value after setting one
         // before the next step.
-        record(time);
+        rows.write(instance, time);
         if (n == grid.steps) {
             break;
         }
-        if (control.interruption != nullptr) {
-            if (const int signal = control.interruption->load(std::memory_order_relaxed)) {
-                throw Failure(std::string("interrupted by ") + strsignal(signal) + " at time " +
-                              formatReal(time));
-            }
-        }
+        checkInterruption(control, time);
         inputs.apply(instance, time);
         const double next = grid.point(n + 1);
         // Jumps of the inputs between this point and the next end a step
         // there when the FMU can take steps of any size.
         double reached = time;
         bool early = false;
-        while (nextChange < changes.size() && changes[nextChange] <= time + slack) {
-            ++nextChange;
-        }
-        while (!early && nextChange < changes.size() && changes[nextChange] < next - slack) {
-            const double at = changes[nextChange];
-            if (!description.canHandleVariableCommunicationStepSize) {
-                if (!warned) {
-                    say(control, "warning: ",
-                        "the inputs change at " + formatReal(at) +
-                            ", between two output points, and the FMU cannot vary its "
-                            "communication step size: it sees such changes at the next point");
-                    warned = true;
-                }
-                ++nextChange;
-                continue;
+        while (!early) {
+            const std::optional<double> at = changes.between(time, next);
+            if (!at) {
+                break;
             }
-            const std::optional<double> end = step(reached, at - reached);
+            const std::optional<double> end = step(reached, *at - reached);
             if (!end) {
                 return;
             }
-            early = *end < at - slack;
-            reached = early ? *end : at;
+            early = *end < *at - slack;
+            reached = early ? *end : *at;
             if (!early) {
-                ++nextChange;
-                inputs.apply(instance, at);
+                changes.take();
+                inputs.apply(instance, *at);
             }
         }
         if (!early) {
@@ -239,18 +180,8 @@ void coSimulate(const OpenedFmu& fmu, const Plan& plan, OutputSink& sink, const 
 
 RunOutcome runCoSimulation3(const OpenedFmu& fmu, const Plan& plan, OutputSink& sink,
                             const RunControl& control) {
-    RunOutcome outcome;
-    outcome.timeReached = plan.grid.start;
-    try {
-        coSimulate(fmu, plan, sink, control, outcome);
-    } catch (const Failure& failure) {
-        outcome.end = RunEnd::failed;
-        outcome.message = failure.what();
-    } catch (const std::bad_alloc&) {
-        outcome.end = RunEnd::failed;
-        outcome.message = "out of memory";
-    }
-    return outcome;
+    return runGuarded(plan,
+                      [&](RunOutcome& outcome) { coSimulate(fmu, plan, sink, control, outcome); });
 }
 
 } // namespace cosim

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "fmu3_binary.h"
 #include "fmu_binary.h"
 
 namespace cosim {
@@ -138,22 +139,6 @@ std::string decodeFmi3Message(const char* message, const ModelDescription* descr
     return text;
 }
 
-const char* fmi3StatusName(fmi3Status status) {
-    switch (status) {
-    case fmi3OK:
-        return "fmi3OK";
-    case fmi3Warning:
-        return "fmi3Warning";
-    case fmi3Discard:
-        return "fmi3Discard";
-    case fmi3Error:
-        return "fmi3Error";
-    case fmi3Fatal:
-        return "fmi3Fatal";
-    }
-    return "an unknown status";
-}
-
 } // namespace
 
 // Called from inside the FMU, so it must not throw: a message that cannot be
@@ -178,7 +163,7 @@ void logFmu3Message(fmi3InstanceEnvironment environment, fmi3Status status, fmi3
     std::fprintf(stderr, "%s%s%.*s%s%s [%s]: %s\n", named ? context->run.c_str() : "",
                  named ? ": " : "", static_cast<int>(instance.size()), instance.data(),
                  category != nullptr ? ": " : "", category != nullptr ? category : "",
-                 fmi3StatusName(status), text);
+                 statusName(status), text);
     if (context != nullptr && context->lastError != nullptr &&
         (status == fmi3Error || status == fmi3Fatal)) {
         try {

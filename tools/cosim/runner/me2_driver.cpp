@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <memory>
-#include <new>
 #include <optional>
 
+#include "driver_parts.h"
 #include "failure.h"
 #include "fmu_binary.h"
 #include "input_table.h"
@@ -67,14 +66,6 @@ std::vector<Variable> columnsOf(const std::vector<Variable>& inputs,
     return chosen;
 }
 
-MessageContext messagesOf(const RunControl& control) {
-    MessageContext messages;
-    messages.run = control.run;
-    messages.debugLogging = control.debugLogging;
-    messages.lastError = control.lastError;
-    return messages;
-}
-
 class ModelExchangeRun {
   public:
     ModelExchangeRun(const OpenedFmu& fmu, const Plan& plan, OutputSink& sink,
@@ -82,8 +73,8 @@ class ModelExchangeRun {
         : fmu_(fmu), plan_(plan), sink_(sink), control_(control), outcome_(outcome),
           me_(*fmu.description().modelExchange), solverFunctions_(chooseSolver(plan)),
           states_(me_.states.size()), indicators_(me_.numberOfEventIndicators),
-          continuousColumns_(interpolatedColumns(plan.inputs)), inputs_(plan.inputs),
-          continuousInputs_(columnsOf(plan.inputs, continuousColumns_)), outputs_(plan.outputs),
+          continuousColumns_(interpolatedColumns(plan.inputs)), inputs_(plan, 0.0),
+          continuousInputs_(columnsOf(plan.inputs, continuousColumns_)), rows_(plan, sink, outcome),
           messages_(messagesOf(control)), current_(messages_),
           instance_(fmu.fmi2(), control.logFmiCalls, messages_) {}
 
@@ -104,7 +95,6 @@ class ModelExchangeRun {
     double nextInputEventAfter(double time) const;
     void writeRow(double time);
     void end(RunEnd how, double time);
-    void checkInterruption(double time) const;
 
     const OpenedFmu& fmu_;
     const Plan& plan_;
@@ -118,7 +108,9 @@ class ModelExchangeRun {
     // The input file's columns: all of them, set in event mode, and those
     // interpolated, set at every evaluation.
     const std::vector<std::size_t> continuousColumns_;
-    const VariableSet inputs_, continuousInputs_, outputs_;
+    InputFeed<VariableSet> inputs_;
+    const VariableSet continuousInputs_;
+    RowRecorder<VariableSet> rows_;
     MessageContext messages_;
     const CurrentRun current_;
     Instance instance_;
@@ -131,10 +123,7 @@ class ModelExchangeRun {
     double fmuTime_ = std::nan("");
     std::vector<double> fmuStates_;
     bool fmuStatesKnown_ = false;
-    InputCursor inputCursor_;
-    std::vector<double> inputValues_, continuousValues_;
-    OutputValues values_;
-    double lastRow_ = std::nan("");
+    std::vector<double> continuousValues_;
 };
 
 void ModelExchangeRun::derivativesOf(void* run, double time, const double x[], double dx[]) {
@@ -177,10 +166,10 @@ inline void ModelExchangeRun::moveTo(double time, const double x[]) {
 
 void ModelExchangeRun::moveTime(double time) {
     instance_.setTime(time);
-    if (!continuousColumns_.empty() && !plan_.inputTable.rows.empty()) {
-        inputValuesAt(plan_.inputTable, plan_.inputs, time, 0.0, inputValues_, inputCursor_);
+    if (!continuousColumns_.empty() && !inputs_.empty()) {
+        const std::vector<double>& values = inputs_.valuesAt(time);
         for (std::size_t k = 0; k < continuousColumns_.size(); ++k) {
-            continuousValues_[k] = inputValues_[continuousColumns_[k]];
+            continuousValues_[k] = values[continuousColumns_[k]];
         }
         instance_.set(continuousInputs_, continuousValues_);
     }
@@ -189,12 +178,7 @@ void ModelExchangeRun::moveTime(double time) {
 
 // Initialization and event mode: every input, the discrete ones included.
 void ModelExchangeRun::setInputs(double time) {
-    if (plan_.inputTable.rows.empty()) {
-        return;
-    }
-    const std::size_t row =
-        inputValuesAt(plan_.inputTable, plan_.inputs, time, 0.0, inputValues_, inputCursor_);
-    instance_.set(inputs_, inputValues_, &plan_.inputTable.texts[row]);
+    inputs_.apply(instance_, time);
 }
 
 // The first time after `time` at which the inputs jump (a held value
@@ -269,15 +253,12 @@ std::unique_ptr<Solver> ModelExchangeRun::startSolver(double time) {
 }
 
 void ModelExchangeRun::writeRow(double time) {
-    instance_.get(outputs_, values_);
-    sink_.row(time, values_);
-    outcome_.timeReached = time;
-    lastRow_ = time;
+    rows_.write(instance_, time);
 }
 
 void ModelExchangeRun::end(RunEnd how, double time) {
     if (how == RunEnd::endedByFmu) {
-        if (!(time == lastRow_)) {
+        if (!(time == rows_.last())) {
             writeRow(time);
         }
         outcome_.message = "the FMU ended the simulation at time " + formatReal(time);
@@ -285,15 +266,6 @@ void ModelExchangeRun::end(RunEnd how, double time) {
     instance_.terminate();
     sink_.finish();
     outcome_.end = how;
-}
-
-void ModelExchangeRun::checkInterruption(double time) const {
-    if (control_.interruption != nullptr) {
-        if (const int signal = control_.interruption->load(std::memory_order_relaxed)) {
-            throw Failure(std::string("interrupted by ") + strsignal(signal) + " at time " +
-                          formatReal(time));
-        }
-    }
 }
 
 // Event mode at `time`, and back to continuous-time mode with the solver
@@ -385,7 +357,7 @@ void ModelExchangeRun::run() {
     double nextOutput = grid.point(n);
     double inputEvent = nextInputEventAfter(time);
     while (n <= grid.steps) {
-        checkInterruption(time);
+        checkInterruption(control_, time);
         const double target = std::min(std::min(nextOutput, nextTimeEvent), inputEvent);
         const SolverStep step = solver->step(target, x_.data());
         time = step.time;
@@ -419,21 +391,12 @@ void ModelExchangeRun::run() {
 
 RunOutcome runModelExchange2(const OpenedFmu& fmu, const Plan& plan, OutputSink& sink,
                              const RunControl& control) {
-    RunOutcome outcome;
-    outcome.timeReached = plan.grid.start;
-    try {
+    return runGuarded(plan, [&](RunOutcome& outcome) {
         if (!fmu.description().modelExchange) {
             throw Failure(fmu.given() + ": the FMU does not offer Model Exchange");
         }
         ModelExchangeRun(fmu, plan, sink, control, outcome).run();
-    } catch (const Failure& failure) {
-        outcome.end = RunEnd::failed;
-        outcome.message = failure.what();
-    } catch (const std::bad_alloc&) {
-        outcome.end = RunEnd::failed;
-        outcome.message = "out of memory";
-    }
-    return outcome;
+    });
 }
 
 } // namespace cosim

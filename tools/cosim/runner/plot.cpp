@@ -67,33 +67,26 @@ void requireGnuplot() {
     }
 }
 
-void drawPlot(const fs::path& data, const std::vector<Variable>& variables, const std::string& png,
-              const fs::path& folder) {
-    const int panel = 220;
+namespace {
+
+// Writes the gnuplot script of `panels` plots, one above the other, into
+// `folder` and has gnuplot draw it into `png`. `axes` sets the range and the
+// offsets of the axes; `panel` writes the labels and the plot of one panel.
+template <class Panel>
+void drawPanels(const fs::path& folder, const std::string& png, std::size_t panels,
+                const char* axes, Panel panel) {
+    const int height = 220;
     const fs::path script = folder / "plot.gp";
     {
         std::ofstream out(script);
         out << "set terminal pngcairo noenhanced size 1000,"
-            << 60 + panel * static_cast<int>(variables.size()) << " font ',10'\n"
+            << 60 + height * static_cast<int>(panels) << " font ',10'\n"
             << "set output " << quoted(png) << "\n"
             << "set datafile separator ','\n"
-            << "set grid\nset key off\nset lmargin 12\nset autoscale xfix\n"
-            << "set offsets 0, 0, graph 0.05, graph 0.05\n"
-            << "set multiplot layout " << variables.size() << ",1\n";
-        for (std::size_t i = 0; i < variables.size(); ++i) {
-            const Variable& variable = variables[i];
-            const std::string label =
-                variable.unit.empty() ? variable.name : variable.name + " [" + variable.unit + "]";
-            out << "set ylabel " << quoted(label) << "\n";
-            if (i + 1 == variables.size()) {
-                out << "set xlabel 'time'\n";
-            }
-            // A discrete value holds from its point to the next; continuous
-            // ones, inputs included, which the run interpolates, are lines.
-            const bool held = variable.variability != Variability::continuous ||
-                              variable.type != VariableType::Real;
-            out << "plot " << quoted(data.string()) << " using 1:" << i + 2 << " with "
-                << (held ? "steps" : "lines") << " linewidth 1.5\n";
+            << "set grid\nset key off\nset lmargin 12\n"
+            << axes << "set multiplot layout " << panels << ",1\n";
+        for (std::size_t i = 0; i < panels; ++i) {
+            panel(out, i);
         }
         out << "unset multiplot\n";
         if (!out) {
@@ -103,37 +96,43 @@ void drawPlot(const fs::path& data, const std::vector<Variable>& variables, cons
     runGnuplot(script, png);
 }
 
+} // namespace
+
+void drawPlot(const fs::path& data, const std::vector<Variable>& variables, const std::string& png,
+              const fs::path& folder) {
+    const char* axes = "set autoscale xfix\nset offsets 0, 0, graph 0.05, graph 0.05\n";
+    drawPanels(folder, png, variables.size(), axes, [&](std::ofstream& out, std::size_t i) {
+        const Variable& variable = variables[i];
+        const std::string label =
+            variable.unit.empty() ? variable.name : variable.name + " [" + variable.unit + "]";
+        out << "set ylabel " << quoted(label) << "\n";
+        if (i + 1 == variables.size()) {
+            out << "set xlabel 'time'\n";
+        }
+        // A discrete value holds from its point to the next; continuous
+        // ones, inputs included, which the run interpolates, are lines.
+        const bool held =
+            variable.variability != Variability::continuous || variable.type != VariableType::Real;
+        out << "plot " << quoted(data.string()) << " using 1:" << i + 2 << " with "
+            << (held ? "steps" : "lines") << " linewidth 1.5\n";
+    });
+}
+
 void drawFinalValues(const fs::path& data, const std::string& xName,
                      const std::vector<Variable>& variables, const std::string& png,
                      const fs::path& folder) {
-    const int panel = 220;
-    const fs::path script = folder / "plot.gp";
-    {
-        std::ofstream out(script);
-        out << "set terminal pngcairo noenhanced size 1000,"
-            << 60 + panel * static_cast<int>(variables.size()) << " font ',10'\n"
-            << "set output " << quoted(png) << "\n"
-            << "set datafile separator ','\n"
-            << "set grid\nset key off\nset lmargin 12\n"
-            << "set offsets graph 0.03, graph 0.03, graph 0.05, graph 0.05\n"
-            << "set multiplot layout " << variables.size() << ",1\n";
-        for (std::size_t i = 0; i < variables.size(); ++i) {
-            const Variable& variable = variables[i];
-            const std::string label = "final " + variable.name +
-                                      (variable.unit.empty() ? "" : " [" + variable.unit + "]");
-            out << "set ylabel " << quoted(label) << "\n";
-            if (i + 1 == variables.size()) {
-                out << "set xlabel " << quoted(xName) << "\n";
-            }
-            out << "plot " << quoted(data.string()) << " using 1:" << i + 2
-                << " with points pointtype 7 pointsize 0.6\n";
+    const char* axes = "set offsets graph 0.03, graph 0.03, graph 0.05, graph 0.05\n";
+    drawPanels(folder, png, variables.size(), axes, [&](std::ofstream& out, std::size_t i) {
+        const Variable& variable = variables[i];
+        const std::string label =
+            "final " + variable.name + (variable.unit.empty() ? "" : " [" + variable.unit + "]");
+        out << "set ylabel " << quoted(label) << "\n";
+        if (i + 1 == variables.size()) {
+            out << "set xlabel " << quoted(xName) << "\n";
         }
-        out << "unset multiplot\n";
-        if (!out) {
-            throw Failure("cannot write the plot script " + script.string());
-        }
-    }
-    runGnuplot(script, png);
+        out << "plot " << quoted(data.string()) << " using 1:" << i + 2
+            << " with points pointtype 7 pointsize 0.6\n";
+    });
 }
 
 namespace {

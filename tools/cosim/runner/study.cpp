@@ -20,6 +20,7 @@
 #include "archive.h"
 #include "atomic_file.h"
 #include "cluster.h"
+#include "csv_reader.h"
 #include "drivers.h"
 #include "failure.h"
 #include "input_table.h"

@@ -1,10 +1,7 @@
 #include "study_files.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <fstream>
-#include <sstream>
 
 #include "numbers.h"
 #include "study_hash.h"
@@ -15,22 +12,12 @@ namespace cosim {
 namespace fs = std::filesystem;
 
 std::string readStudyFile(const fs::path& file, const std::string& label) {
-    std::error_code error;
-    if (fs::is_directory(file, error)) {
-        throw BadInput(label + ": " + file.string() + " is a folder, not a file");
+    try {
+        return readFile(file, label);
+    } catch (const Failure& failure) {
+        throw BadInput(failure.what());
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        throw BadInput(label + ": cannot open " + file.string() + ": " + std::strerror(errno));
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        throw BadInput(label + ": cannot read " + file.string());
-    }
-    return text.str();
 }
-
 fs::path folderOf(const std::string& file) {
     return fs::path(file).parent_path();
 }

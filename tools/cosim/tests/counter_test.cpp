@@ -18,34 +18,12 @@ using cosim_test::Outcome;
 using cosim_test::readText;
 using cosim_test::writeText;
 
-class CounterTest : public ::testing::Test {
+class CounterTest : public cosim_test::FixtureTest {
   protected:
-    cosim_test::ScratchFolder scratch;
-
-    // Each run gets a temporary folder of its own, which must be empty
-    // again when cosim has ended, whether the run failed or not.
-    Outcome cosim(const std::vector<std::string>& arguments) {
-        const fs::path temporary = scratch.path() / "tmp";
-        fs::create_directories(temporary);
-        Outcome outcome = cosim_test::runCosim(arguments, {"TMPDIR=" + temporary.string()});
-        EXPECT_TRUE(fs::is_empty(temporary)) << "cosim left files behind";
-        return outcome;
-    }
-
     // A copy of the unpacked fixture, changed by `change`.
     std::string folder(const std::string& name,
                        const std::function<void(const fs::path&)>& change = nullptr) {
-        const fs::path copy = scratch.path() / name;
-        fs::copy(COSIM_COUNTER_STAGE, copy, fs::copy_options::recursive);
-        if (change) {
-            change(copy);
-        }
-        return copy.string();
-    }
-
-    std::string file(const std::string& name, const std::string& text) {
-        writeText(scratch.path() / name, text);
-        return scratch / name;
+        return copyOf(COSIM_COUNTER_STAGE, name, change);
     }
 };
 

@@ -17,15 +17,7 @@ using cosim_test::Outcome;
 const std::string fmu = COSIM_FEEDTHROUGH;
 const std::string header = "\"time\",\"y\",\"yd\",\"yi\",\"yb\",\"ye\",\"ys\",\"clock\"\n";
 
-class FeedthroughTest : public ::testing::Test {
-  protected:
-    cosim_test::ScratchFolder scratch;
-
-    std::string file(const std::string& name, const std::string& text) {
-        cosim_test::writeText(scratch.path() / name, text);
-        return scratch / name;
-    }
-};
+class FeedthroughTest : public cosim_test::FixtureTest {};
 
 // The row at t holds the inputs set at the point before t (direct
 // feedthrough), the start row those of the start time. u is continuous and

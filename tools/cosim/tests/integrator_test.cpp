@@ -17,32 +17,12 @@ using cosim_test::Outcome;
 
 const std::string header = "\"time\",\"x\",\"steps\",\"doubled\",\"positive\"\n";
 
-class IntegratorTest : public ::testing::Test {
+class IntegratorTest : public cosim_test::FixtureTest {
   protected:
-    cosim_test::ScratchFolder scratch;
-
-    Outcome cosim(const std::vector<std::string>& arguments) {
-        const fs::path temporary = scratch.path() / "tmp";
-        fs::create_directories(temporary);
-        Outcome outcome = cosim_test::runCosim(arguments, {"TMPDIR=" + temporary.string()});
-        EXPECT_TRUE(fs::is_empty(temporary)) << "cosim left files behind";
-        return outcome;
-    }
-
     // A copy of the unpacked fixture, changed by `change`.
     std::string folder(const std::string& name,
                        const std::function<void(const fs::path&)>& change = nullptr) {
-        const fs::path copy = scratch.path() / name;
-        fs::copy(COSIM_INTEGRATOR_STAGE, copy, fs::copy_options::recursive);
-        if (change) {
-            change(copy);
-        }
-        return copy.string();
-    }
-
-    std::string file(const std::string& name, const std::string& text) {
-        cosim_test::writeText(scratch.path() / name, text);
-        return scratch / name;
+        return copyOf(COSIM_INTEGRATOR_STAGE, name, change);
     }
 };
 

@@ -75,24 +75,7 @@ bool cvodeBuilt() {
     return COSIM_WITH_CVODE;
 }
 
-class ModelExchangeTest : public ::testing::Test {
-  protected:
-    cosim_test::ScratchFolder scratch;
-
-    // As in the counter tests: the temporary folder must be empty afterwards.
-    Outcome cosim(const std::vector<std::string>& arguments) {
-        const fs::path temporary = scratch.path() / "tmp";
-        fs::create_directories(temporary);
-        Outcome outcome = cosim_test::runCosim(arguments, {"TMPDIR=" + temporary.string()});
-        EXPECT_TRUE(fs::is_empty(temporary)) << "cosim left files behind";
-        return outcome;
-    }
-
-    std::string file(const std::string& name, const std::string& text) {
-        cosim_test::writeText(scratch.path() / name, text);
-        return scratch / name;
-    }
-};
+class ModelExchangeTest : public cosim_test::FixtureTest {};
 
 // The state event at 1.25, the time event at 2 (where x drops by 0.5) and
 // the state event at 2.625, each located within 100 x the tolerance, and x

@@ -56,12 +56,32 @@ std::vector<std::vector<std::string>> csvCells(const std::string& text) {
     return rows;
 }
 
-Outcome runCosim(const std::vector<std::string>& arguments,
-                 const std::vector<std::string>& environment) {
-    ScratchFolder capture;
-    const std::string out = capture / "stdout";
-    const std::string err = capture / "stderr";
+Outcome FixtureTest::cosim(const std::vector<std::string>& arguments) {
+    const fs::path temporary = scratch.path() / "tmp";
+    fs::create_directories(temporary);
+    Outcome outcome = runCosim(arguments, {"TMPDIR=" + temporary.string()});
+    EXPECT_TRUE(fs::is_empty(temporary)) << "cosim left files behind";
+    return outcome;
+}
 
+std::string FixtureTest::copyOf(const std::string& stage, const std::string& name,
+                                const std::function<void(const fs::path&)>& change) {
+    const fs::path copy = scratch.path() / name;
+    fs::copy(stage, copy, fs::copy_options::recursive);
+    if (change) {
+        change(copy);
+    }
+    return copy.string();
+}
+
+std::string FixtureTest::file(const std::string& name, const std::string& text) {
+    writeText(scratch.path() / name, text);
+    return scratch / name;
+}
+
+pid_t startCosim(const std::vector<std::string>& arguments,
+                 const std::vector<std::string>& environment, const std::string& out,
+                 const std::string& err) {
     std::vector<std::string> words = {COSIM_EXECUTABLE};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -96,10 +116,21 @@ Outcome runCosim(const std::vector<std::string>& arguments,
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
+    pid_t child = -1;
+    if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
+        child = -1;
+    }
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
+    return child;
+}
+
+Outcome runCosim(const std::vector<std::string>& arguments,
+                 const std::vector<std::string>& environment) {
+    ScratchFolder capture;
+    const std::string out = capture / "stdout";
+    const std::string err = capture / "stderr";
+    const pid_t child = startCosim(arguments, environment, out, err);
+    if (child < 0) {
         throw std::runtime_error("cannot run " COSIM_EXECUTABLE);
     }
     int status = 0;

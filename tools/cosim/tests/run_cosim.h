@@ -2,7 +2,12 @@
 #ifndef COSIM_TESTS_RUN_COSIM_H
 #define COSIM_TESTS_RUN_COSIM_H
 
+#include <sys/types.h>
+
+#include <gtest/gtest.h>
+
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,8 +19,16 @@ struct Outcome {
     std::string err;
 };
 
-// Runs cosim with the arguments. `environment` entries (NAME=value) replace
-// or add variables of the test's own environment.
+// Starts cosim with the arguments, its standard output and error going to
+// the files `out` and `err` (which may be /dev/null); -1 when it cannot be
+// started. `environment` entries (NAME=value) replace or add variables of the
+// test's own environment.
+pid_t startCosim(const std::vector<std::string>& arguments,
+                 const std::vector<std::string>& environment, const std::string& out,
+                 const std::string& err);
+
+// Runs cosim with the arguments and waits for it to end; `environment` as
+// for startCosim.
 Outcome runCosim(const std::vector<std::string>& arguments,
                  const std::vector<std::string>& environment = {});
 
@@ -39,6 +52,24 @@ void writeText(const std::filesystem::path& file, const std::string& text);
 
 // The lines of a CSV text split at commas.
 std::vector<std::vector<std::string>> csvCells(const std::string& text);
+
+// The tests of cosim runs on a fixture FMU, each in a scratch folder.
+class FixtureTest : public ::testing::Test {
+  protected:
+    ScratchFolder scratch;
+
+    // Each run gets a temporary folder of its own, which must be empty
+    // again when cosim has ended, whether the run failed or not.
+    Outcome cosim(const std::vector<std::string>& arguments);
+
+    // A copy of the unpacked FMU `stage` in the scratch folder as `name`,
+    // changed by `change`.
+    std::string copyOf(const std::string& stage, const std::string& name,
+                       const std::function<void(const std::filesystem::path&)>& change);
+
+    // A file of the scratch folder with the text.
+    std::string file(const std::string& name, const std::string& text);
+};
 
 } // namespace cosim_test
 

@@ -4,9 +4,7 @@
 // out the same when a killed study is resumed.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,8 +17,6 @@
 
 #include "numbers.h"
 #include "run_cosim.h"
-
-extern char** environ;
 
 namespace {
 
@@ -113,25 +109,8 @@ TEST_F(HallblockStudyTest, FilesAreTheSameForAnyNumberOfJobsAndEqualPlainRuns) {
 }
 
 pid_t spawnCosim(const std::vector<std::string>& arguments) {
-    std::vector<std::string> words = {COSIM_EXECUTABLE};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t child = -1;
-    if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-        child = -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    return child;
+    return cosim_test::startCosim(arguments, {}, "/dev/null", "/dev/null");
 }
-
 // Killed once a short run's file is there and the long first run is still
 // going, the study resumes to the same bytes as a study that ran through.
 TEST_F(HallblockStudyTest, ResumeAfterAKillGivesTheSameFiles) {

@@ -8,10 +8,13 @@
 #include <vector>
 
 #include "model_description.h"
+#include "problems_of.h"
 #include "run_cosim.h"
 #include "validation.h"
 
 namespace {
+
+using cosim_test::problemsOf;
 
 struct Parts {
     std::string extra; // variables, all on line 11
@@ -44,19 +47,6 @@ std::string xml3(const Parts& parts) {
            parts.outputs + parts.derivatives +
            "</ModelStructure>\n"
            "</fmiModelDescription>\n";
-}
-
-std::vector<std::string> problemsOf(const std::string& text) {
-    const cosim::Result<cosim::ModelDescription> read = cosim::parseModelDescription(text);
-    if (!read) {
-        return {cosim::formatProblem(cosim::parseProblem(read.error()))};
-    }
-    std::vector<std::string> lines;
-    for (const cosim::Problem& problem : cosim::validateModelDescription(*read)) {
-        lines.push_back(cosim::formatProblem(problem));
-    }
-    std::sort(lines.begin(), lines.end());
-    return lines;
 }
 
 Parts extra(const std::string& variables) {

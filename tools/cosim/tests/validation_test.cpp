@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model_description.h"
+#include "problems_of.h"
 #include "run_cosim.h"
 #include "validation.h"
 
@@ -15,6 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using cosim_test::Outcome;
+using cosim_test::problemsOf;
 
 // A valid description; `more` goes on line 4, `extra` variables from line 10
 // on, one per line, after which come ModelStructure's Outputs and Derivatives.
@@ -50,19 +52,6 @@ std::string xml(const std::string& extra, const std::string& outputs = "<Unknown
 
 std::string variable(const std::string& attributes, const std::string& type) {
     return "<ScalarVariable " + attributes + ">" + type + "</ScalarVariable>\n";
-}
-
-std::vector<std::string> problemsOf(const std::string& text) {
-    const cosim::Result<cosim::ModelDescription> read = cosim::parseModelDescription(text);
-    if (!read) {
-        return {cosim::formatProblem(cosim::parseProblem(read.error()))};
-    }
-    std::vector<std::string> lines;
-    for (const cosim::Problem& problem : cosim::validateModelDescription(*read)) {
-        lines.push_back(cosim::formatProblem(problem));
-    }
-    std::sort(lines.begin(), lines.end());
-    return lines;
 }
 
 const std::string md = "modelDescription.xml:";

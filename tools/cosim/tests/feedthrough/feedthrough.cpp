@@ -12,7 +12,12 @@
 #include <cstring>
 #include <string>
 
-#include "fmi2/fmi2_function_types.h"
+// Our FMI 2.0 declarations, marked for export as in the library: each
+// function is declared through its function type, so that a definition with
+// other parameters does not compile, and only those defined here are in the
+// binary.
+#define HALLBLOCK_BUILDING
+#include "fmi2/fmi2_functions.h"
 
 namespace {
 
@@ -76,32 +81,6 @@ bool busy(Feedthrough* f, const char* function) {
 
 } // namespace
 
-#define FEEDTHROUGH_FUNCTIONS(X)                                                                   \
-    X(fmi2GetTypesPlatform)                                                                        \
-    X(fmi2GetVersion)                                                                              \
-    X(fmi2SetDebugLogging)                                                                         \
-    X(fmi2Instantiate)                                                                             \
-    X(fmi2FreeInstance)                                                                            \
-    X(fmi2SetupExperiment)                                                                         \
-    X(fmi2EnterInitializationMode)                                                                 \
-    X(fmi2ExitInitializationMode)                                                                  \
-    X(fmi2Terminate)                                                                               \
-    X(fmi2GetReal)                                                                                 \
-    X(fmi2GetInteger)                                                                              \
-    X(fmi2GetBoolean)                                                                              \
-    X(fmi2GetString)                                                                               \
-    X(fmi2SetReal)                                                                                 \
-    X(fmi2SetInteger)                                                                              \
-    X(fmi2SetBoolean)                                                                              \
-    X(fmi2SetString)                                                                               \
-    X(fmi2DoStep)                                                                                  \
-    X(fmi2GetStatus)                                                                               \
-    X(fmi2GetRealStatus)                                                                           \
-    X(fmi2GetBooleanStatus)
-#define FEEDTHROUGH_DECLARE(name) __attribute__((visibility("default"))) name##TYPE name;
-extern "C" {
-FEEDTHROUGH_FUNCTIONS(FEEDTHROUGH_DECLARE)
-}
 #define FEEDTHROUGH_EXPORT extern "C"
 
 FEEDTHROUGH_EXPORT const char* fmi2GetTypesPlatform(void) {

@@ -13,7 +13,12 @@
 #include <string>
 #include <type_traits>
 
-#include "fmi3/fmi3_function_types.h"
+// Our FMI 3.0 declarations, marked for export as in the library: each
+// function is declared through its function type, so that a definition with
+// other parameters does not compile, and only those defined here are in the
+// binary.
+#define HALLBLOCK_BUILDING
+#include "fmi3/fmi3_functions.h"
 
 namespace {
 
@@ -210,33 +215,6 @@ fmi3Status setString(fmi3Instance instance, const fmi3ValueReference vr[], size_
     return fmi3OK;
 }
 
-#define INTEGRATOR_FUNCTIONS(X)                                                                    \
-    X(fmi3GetVersion)                                                                              \
-    X(fmi3SetDebugLogging)                                                                         \
-    X(fmi3InstantiateCoSimulation)                                                                 \
-    X(fmi3FreeInstance)                                                                            \
-    X(fmi3EnterInitializationMode)                                                                 \
-    X(fmi3ExitInitializationMode)                                                                  \
-    X(fmi3Terminate)                                                                               \
-    X(fmi3DoStep)                                                                                  \
-    X(fmi3GetFloat64)                                                                              \
-    X(fmi3SetFloat64)                                                                              \
-    X(fmi3GetFloat32)                                                                              \
-    X(fmi3SetFloat32)                                                                              \
-    X(fmi3GetUInt16)                                                                               \
-    X(fmi3GetInt8)                                                                                 \
-    X(fmi3SetInt8)                                                                                 \
-    X(fmi3GetInt64)                                                                                \
-    X(fmi3GetUInt32)                                                                               \
-    X(fmi3SetUInt32)                                                                               \
-    X(fmi3GetBoolean)                                                                              \
-    X(fmi3SetBoolean)                                                                              \
-    X(fmi3GetString)                                                                               \
-    X(fmi3SetString)
-#define INTEGRATOR_DECLARE(name) __attribute__((visibility("default"))) name##TYPE name;
-extern "C" {
-INTEGRATOR_FUNCTIONS(INTEGRATOR_DECLARE)
-}
 #define INTEGRATOR_EXPORT extern "C"
 
 INTEGRATOR_EXPORT const char* fmi3GetVersion(void) {

@@ -28,7 +28,12 @@
 #include <cstring>
 #include <string>
 
-#include "fmi2/fmi2_function_types.h"
+// Our FMI 2.0 declarations, marked for export as in the library: each
+// function is declared through its function type, so that a definition with
+// other parameters does not compile, and only those defined here are in the
+// binary.
+#define HALLBLOCK_BUILDING
+#include "fmi2/fmi2_functions.h"
 
 namespace {
 
@@ -106,21 +111,9 @@ bool nextEvent(const Model& m, double& at) {
 
 } // namespace
 
-#define FIXTURE_FUNCTIONS(X)                                                                       \
-    X(fmi2GetTypesPlatform)                                                                        \
-    X(fmi2GetVersion)                                                                              \
-    X(fmi2Instantiate)                                                                             \
-    X(fmi2FreeInstance)                                                                            \
-    X(fmi2SetupExperiment)                                                                         \
-    X(fmi2EnterInitializationMode)                                                                 \
-    X(fmi2ExitInitializationMode)                                                                  \
-    X(fmi2Terminate)                                                                               \
-    X(fmi2GetReal)                                                                                 \
-    X(fmi2GetInteger)                                                                              \
-    X(fmi2GetBoolean)                                                                              \
-    X(fmi2SetReal)                                                                                 \
-    X(fmi2SetInteger)                                                                              \
-    X(fmi2SetBoolean)                                                                              \
+// The Model Exchange functions that the library does not export, declared
+// the same way.
+#define FIXTURE_MODEL_EXCHANGE_FUNCTIONS(X)                                                        \
     X(fmi2EnterEventMode)                                                                          \
     X(fmi2NewDiscreteStates)                                                                       \
     X(fmi2EnterContinuousTimeMode)                                                                 \
@@ -129,11 +122,10 @@ bool nextEvent(const Model& m, double& at) {
     X(fmi2SetContinuousStates)                                                                     \
     X(fmi2GetDerivatives)                                                                          \
     X(fmi2GetEventIndicators)                                                                      \
-    X(fmi2GetContinuousStates)                                                                     \
     X(fmi2GetNominalsOfContinuousStates)
-#define FIXTURE_DECLARE(name) __attribute__((visibility("default"))) name##TYPE name;
+#define FIXTURE_DECLARE(name) HALLBLOCK_EXPORT name##TYPE name;
 extern "C" {
-FIXTURE_FUNCTIONS(FIXTURE_DECLARE)
+FIXTURE_MODEL_EXCHANGE_FUNCTIONS(FIXTURE_DECLARE)
 }
 #define FIXTURE_EXPORT extern "C"
 
