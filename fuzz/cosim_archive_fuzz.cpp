@@ -10,7 +10,7 @@
 #include <string>
 
 #include "base/failure.h"
-#include "description/model_description.h"
+#include "description/reader.h"
 #include "fmi/archive.h"
 #include "fuzz_support.h"
 

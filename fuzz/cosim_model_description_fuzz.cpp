@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "description/model_description.h"
+#include "description/reader.h"
 #include "fuzz_support.h"
 #include "plan/options.h"
 #include "plan/plan.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "description/model_description.h"
+#include "description/reader.h"
 #include "fuzz_support.h"
 
 namespace fuzz_support {

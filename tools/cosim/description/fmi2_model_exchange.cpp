@@ -1,4 +1,4 @@
-#include "description/model_exchange.h"
+#include "description/fmi2_model_exchange.h"
 
 #include <libxml/tree.h>
 

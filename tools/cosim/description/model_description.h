@@ -174,12 +174,6 @@ struct ModelDescription {
     const SimpleType* findType(std::string_view name) const;
 };
 
-// Reads a model description from the text of modelDescription.xml. Refuses
-// other FMI versions than 2.0 and 3.x, FMI 2.0 model descriptions that offer
-// neither Co-Simulation nor Model Exchange, and FMI 3.0 ones without a
-// co-simulation interface.
-Result<ModelDescription> parseModelDescription(std::string_view xml);
-
 // Why the FMI 2.0 standard lets no importer set the variable before or
 // during initialization (a constant, a calculated value, the independent
 // variable), or nullopt when a start value may be given.

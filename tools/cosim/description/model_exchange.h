@@ -7,10 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "base/result.h"
-
-struct _xmlNode;
-
 namespace cosim {
 
 struct ModelExchange {
@@ -24,11 +20,6 @@ struct ModelExchange {
     std::vector<std::size_t> states;
     std::vector<std::size_t> derivatives;
 };
-
-// Reads the attributes of the ModelExchange element `element` of the
-// document whose root is `root`. The model identifier is returned as
-// written.
-Result<ModelExchange> readModelExchange(const _xmlNode* root, const _xmlNode* element);
 
 } // namespace cosim
 

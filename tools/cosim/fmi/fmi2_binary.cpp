@@ -44,24 +44,6 @@ FmuBinary::~FmuBinary() {
     }
 }
 
-const char* statusName(fmi2Status status) {
-    switch (status) {
-    case fmi2OK:
-        return "fmi2OK";
-    case fmi2Warning:
-        return "fmi2Warning";
-    case fmi2Discard:
-        return "fmi2Discard";
-    case fmi2Error:
-        return "fmi2Error";
-    case fmi2Fatal:
-        return "fmi2Fatal";
-    case fmi2Pending:
-        return "fmi2Pending";
-    }
-    return "an unknown status";
-}
-
 namespace {
 
 const char* orNull(const char* text) {

@@ -14,7 +14,7 @@
 #include "description/model_description.h"
 #include "fmi/fmu_log.h"
 #include "fmi2/fmi2_function_types.h"
-#include "output/csv_sink.h"
+#include "plan/sink.h"
 
 namespace cosim {
 
@@ -89,8 +89,6 @@ class FmuBinary {
     void* handle_ = nullptr;
     mutable std::atomic<bool> unload_{true};
 };
-
-const char* statusName(fmi2Status status);
 
 // Variables read or written together, with their references sorted by type
 // once so that each communication point costs one call per type.

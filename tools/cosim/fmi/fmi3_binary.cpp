@@ -42,22 +42,6 @@ Fmu3Binary::~Fmu3Binary() {
     }
 }
 
-const char* statusName(fmi3Status status) {
-    switch (status) {
-    case fmi3OK:
-        return "fmi3OK";
-    case fmi3Warning:
-        return "fmi3Warning";
-    case fmi3Discard:
-        return "fmi3Discard";
-    case fmi3Error:
-        return "fmi3Error";
-    case fmi3Fatal:
-        return "fmi3Fatal";
-    }
-    return "an unknown status";
-}
-
 namespace {
 
 const char* orNull(const char* text) {

@@ -18,7 +18,7 @@
 #include "description/model_description.h"
 #include "fmi/fmu_log.h"
 #include "fmi3/fmi3_function_types.h"
-#include "output/csv_sink.h"
+#include "plan/sink.h"
 
 namespace cosim {
 
@@ -78,8 +78,6 @@ class Fmu3Binary {
     void* handle_ = nullptr;
     mutable std::atomic<bool> unload_{true};
 };
-
-const char* statusName(fmi3Status status);
 
 // The typed functions' element types in the order of COSIM_FMI3_ACCESS.
 enum class Fmi3Slot : unsigned char {

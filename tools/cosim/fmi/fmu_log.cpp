@@ -5,10 +5,41 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "fmi/fmi2_binary.h"
-#include "fmi/fmi3_binary.h"
-
 namespace cosim {
+
+const char* statusName(fmi2Status status) {
+    switch (status) {
+    case fmi2OK:
+        return "fmi2OK";
+    case fmi2Warning:
+        return "fmi2Warning";
+    case fmi2Discard:
+        return "fmi2Discard";
+    case fmi2Error:
+        return "fmi2Error";
+    case fmi2Fatal:
+        return "fmi2Fatal";
+    case fmi2Pending:
+        return "fmi2Pending";
+    }
+    return "an unknown status";
+}
+
+const char* statusName(fmi3Status status) {
+    switch (status) {
+    case fmi3OK:
+        return "fmi3OK";
+    case fmi3Warning:
+        return "fmi3Warning";
+    case fmi3Discard:
+        return "fmi3Discard";
+    case fmi3Error:
+        return "fmi3Error";
+    case fmi3Fatal:
+        return "fmi3Fatal";
+    }
+    return "an unknown status";
+}
 
 namespace {
 

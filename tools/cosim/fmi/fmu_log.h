@@ -13,6 +13,10 @@
 
 namespace cosim {
 
+// The name of a status as the standard spells it, for messages.
+const char* statusName(fmi2Status status);
+const char* statusName(fmi3Status status);
+
 // Passed to the FMU as its componentEnvironment, one per instance, and
 // alive until the instance is freed.
 struct MessageContext {

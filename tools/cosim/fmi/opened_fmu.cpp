@@ -7,6 +7,7 @@
 
 #include "base/failure.h"
 #include "description/fmi3_reader.h"
+#include "description/reader.h"
 #include "fmi/file_uri.h"
 
 namespace cosim {

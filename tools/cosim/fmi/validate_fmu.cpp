@@ -1,6 +1,7 @@
 #include "fmi/validate_fmu.h"
 
 #include "base/failure.h"
+#include "description/reader.h"
 
 namespace cosim {
 

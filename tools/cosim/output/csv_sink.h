@@ -1,6 +1,5 @@
-// Where a run's rows go: the driver hands every sink the columns once, then
-// one row per communication point, then says that the run is complete. A CSV
-// file, the data of a plot and a summary are sinks; a list of sinks is one.
+// The sinks that write a run's rows as CSV, and a list of sinks that is one
+// sink; the interface they implement is plan/sink.h.
 #ifndef COSIM_OUTPUT_CSV_SINK_H
 #define COSIM_OUTPUT_CSV_SINK_H
 
@@ -10,25 +9,9 @@
 #include <vector>
 
 #include "description/model_description.h"
+#include "plan/sink.h"
 
 namespace cosim {
-
-// The values of one row, column i belonging to the i-th output variable.
-struct OutputValues {
-    // Every column's value; a String column's is 0.
-    std::vector<double> numbers;
-    // Every column's text when a column is a String, else empty.
-    std::vector<std::string> texts;
-};
-
-class OutputSink {
-  public:
-    virtual ~OutputSink() = default;
-    virtual void header(const std::vector<Variable>& columns) = 0;
-    virtual void row(double time, const OutputValues& values) = 0;
-    // The run reached its end; a sink that fails to complete throws Failure.
-    virtual void finish() = 0;
-};
 
 // CSV: a header of quoted names, "time" first, then a line per row with
 // numbers in the shortest form that reads back to the same double and

@@ -15,10 +15,10 @@
 
 #include "base/failure.h"
 #include "fmi/fmu_log.h"
-#include "output/csv_sink.h"
 #include "plan/input_table.h"
 #include "plan/plan.h"
-#include "simulation/simulate.h"
+#include "plan/sink.h"
+#include "simulation/driver.h"
 
 namespace cosim {
 

@@ -2,7 +2,7 @@
 #ifndef COSIM_SIMULATION_FMI2_CS_DRIVER_H
 #define COSIM_SIMULATION_FMI2_CS_DRIVER_H
 
-#include "simulation/simulate.h"
+#include "simulation/driver.h"
 
 namespace cosim {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "description/model_description.h"
+#include "description/reader.h"
 #include "plan/values.h"
 #include "tests/run_cosim.h"
 

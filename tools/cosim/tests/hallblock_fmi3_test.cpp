@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "description/model_description.h"
+#include "description/reader.h"
 #include "fmi/archive.h"
 #include "tests/run_cosim.h"
 

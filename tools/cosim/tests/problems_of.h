@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "description/model_description.h"
+#include "description/reader.h"
 #include "validation/rules.h"
 
 namespace cosim_test {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "base/numbers.h"
-#include "description/model_description.h"
+#include "description/reader.h"
 #include "fmi/file_uri.h"
 #include "plan/input_table.h"
 #include "plan/options.h"

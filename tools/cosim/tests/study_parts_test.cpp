@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "description/model_description.h"
+#include "description/reader.h"
 #include "plan/options.h"
 #include "study/hash.h"
 #include "study/runs_table.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "description/model_description.h"
+#include "description/reader.h"
 #include "tests/problems_of.h"
 #include "tests/run_cosim.h"
 #include "validation/rules.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "description/model_description.h"
-#include "validation/rules.h"
+#include "validation/problem.h"
 
 namespace cosim {
 
