@@ -130,7 +130,7 @@ class Instance {
     fmi2Status doStep(double currentCommunicationPoint, double communicationStepSize);
     void terminate();
 
-    // Model Exchange, in fmu_binary_me.cpp. The arrays hold the states,
+    // Model Exchange, in fmi2_binary_me.cpp. The arrays hold the states,
     // derivatives or event indicators; the calls that report an event
     // return what the FMU says.
     void enterEventMode();
