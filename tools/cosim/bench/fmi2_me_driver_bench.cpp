@@ -50,7 +50,7 @@ double seconds(Clock::duration d) {
 // The same calls as the driver makes per Euler step, by hand: at the new
 // point the time, the state, the event indicator and the completed step;
 // then the derivative there for the next step.
-double plainLoop(const cosim::FmuBinary& f) {
+double plainLoop(const cosim::Fmi2Binary& f) {
     static cosim::MessageContext context;
     const fmi2CallbackFunctions callbacks = cosim::callbacksFor(context);
     fmi2Component c =

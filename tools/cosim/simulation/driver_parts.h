@@ -58,7 +58,7 @@ template <class Set> class InputFeed {
     bool empty() const { return table_.rows.empty(); }
 
     // Every input's value at `time` into the instance; nothing without rows.
-    template <class Instance> void apply(Instance& instance, double time) {
+    template <class Fmi2Instance> void apply(Fmi2Instance& instance, double time) {
         if (empty()) {
             return;
         }
@@ -88,7 +88,7 @@ template <class Set> class RowRecorder {
     RowRecorder(const Plan& plan, OutputSink& sink, RunOutcome& outcome)
         : outputs_(plan.outputs), sink_(sink), outcome_(outcome) {}
 
-    template <class Instance> void write(Instance& instance, double time) {
+    template <class Fmi2Instance> void write(Fmi2Instance& instance, double time) {
         instance.get(outputs_, values_);
         sink_.row(time, values_);
         outcome_.timeReached = time;

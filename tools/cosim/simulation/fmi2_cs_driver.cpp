@@ -17,17 +17,17 @@ namespace {
 void coSimulate(const OpenedFmu& fmu, const Plan& plan, OutputSink& sink, const RunControl& control,
                 RunOutcome& outcome) {
     const ModelDescription& description = fmu.description();
-    const VariableSet startBefore(plan.startBefore);
-    const VariableSet startInInitialization(plan.startInInitialization);
-    RowRecorder<VariableSet> rows(plan, sink, outcome);
+    const Fmi2VariableSet startBefore(plan.startBefore);
+    const Fmi2VariableSet startInInitialization(plan.startInInitialization);
+    RowRecorder<Fmi2VariableSet> rows(plan, sink, outcome);
     const TimeGrid& grid = plan.grid;
     // A row lying a billionth of an interval past a point counts at it.
     const double slack = grid.interval * 1e-9;
-    InputFeed<VariableSet> inputs(plan, slack);
+    InputFeed<Fmi2VariableSet> inputs(plan, slack);
 
     const MessageContext messages = messagesOf(control);
     const CurrentRun current(messages);
-    Instance instance(fmu.fmi2(), control.logFmiCalls, messages);
+    Fmi2Instance instance(fmu.fmi2(), control.logFmiCalls, messages);
     instance.checkPlatform();
     instance.instantiate(description.modelIdentifier, description.guid, fmu.resourceUri(),
                          fmi2CoSimulation, control.debugLogging);

@@ -108,12 +108,12 @@ class ModelExchangeRun {
     // The input file's columns: all of them, set in event mode, and those
     // interpolated, set at every evaluation.
     const std::vector<std::size_t> continuousColumns_;
-    InputFeed<VariableSet> inputs_;
-    const VariableSet continuousInputs_;
-    RowRecorder<VariableSet> rows_;
+    InputFeed<Fmi2VariableSet> inputs_;
+    const Fmi2VariableSet continuousInputs_;
+    RowRecorder<Fmi2VariableSet> rows_;
     MessageContext messages_;
     const CurrentRun current_;
-    Instance instance_;
+    Fmi2Instance instance_;
 
     double relativeTolerance_ = 1e-6;
     std::vector<double> x_;        // the solver's states
@@ -327,9 +327,10 @@ void ModelExchangeRun::run() {
     }
     instance_.setupExperiment(cvode || plan_.tolerance.has_value(), relativeTolerance_, grid.start,
                               grid.stop);
-    instance_.set(VariableSet(plan_.startBefore), plan_.startBeforeValues, &plan_.startBeforeTexts);
+    instance_.set(Fmi2VariableSet(plan_.startBefore), plan_.startBeforeValues,
+                  &plan_.startBeforeTexts);
     instance_.enterInitializationMode();
-    instance_.set(VariableSet(plan_.startInInitialization), plan_.startInInitializationValues,
+    instance_.set(Fmi2VariableSet(plan_.startInInitialization), plan_.startInInitializationValues,
                   &plan_.startInInitializationTexts);
     setInputs(grid.start);
     instance_.exitInitializationMode();

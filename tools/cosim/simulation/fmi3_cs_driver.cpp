@@ -20,7 +20,7 @@ namespace {
 constexpr const char* statusCategories[] = {"logStatusWarning", "logStatusDiscard",
                                             "logStatusError", "logStatusFatal"};
 
-void chooseLogging(Instance3& instance, const ModelDescription& description,
+void chooseLogging(Fmi3Instance& instance, const ModelDescription& description,
                    const RunControl& control) {
     if (control.debugLogging) {
         if (!control.logCategories.empty()) {
@@ -45,17 +45,17 @@ void chooseLogging(Instance3& instance, const ModelDescription& description,
 void coSimulate(const OpenedFmu& fmu, const Plan& plan, OutputSink& sink, const RunControl& control,
                 RunOutcome& outcome) {
     const ModelDescription& description = fmu.description();
-    const VariableSet3 startBefore(plan.startBefore);
-    const VariableSet3 startInInitialization(plan.startInInitialization);
-    RowRecorder<VariableSet3> rows(plan, sink, outcome);
+    const Fmi3VariableSet startBefore(plan.startBefore);
+    const Fmi3VariableSet startInInitialization(plan.startInInitialization);
+    RowRecorder<Fmi3VariableSet> rows(plan, sink, outcome);
     const TimeGrid& grid = plan.grid;
     // A row lying a billionth of an interval past a point counts at it.
     const double slack = grid.interval * 1e-9;
-    InputFeed<VariableSet3> inputs(plan, slack);
+    InputFeed<Fmi3VariableSet> inputs(plan, slack);
 
     MessageContext messages = messagesOf(control);
     messages.description = &description;
-    Instance3 instance(fmu.fmi3(), control.logFmiCalls, messages);
+    Fmi3Instance instance(fmu.fmi3(), control.logFmiCalls, messages);
     instance.checkVersion();
     const bool earlyReturnAllowed = description.mightReturnEarlyFromDoStep;
     instance.instantiate(description.modelIdentifier, description.guid, fmu.resourcePath(),
@@ -75,7 +75,7 @@ void coSimulate(const OpenedFmu& fmu, const Plan& plan, OutputSink& sink, const 
     // nullopt when it has ended the simulation, after its last row and
     // fmi3Terminate.
     auto step = [&](double from, double size) -> std::optional<double> {
-        const Instance3::StepResult result = instance.doStep(from, size);
+        const Fmi3Instance::StepResult result = instance.doStep(from, size);
         if (result.terminateSimulation) {
             const double end = result.lastSuccessfulTime;
             if (std::isfinite(end) && end != rows.last()) {
