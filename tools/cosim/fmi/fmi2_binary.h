@@ -2,7 +2,7 @@
 // way the FMI 2.0 standard orders the calls. Every status other than fmi2OK
 // is reported with the function that returned it; fmi2Warning lets the run go
 // on, anything worse throws Failure, but for the fmi2Discard of a step, which
-// the driver looks into.
+// the component looks into.
 #ifndef COSIM_FMI_FMI2_BINARY_H
 #define COSIM_FMI_FMI2_BINARY_H
 

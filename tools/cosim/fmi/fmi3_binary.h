@@ -2,7 +2,7 @@
 // called in the order the FMI 3.0 standard gives. Every status other than
 // fmi3OK is reported with the function that returned it; fmi3Warning lets the
 // run go on, anything worse throws Failure (the step's fmi3Discard is the
-// driver's to judge).
+// component's to judge).
 #ifndef COSIM_FMI_FMI3_BINARY_H
 #define COSIM_FMI_FMI3_BINARY_H
 

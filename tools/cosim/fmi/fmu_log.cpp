@@ -41,6 +41,11 @@ const char* statusName(fmi3Status status) {
     return "an unknown status";
 }
 
+void say(const std::string& run, const char* kind, const std::string& text) {
+    std::fprintf(stderr, "cosim: %s%s%s%s\n", run.c_str(), run.empty() ? "" : ": ", kind,
+                 text.c_str());
+}
+
 namespace {
 
 thread_local const MessageContext* currentRun = nullptr;

@@ -41,7 +41,7 @@ struct Plan {
 
     std::vector<Variable> outputs; // the columns after "time"
 
-    // Model Exchange runs: the solver as given (the driver picks CVODE when
+    // Model Exchange runs: the solver as given (the component picks CVODE when
     // none is), Euler's step and whether rows are written at events.
     std::optional<std::string> solver;
     double stepSize = 0.0;

@@ -1,7 +1,7 @@
-// Where a run's rows go: the driver hands every sink the columns once, then
+// Where a run's rows go: the loop hands every sink the columns once, then
 // one row per communication point, then says that the run is complete. A CSV
 // file, the data of a plot and a summary are sinks; a list of sinks is one.
-// The interface sits with the plan so that the FMU's binaries and the drivers
+// The interface sits with the plan so that the FMU's binaries and the loop
 // below output/ can hand rows to it; output/ holds the sinks themselves.
 #ifndef COSIM_PLAN_SINK_H
 #define COSIM_PLAN_SINK_H
