@@ -32,12 +32,12 @@ namespace cosim {
 // type. The number a component's prepare() handed out.
 using ValueSet = std::size_t;
 
-// The values set into a component, one number per value in the set, in the
-// order of its variables; a String's text is in `texts` (nullptr: no
-// Strings). A variable with a count of n > 1 (an array) takes n values in a
+// The values set into a component, one per value in the set, in the order
+// of its variables and each in its variable's type; a String's text is in
+// `texts` (nullptr: no Strings). A variable with a count of n > 1 (an array) takes n values in a
 // row, row-major.
 struct ValuesIn {
-    const std::vector<double>& numbers;
+    const std::vector<Value>& numbers;
     const std::vector<std::string>* texts = nullptr;
 };
 

@@ -93,7 +93,6 @@ inline constexpr std::size_t fmi3SlotCount = 11;
 // type once, so that each communication point costs one call per type.
 class Fmi3VariableSet {
   public:
-    // Throws Failure for a variable cosim cannot read or write.
     explicit Fmi3VariableSet(std::vector<Variable> variables);
 
     const std::vector<Variable>& variables() const { return variables_; }
@@ -143,7 +142,7 @@ class Fmi3Instance {
     void terminate();
 
     // values[i] and, for a String, texts[i] belong to set.variables()[i].
-    void set(const Fmi3VariableSet& set, const std::vector<double>& values,
+    void set(const Fmi3VariableSet& set, const std::vector<Value>& values,
              const std::vector<std::string>* texts = nullptr);
     // The values as a row: numbers, and texts when the set has a String.
     void get(const Fmi3VariableSet& set, OutputValues& values);
@@ -166,10 +165,10 @@ class Fmi3Instance {
 
     template <class E, class Getter>
     void getGroup(const Fmi3VariableSet::Group& group, Getter* function, const char* name,
-                  std::vector<double>& values);
+                  std::vector<Value>& values);
     template <class E, class Setter>
     void setGroup(const Fmi3VariableSet::Group& group, Setter* function, const char* name,
-                  const std::vector<double>& values);
+                  const std::vector<Value>& values);
 
     void setStrings(const Fmi3VariableSet::Group& group, const std::vector<std::string>& texts);
     void getStrings(const Fmi3VariableSet::Group& group, std::vector<std::string>& texts);

@@ -40,7 +40,7 @@ class PlanInputs final : public InputSource {
     const std::vector<Variable>& variables_;
     const std::vector<double>& changes_;
     const double slack_;
-    std::vector<double> values_;
+    std::vector<Value> values_;
     InputCursor cursor_;
 };
 
@@ -87,8 +87,13 @@ void runOne(Component& component, const Plan& plan, OutputSink& sink, const RunC
     const TimeGrid& grid = plan.grid;
     // A row lying a billionth of an interval past a point counts at it.
     const double slack = grid.interval * 1e-9;
-    const ValueSet startBefore = component.prepare(plan.startBefore);
-    const ValueSet startInInitialization = component.prepare(plan.startInInitialization);
+    const ValueSet startBefore = component.prepare(variablesOf(plan.startBefore));
+    const ValueSet startInInitialization =
+        component.prepare(variablesOf(plan.startInInitialization));
+    const std::vector<Value> valuesBefore = valuesOf(plan.startBefore);
+    const std::vector<Value> valuesInInitialization = valuesOf(plan.startInInitialization);
+    const std::vector<std::string> textsBefore = textsOf(plan.startBefore);
+    const std::vector<std::string> textsInInitialization = textsOf(plan.startInInitialization);
     const ValueSet outputs = component.prepare(plan.outputs);
     const ValueSet inputSet = component.prepare(plan.inputs);
     const bool sampled = component.samplesInputs();
@@ -112,10 +117,9 @@ void runOne(Component& component, const Plan& plan, OutputSink& sink, const RunC
 
     component.instantiate();
     component.setupExperiment({plan.tolerance, grid.start, grid.stop});
-    component.set(startBefore, {plan.startBeforeValues, &plan.startBeforeTexts});
+    component.set(startBefore, {valuesBefore, &textsBefore});
     component.enterInitializationMode();
-    component.set(startInInitialization,
-                  {plan.startInInitializationValues, &plan.startInInitializationTexts});
+    component.set(startInInitialization, {valuesInInitialization, &textsInInitialization});
     setInputs(grid.start);
     component.exitInitializationMode();
     if (component.inputsAgainAfterInitialization()) {

@@ -141,7 +141,7 @@ class Fmi2ModelExchange final : public Component {
     std::vector<std::size_t> continuousColumns_;
     std::optional<Fmi2VariableSet> allInputs_;
     std::optional<Fmi2VariableSet> continuousInputs_;
-    std::vector<double> continuousValues_;
+    std::vector<Value> continuousValues_;
 
     double relativeTolerance_ = 1e-6;
     double startTime_ = 0.0;
@@ -199,7 +199,7 @@ inline void Fmi2ModelExchange::moveTo(double time, const double x[]) {
 void Fmi2ModelExchange::moveTime(double time) {
     instance_.setTime(time);
     if (continuousInputs_) {
-        const std::vector<double>& values = inputs_->valuesAt(time).numbers;
+        const std::vector<Value>& values = inputs_->valuesAt(time).numbers;
         for (std::size_t k = 0; k < continuousColumns_.size(); ++k) {
             continuousValues_[k] = values[continuousColumns_[k]];
         }
@@ -215,7 +215,7 @@ void Fmi2ModelExchange::setInputSource(InputSource& source) {
     continuousColumns_ = interpolatedColumns(inputs);
     if (!continuousColumns_.empty()) {
         continuousInputs_.emplace(columnsOf(inputs, continuousColumns_));
-        continuousValues_.assign(continuousColumns_.size(), 0.0);
+        continuousValues_.assign(continuousColumns_.size(), Value{});
     }
 }
 

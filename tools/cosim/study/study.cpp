@@ -309,8 +309,8 @@ void Study::plot(const std::vector<std::string>& rows) {
         const std::string& cell = table_.runs[i].cells[xColumn];
         std::optional<double> x;
         if (xVariable != nullptr) {
-            if (Result<double> value = parseValue(*xVariable, cell)) {
-                x = *value;
+            if (Result<Value> value = parseValue(*xVariable, cell)) {
+                x = toDouble(xVariable->type, *value);
             }
         } else {
             x = parseReal(cell);
