@@ -10,6 +10,7 @@
 #include "base/numbers.h"
 #include "fmi/fmi2_binary.h"
 #include "plan/input_table.h"
+#include "simulation/euler.h"
 #include "simulation/solver.h"
 
 namespace cosim {
@@ -111,6 +112,17 @@ class Fmi2ModelExchange final : public Component {
     void terminate() override { instance_.terminate(); }
 
   private:
+    // Euler's model when Euler is chosen: the evaluations called directly.
+    struct Evaluations {
+        Fmi2ModelExchange* component;
+        void derivatives(double time, const double x[], double dx[]) {
+            derivativesOf(component, time, x, dx);
+        }
+        void indicators(double time, const double x[], double z[]) {
+            indicatorsOf(component, time, x, z);
+        }
+    };
+
     static void derivativesOf(void* component, double time, const double x[], double dx[]);
     static void indicatorsOf(void* component, double time, const double x[], double z[]);
 
@@ -119,7 +131,10 @@ class Fmi2ModelExchange final : public Component {
     void setInputs(double time);
     Settled settle(double time);
     void readStates();
-    std::unique_ptr<Solver> startSolver(double time);
+    void startSolver(double time);
+    void restartSolver(double time);
+    template <class Integrator>
+    StepResult advance(Integrator& integrator, const StepRequest& request);
     bool handleEvent(double time, double nextOutput);
     double nextInputEventAfter(double time) const;
     void extraRow(double time) { observer_->extraRow(time); }
@@ -146,6 +161,8 @@ class Fmi2ModelExchange final : public Component {
     double relativeTolerance_ = 1e-6;
     double startTime_ = 0.0;
     bool endedInInitialization_ = false;
+    // The solver: Euler inline, or another through the solvers' table.
+    std::optional<Euler<Evaluations>> euler_;
     std::unique_ptr<Solver> solver_;
     double nextTimeEvent_ = never;
     double inputEvent_ = never;
@@ -269,7 +286,7 @@ void Fmi2ModelExchange::readStates() {
 }
 
 // A solver from `time` on, with the states and nominal values as they are.
-std::unique_ptr<Solver> Fmi2ModelExchange::startSolver(double time) {
+void Fmi2ModelExchange::startSolver(double time) {
     SolverProblem problem;
     problem.stateCount = x_.size();
     problem.indicatorCount = indicators_;
@@ -293,7 +310,21 @@ std::unique_ptr<Solver> Fmi2ModelExchange::startSolver(double time) {
     if (states_ == 0) {
         problem.absoluteTolerances.push_back(relativeTolerance_); // the dummy state's
     }
-    return std::make_unique<Solver>(solverFunctions_, problem);
+    solver_.reset();
+    euler_.reset();
+    if (&solverFunctions_ == &eulerSolver) {
+        euler_.emplace(Evaluations{this}, problem);
+    } else {
+        solver_ = std::make_unique<Solver>(solverFunctions_, problem);
+    }
+}
+
+void Fmi2ModelExchange::restartSolver(double time) {
+    if (euler_) {
+        euler_->reset(time, x_.data());
+    } else {
+        solver_->reset(time, x_.data());
+    }
 }
 
 // Event mode at `time`, and back to continuous-time mode with the solver
@@ -316,10 +347,9 @@ __attribute__((noinline)) bool Fmi2ModelExchange::handleEvent(double time, doubl
     // The derivatives may jump at an event, so the solver starts afresh;
     // new nominal values need new tolerances too.
     if (settled.nominalsChanged) {
-        solver_.reset();
-        solver_ = startSolver(time);
+        startSolver(time);
     } else {
-        solver_->reset(time, x_.data());
+        restartSolver(time);
     }
     fmuTime_ = std::nan("");
     fmuStatesKnown_ = false;
@@ -363,7 +393,7 @@ void Fmi2ModelExchange::exitInitializationMode() {
     }
     instance_.enterContinuousTimeMode();
     readStates();
-    solver_ = startSolver(time);
+    startSolver(time);
     nextTimeEvent_ = settled.nextEventTime;
     inputEvent_ = nextInputEventAfter(time);
 }
@@ -374,12 +404,17 @@ StepResult Fmi2ModelExchange::step(const StepRequest& request) {
     if (endedInInitialization_) {
         return {StepEnd::endedByFmu, startTime_};
     }
+    return euler_ ? advance(*euler_, request) : advance(*solver_, request);
+}
+
+template <class Integrator>
+StepResult Fmi2ModelExchange::advance(Integrator& integrator, const StepRequest& request) {
     const double nextOutput = request.to;
     double time = request.from;
     for (;;) {
         observer_->reached(time);
         const double target = std::min(std::min(nextOutput, nextTimeEvent_), inputEvent_);
-        const SolverStep step = solver_->step(target, x_.data());
+        const SolverStep step = integrator.step(target, x_.data());
         time = step.time;
         moveTo(time, x_.data());
         bool terminate = false;
