@@ -5,6 +5,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 #include "base/failure.h"
 #include "base/numbers.h"
@@ -18,6 +19,9 @@ namespace cosim {
 namespace {
 
 constexpr double never = std::numeric_limits<double>::infinity();
+
+// Solver steps between two looks at the run's progress and interruption.
+constexpr unsigned reportEvery = 64;
 
 // Calls of fmi2NewDiscreteStates at one event before the run is given up:
 // an FMU that still wants another after these does not settle.
@@ -115,8 +119,13 @@ class Fmi2ModelExchange final : public Component {
     // Euler's model when Euler is chosen: the evaluations called directly.
     struct Evaluations {
         Fmi2ModelExchange* component;
+        // Euler asks for the derivatives where the FMU was left by the
+        // last evaluation or step unless an event moved it: then only.
         void derivatives(double time, const double x[], double dx[]) {
-            derivativesOf(component, time, x, dx);
+            if (!component->fmuAtLastPoint_) {
+                component->moveTo(time, x);
+            }
+            component->evaluateDerivatives(dx);
         }
         void indicators(double time, const double x[], double z[]) {
             indicatorsOf(component, time, x, z);
@@ -125,9 +134,11 @@ class Fmi2ModelExchange final : public Component {
 
     static void derivativesOf(void* component, double time, const double x[], double dx[]);
     static void indicatorsOf(void* component, double time, const double x[], double z[]);
+    void evaluateDerivatives(double dx[]);
 
     void moveTo(double time, const double x[]);
     void moveTime(double time);
+    void setContinuousInputs(double time);
     void setInputs(double time);
     Settled settle(double time);
     void readStates();
@@ -173,16 +184,23 @@ class Fmi2ModelExchange final : public Component {
     double fmuTime_ = std::nan("");
     std::vector<double> fmuStates_;
     bool fmuStatesKnown_ = false;
+    // Whether the FMU is at the time and states of the last moveTo, which
+    // nothing but an event undoes.
+    bool fmuAtLastPoint_ = false;
 };
 
 void Fmi2ModelExchange::derivativesOf(void* component, double time, const double x[], double dx[]) {
     Fmi2ModelExchange& r = *static_cast<Fmi2ModelExchange*>(component);
     r.moveTo(time, x);
-    if (r.states_ == 0) {
+    r.evaluateDerivatives(dx);
+}
+
+inline void Fmi2ModelExchange::evaluateDerivatives(double dx[]) {
+    if (states_ == 0) {
         dx[0] = 0.0; // the solver's one state when the FMU has none
         return;
     }
-    r.instance_.getDerivatives(dx, r.states_);
+    instance_.getDerivatives(dx, states_);
 }
 
 void Fmi2ModelExchange::indicatorsOf(void* component, double time, const double x[], double z[]) {
@@ -211,18 +229,24 @@ inline void Fmi2ModelExchange::moveTo(double time, const double x[]) {
         instance_.setContinuousStates(x, states_);
         fmuStatesKnown_ = true;
     }
+    fmuAtLastPoint_ = true;
 }
 
-void Fmi2ModelExchange::moveTime(double time) {
+inline void Fmi2ModelExchange::moveTime(double time) {
     instance_.setTime(time);
     if (continuousInputs_) {
-        const std::vector<Value>& values = inputs_->valuesAt(time).numbers;
-        for (std::size_t k = 0; k < continuousColumns_.size(); ++k) {
-            continuousValues_[k] = values[continuousColumns_[k]];
-        }
-        instance_.set(*continuousInputs_, continuousValues_);
+        setContinuousInputs(time);
     }
     fmuTime_ = time;
+}
+
+// Out of line: most runs have no continuous inputs.
+void Fmi2ModelExchange::setContinuousInputs(double time) {
+    const std::vector<Value>& values = inputs_->valuesAt(time).numbers;
+    for (std::size_t k = 0; k < continuousColumns_.size(); ++k) {
+        continuousValues_[k] = values[continuousColumns_[k]];
+    }
+    instance_.set(*continuousInputs_, continuousValues_);
 }
 
 void Fmi2ModelExchange::setInputSource(InputSource& source) {
@@ -353,6 +377,7 @@ __attribute__((noinline)) bool Fmi2ModelExchange::handleEvent(double time, doubl
     }
     fmuTime_ = std::nan("");
     fmuStatesKnown_ = false;
+    fmuAtLastPoint_ = false;
     nextTimeEvent_ = settled.nextEventTime;
     if (time >= inputEvent_) {
         inputEvent_ = nextInputEventAfter(time);
@@ -411,12 +436,22 @@ template <class Integrator>
 StepResult Fmi2ModelExchange::advance(Integrator& integrator, const StepRequest& request) {
     const double nextOutput = request.to;
     double time = request.from;
+    // The loop's look at the run (progress, an interruption) now and then:
+    // it is a call of its own, and a solver step may take nanoseconds.
+    unsigned untilReport = 0;
     for (;;) {
-        observer_->reached(time);
+        if (untilReport-- == 0) {
+            observer_->reached(time);
+            untilReport = reportEvery;
+        }
         const double target = std::min(std::min(nextOutput, nextTimeEvent_), inputEvent_);
         const SolverStep step = integrator.step(target, x_.data());
         time = step.time;
-        moveTo(time, x_.data());
+        // Euler leaves the FMU at its step's end when it looked at the
+        // event indicators there.
+        if (!(std::is_same_v<Integrator, Euler<Evaluations>> && indicators_ > 0)) {
+            moveTo(time, x_.data());
+        }
         bool terminate = false;
         bool stepEvent = false;
         if (!me_.completedIntegratorStepNotNeeded) {
