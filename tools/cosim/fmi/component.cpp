@@ -17,6 +17,14 @@ void Component::setInputSource(InputSource&) {
     throw Failure(name() + ": this kind of FMU takes its inputs at the communication points");
 }
 
+void refuseArrays(const std::vector<std::size_t>& counts) {
+    for (std::size_t count : counts) {
+        if (count != 1) {
+            throw Failure("cosim cannot read or write arrays yet");
+        }
+    }
+}
+
 std::string Component::endedMessage(double time) const {
     return "the FMU ended the simulation at " + formatReal(time);
 }

@@ -164,6 +164,59 @@ class Component {
     StepObserver* observer_ = nullptr;
 };
 
+// Throws Failure when a count asks for more than one value per variable:
+// arrays are not read or written yet.
+void refuseArrays(const std::vector<std::size_t>& counts);
+
+// The sets a component prepared, in the value set class of its FMI version.
+template <class Set> class PreparedSets {
+  public:
+    ValueSet add(const std::vector<Variable>& variables, const std::vector<std::size_t>& counts) {
+        refuseArrays(counts);
+        sets_.emplace_back(variables);
+        return sets_.size() - 1;
+    }
+    const Set& operator[](ValueSet set) const { return sets_[set]; }
+
+  private:
+    std::vector<Set> sets_;
+};
+
+// A component over an FMI version's instance class and value set class: the
+// settings, the instance (its messages marked as the thread's run while it
+// lives), and the values set and got through the prepared sets.
+template <class Instance, class Set> class InstanceComponent : public Component {
+  public:
+    ValueSet prepare(const std::vector<Variable>& variables,
+                     const std::vector<std::size_t>& counts) override {
+        return sets_.add(variables, counts);
+    }
+    void set(ValueSet set, ValuesIn values) override {
+        instance_.set(sets_[set], values.numbers, values.texts);
+    }
+    void get(ValueSet set, OutputValues& values) override { instance_.get(sets_[set], values); }
+
+  protected:
+    // `description`, when given, names the variables in the FMU's messages.
+    template <class Binary>
+    InstanceComponent(const Binary& binary, ComponentSettings settings,
+                      const ModelDescription* description = nullptr)
+        : settings_(std::move(settings)), current_(settings_.messages),
+          instance_(binary, settings_.logFmiCalls, described(settings_.messages, description)) {}
+
+    const ComponentSettings settings_;
+    const CurrentRun current_;
+    Instance instance_;
+
+  private:
+    static MessageContext described(MessageContext messages, const ModelDescription* description) {
+        messages.description = description;
+        return messages;
+    }
+
+    PreparedSets<Set> sets_;
+};
+
 } // namespace cosim
 
 #endif // COSIM_FMI_COMPONENT_H

@@ -10,11 +10,10 @@ namespace cosim {
 
 namespace {
 
-class Fmi2CoSimulation final : public Component {
+class Fmi2CoSimulation final : public InstanceComponent<Fmi2Instance, Fmi2VariableSet> {
   public:
     Fmi2CoSimulation(const OpenedFmu& fmu, ComponentSettings settings)
-        : fmu_(fmu), settings_(std::move(settings)), current_(settings_.messages),
-          instance_(fmu.fmi2(), settings_.logFmiCalls, settings_.messages) {}
+        : InstanceComponent(fmu.fmi2(), std::move(settings)), fmu_(fmu) {}
 
     const std::string& name() const override { return fmu_.description().modelIdentifier; }
     bool variableStepSize() const override {
@@ -41,21 +40,6 @@ class Fmi2CoSimulation final : public Component {
     void enterInitializationMode() override { instance_.enterInitializationMode(); }
     void exitInitializationMode() override { instance_.exitInitializationMode(); }
 
-    ValueSet prepare(const std::vector<Variable>& variables,
-                     const std::vector<std::size_t>& counts) override {
-        for (std::size_t count : counts) {
-            if (count != 1) {
-                throw Failure("FMI 2.0 has no arrays: each variable holds one value");
-            }
-        }
-        sets_.emplace_back(variables);
-        return sets_.size() - 1;
-    }
-    void set(ValueSet set, ValuesIn values) override {
-        instance_.set(sets_[set], values.numbers, values.texts);
-    }
-    void get(ValueSet set, OutputValues& values) override { instance_.get(sets_[set], values); }
-
     StepResult step(const StepRequest& request) override {
         if (instance_.doStep(request.from, request.size) != fmi2Discard) {
             return {StepEnd::complete, request.to};
@@ -71,10 +55,6 @@ class Fmi2CoSimulation final : public Component {
 
   private:
     const OpenedFmu& fmu_;
-    const ComponentSettings settings_;
-    const CurrentRun current_;
-    Fmi2Instance instance_;
-    std::vector<Fmi2VariableSet> sets_;
 };
 
 } // namespace

@@ -17,17 +17,10 @@ namespace {
 constexpr const char* statusCategories[] = {"logStatusWarning", "logStatusDiscard",
                                             "logStatusError", "logStatusFatal"};
 
-MessageContext withDescription(MessageContext messages, const ModelDescription& description) {
-    messages.description = &description;
-    return messages;
-}
-
-class Fmi3CoSimulation final : public Component {
+class Fmi3CoSimulation final : public InstanceComponent<Fmi3Instance, Fmi3VariableSet> {
   public:
     Fmi3CoSimulation(const OpenedFmu& fmu, ComponentSettings settings)
-        : fmu_(fmu), settings_(std::move(settings)),
-          instance_(fmu.fmi3(), settings_.logFmiCalls,
-                    withDescription(settings_.messages, fmu.description())) {}
+        : InstanceComponent(fmu.fmi3(), std::move(settings), &fmu.description()), fmu_(fmu) {}
 
     const std::string& name() const override { return fmu_.description().modelIdentifier; }
     bool variableStepSize() const override {
@@ -55,21 +48,6 @@ class Fmi3CoSimulation final : public Component {
     }
     void exitInitializationMode() override { instance_.exitInitializationMode(); }
 
-    ValueSet prepare(const std::vector<Variable>& variables,
-                     const std::vector<std::size_t>& counts) override {
-        for (std::size_t count : counts) {
-            if (count != 1) {
-                throw Failure("cosim cannot read or write arrays of " + name() + " yet");
-            }
-        }
-        sets_.emplace_back(variables);
-        return sets_.size() - 1;
-    }
-    void set(ValueSet set, ValuesIn values) override {
-        instance_.set(sets_[set], values.numbers, values.texts);
-    }
-    void get(ValueSet set, OutputValues& values) override { instance_.get(sets_[set], values); }
-
     StepResult step(const StepRequest& request) override;
 
     void terminate() override { instance_.terminate(); }
@@ -79,9 +57,6 @@ class Fmi3CoSimulation final : public Component {
     void chooseLogging();
 
     const OpenedFmu& fmu_;
-    const ComponentSettings settings_;
-    Fmi3Instance instance_;
-    std::vector<Fmi3VariableSet> sets_;
     Experiment experiment_;
     bool eventsIgnored_ = false;
 };

@@ -69,15 +69,13 @@ std::vector<Variable> columnsOf(const std::vector<Variable>& inputs,
     return chosen;
 }
 
-class Fmi2ModelExchange final : public Component {
+class Fmi2ModelExchange final : public InstanceComponent<Fmi2Instance, Fmi2VariableSet> {
   public:
     Fmi2ModelExchange(const OpenedFmu& fmu, ComponentSettings settings,
                       const IntegrationSettings& integration)
-        : fmu_(fmu), settings_(std::move(settings)), integration_(integration),
+        : InstanceComponent(fmu.fmi2(), std::move(settings)), fmu_(fmu), integration_(integration),
           me_(*fmu.description().modelExchange), solverFunctions_(chooseSolver(integration)),
-          states_(me_.states.size()), indicators_(me_.numberOfEventIndicators),
-          current_(settings_.messages),
-          instance_(fmu.fmi2(), settings_.logFmiCalls, settings_.messages) {
+          states_(me_.states.size()), indicators_(me_.numberOfEventIndicators) {
         x_.assign(std::max<std::size_t>(states_, 1), 0.0);
         nominals_.assign(states_, 1.0);
         fmuStates_.assign(states_, 0.0);
@@ -92,21 +90,6 @@ class Fmi2ModelExchange final : public Component {
     void setupExperiment(const Experiment& experiment) override;
     void enterInitializationMode() override { instance_.enterInitializationMode(); }
     void exitInitializationMode() override;
-
-    ValueSet prepare(const std::vector<Variable>& variables,
-                     const std::vector<std::size_t>& counts) override {
-        for (std::size_t count : counts) {
-            if (count != 1) {
-                throw Failure("FMI 2.0 has no arrays: each variable holds one value");
-            }
-        }
-        sets_.emplace_back(variables);
-        return sets_.size() - 1;
-    }
-    void set(ValueSet set, ValuesIn values) override {
-        instance_.set(sets_[set], values.numbers, values.texts);
-    }
-    void get(ValueSet set, OutputValues& values) override { instance_.get(sets_[set], values); }
 
     void setInputSource(InputSource& source) override;
     StepResult step(const StepRequest& request) override;
@@ -151,15 +134,11 @@ class Fmi2ModelExchange final : public Component {
     void extraRow(double time) { observer_->extraRow(time); }
 
     const OpenedFmu& fmu_;
-    const ComponentSettings settings_;
     const IntegrationSettings integration_;
     const ModelExchange& me_;
     const SolverFunctions& solverFunctions_;
     const std::size_t states_; // the FMU's; the solver has at least one
     const std::size_t indicators_;
-    const CurrentRun current_;
-    Fmi2Instance instance_;
-    std::vector<Fmi2VariableSet> sets_;
 
     // The input file: all of its columns, set in event mode, and those
     // interpolated, set at every evaluation; nullptr without rows.
