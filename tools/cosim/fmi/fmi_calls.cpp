@@ -6,35 +6,30 @@
 
 namespace cosim {
 
+namespace {
+
+// By the statuses' values, which FMI 2.0 and 3.0 share (fmi2Pending, 5, is
+// FMI 2.0's alone): OK, warning, discard, error, fatal, pending.
+constexpr StatusWeight weights[] = {StatusWeight::ok,      StatusWeight::warning,
+                                    StatusWeight::failure, StatusWeight::failure,
+                                    StatusWeight::fatal,   StatusWeight::failure};
+static_assert(fmi2OK == 0 && fmi2Warning == 1 && fmi2Discard == 2 && fmi2Error == 3 &&
+              fmi2Fatal == 4 && fmi2Pending == 5);
+static_assert(fmi3OK == 0 && fmi3Warning == 1 && fmi3Discard == 2 && fmi3Error == 3 &&
+              fmi3Fatal == 4);
+
+StatusWeight weightOfValue(int status) {
+    return status >= 0 && status < 6 ? weights[status] : StatusWeight::failure;
+}
+
+} // namespace
+
 StatusWeight weightOf(fmi2Status status) {
-    switch (status) {
-    case fmi2OK:
-        return StatusWeight::ok;
-    case fmi2Warning:
-        return StatusWeight::warning;
-    case fmi2Discard:
-    case fmi2Error:
-    case fmi2Pending:
-        return StatusWeight::failure;
-    case fmi2Fatal:
-        return StatusWeight::fatal;
-    }
-    return StatusWeight::failure;
+    return weightOfValue(static_cast<int>(status));
 }
 
 StatusWeight weightOf(fmi3Status status) {
-    switch (status) {
-    case fmi3OK:
-        return StatusWeight::ok;
-    case fmi3Warning:
-        return StatusWeight::warning;
-    case fmi3Discard:
-    case fmi3Error:
-        return StatusWeight::failure;
-    case fmi3Fatal:
-        return StatusWeight::fatal;
-    }
-    return StatusWeight::failure;
+    return weightOfValue(static_cast<int>(status));
 }
 
 void FmiCalls::note(const char* line) const {
