@@ -5,14 +5,14 @@
 
 #include "validation/rule_parts.h"
 
-namespace cosim {
-
-namespace {
+namespace cosim::fmi3 {
 
 using checks::error;
 using checks::Problems;
 using checks::quoted;
 using checks::warning;
+
+namespace {
 
 // The variable of a value reference, its aliases aside; nullptr for one that
 // only a variable cosim cannot hold has, or none.
@@ -36,6 +36,8 @@ bool exists(const ModelDescription& description, fmi2ValueReference vr) {
     }
     return false;
 }
+
+} // namespace
 
 // A value reference is one variable; other names of it are <Alias> elements.
 void uniqueValueReferences(const ModelDescription& description, Problems& problems) {
@@ -180,34 +182,6 @@ void derivatives(const ModelDescription& description, Problems& problems) {
     }
 }
 
-// FMI 3.0's table; a structural parameter is read as a parameter, and has
-// the same rules.
-bool allowedInitial(Causality causality, Variability variability, Initial initial) {
-    switch (causality) {
-    case Causality::parameter:
-    case Causality::input:
-        return initial == Initial::exact;
-    case Causality::calculatedParameter:
-        return initial == Initial::calculated || initial == Initial::approx;
-    case Causality::independent:
-        return false; // the attribute must be absent
-    case Causality::output:
-        return variability == Variability::constant ? initial == Initial::exact : true;
-    case Causality::local:
-        if (variability == Variability::constant) {
-            return initial == Initial::exact;
-        }
-        if (variability == Variability::fixed || variability == Variability::tunable) {
-            return initial == Initial::calculated || initial == Initial::approx;
-        }
-        return true;
-    }
-    return false;
-}
-
-void causalityVariabilityInitial(const ModelDescription& description, Problems& problems) {
-    checks::causalityVariabilityInitial(description, problems, allowedInitial);
-}
 // The schema lets any attribute onto CoSimulation, so an FMI 2.0 spelling
 // passes it, and FMI 3.0 tools then ignore the capability.
 void fmi2Spellings(const ModelDescription& description, Problems& problems) {
@@ -229,15 +203,4 @@ void fmi2Spellings(const ModelDescription& description, Problems& problems) {
     }
 }
 
-} // namespace
-
-void validateFmi3(const ModelDescription& description, std::vector<Problem>& problems) {
-    using Rule = void (*)(const ModelDescription&, Problems&);
-    const Rule rules[] = {uniqueValueReferences, independentVariable,         structure,
-                          derivatives,           causalityVariabilityInitial, fmi2Spellings};
-    for (Rule rule : rules) {
-        rule(description, problems);
-    }
-}
-
-} // namespace cosim
+} // namespace cosim::fmi3
