@@ -222,8 +222,8 @@ std::vector<Unknown> readUnknowns(const xmlNode* list) {
     return unknowns;
 }
 
-ModelStructure readStructure(const xmlNode* node) {
-    ModelStructure structure;
+Fmi2ModelStructure readStructure(const xmlNode* node) {
+    Fmi2ModelStructure structure;
     structure.present = true;
     structure.line = lineOf(node);
     if (const xmlNode* outputs = child(node, "Outputs")) {
@@ -249,7 +249,7 @@ void findStates(ModelDescription& description) {
         return index >= 1 && index <= variables.size() &&
                variables[index - 1].type == VariableType::Float64;
     };
-    for (const Unknown& unknown : description.structure.derivatives) {
+    for (const Unknown& unknown : description.fmi2->structure.derivatives) {
         if (!real(unknown.index) || !variables[unknown.index - 1].derivative) {
             continue;
         }
@@ -266,6 +266,7 @@ void findStates(ModelDescription& description) {
 Result<ModelDescription> readFmi2Description(const xmlNode* root) {
     ModelDescription description;
     description.fmiVersion = "2.0";
+    description.fmi2.emplace();
     description.modelName = attribute(root, "modelName").value_or("");
     const std::optional<std::string> guid = attribute(root, "guid");
     if (!guid || guid->empty()) {
@@ -321,7 +322,7 @@ Result<ModelDescription> readFmi2Description(const xmlNode* root) {
         description.types = readTypes(types);
     }
     if (const xmlNode* structure = child(root, "ModelStructure")) {
-        description.structure = readStructure(structure);
+        description.fmi2->structure = readStructure(structure);
     }
 
     std::set<std::string> names;

@@ -197,7 +197,7 @@ Result<Variable> readVariable(const xmlNode* node, VariableType type,
     if (const std::optional<std::string> text = attribute(node, "derivative")) {
         // A value reference that is no number names no variable; validation
         // reports it as one that does not exist.
-        variable.derivativeOf = xml::parseValueReference(*text).value_or(
+        variable.derivative = xml::parseValueReference(*text).value_or(
             std::numeric_limits<fmi2ValueReference>::max());
     }
     if (kindOf(type) == ValueKind::text) {
@@ -213,8 +213,8 @@ Result<Variable> readVariable(const xmlNode* node, VariableType type,
     return variable;
 }
 
-StructureEntry3 readStructureEntry(const xmlNode* node) {
-    StructureEntry3 entry;
+Fmi3StructureEntry readStructureEntry(const xmlNode* node) {
+    Fmi3StructureEntry entry;
     entry.line = lineOf(node);
     if (const std::optional<std::string> text = attribute(node, "valueReference")) {
         entry.valueReference = xml::parseValueReference(*text);
@@ -241,6 +241,7 @@ Result<ModelDescription> readFmi3Description(const xmlNode* root) {
     ModelDescription description;
     description.fmiVersion = attribute(root, "fmiVersion").value_or("");
     description.version = FmiVersion::fmi3;
+    description.fmi3.emplace();
     description.modelName = attribute(root, "modelName").value_or("");
     const std::optional<std::string> token = attribute(root, "instantiationToken");
     if (!token || token->empty()) {
@@ -271,12 +272,12 @@ Result<ModelDescription> readFmi3Description(const xmlNode* root) {
     }
     description.coSimulation = true;
     description.modelIdentifier = *identifier;
-    description.coSimulationLine = lineOf(coSimulation);
+    description.fmi3->coSimulationLine = lineOf(coSimulation);
     for (const char* spelling :
          {"canGetAndSetFMUstate", "canSerializeFMUstate", "providesDirectionalDerivative",
           "canInterpolateInputs", "canRunAsynchronuously", "canNotUseMemoryManagementFunctions"}) {
         if (attribute(coSimulation, spelling)) {
-            description.fmi2Spellings.push_back(spelling);
+            description.fmi3->fmi2Spellings.push_back(spelling);
         }
     }
     const struct {
@@ -301,7 +302,7 @@ Result<ModelDescription> readFmi3Description(const xmlNode* root) {
         for (const xmlNode* node = categories->children; node != nullptr; node = node->next) {
             if (named(node, "Category")) {
                 if (const std::optional<std::string> name = attribute(node, "name")) {
-                    description.logCategories.push_back(*name);
+                    description.fmi3->logCategories.push_back(*name);
                 }
             }
         }
@@ -381,11 +382,11 @@ Result<ModelDescription> readFmi3Description(const xmlNode* root) {
     }
 
     if (const xmlNode* structure = child(root, "ModelStructure")) {
-        ModelStructure3& read = description.structure3;
+        Fmi3ModelStructure& read = description.fmi3->structure;
         read.present = true;
         const struct {
             const char* element;
-            std::vector<StructureEntry3>* entries;
+            std::vector<Fmi3StructureEntry>* entries;
         } lists[] = {{"Output", &read.outputs},
                      {"ContinuousStateDerivative", &read.continuousStateDerivatives},
                      {"InitialUnknown", &read.initialUnknowns}};

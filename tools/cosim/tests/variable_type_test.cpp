@@ -2,9 +2,13 @@
 // writes them back as read, and refuses the numbers just past them.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
+#include "description/reader.h"
 #include "description/variable_type.h"
+#include "output/csv_sink.h"
+#include "plan/plan.h"
 #include "plan/values.h"
 
 namespace cosim {
@@ -66,6 +70,44 @@ TEST(VariableTypes, SixtyFourBitIntegersStayExactPastTheDoubles) {
     const Result<Value> big = parseValue(variableOf(VariableType::UInt64), "18446744073709551615");
     ASSERT_TRUE(big);
     EXPECT_EQ(big->UInt64, 18446744073709551615u);
+}
+
+// From the command line through the plan's start value to the CSV, as a run
+// hands a value it got back to the sink.
+TEST(VariableTypes, AnInt64StartValueReachesTheCsvExactly) {
+    const Result<ModelDescription> description = parseModelDescription(
+        R"(<fmiModelDescription fmiVersion="3.0" modelName="m" instantiationToken="t">
+  <CoSimulation modelIdentifier="m"/>
+  <ModelVariables>
+    <Float64 name="time" valueReference="0" causality="independent"/>
+    <Int64 name="count" valueReference="1" causality="parameter" variability="fixed" start="0"/>
+    <UInt64 name="mask" valueReference="2" causality="parameter" variability="fixed" start="0"/>
+  </ModelVariables>
+  <ModelStructure/>
+</fmiModelDescription>)");
+    ASSERT_TRUE(description) << description.error();
+    Options options;
+    options.startValues = {{"count", "9007199254740993"}, {"mask", "18446744073709551615"}};
+    const Result<Plan> plan = makePlan(options, *description, std::nullopt);
+    ASSERT_TRUE(plan) << plan.error();
+    ASSERT_EQ(plan->startBefore.size(), 2u);
+
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    {
+        CsvSink sink(file, "rows");
+        sink.header(variablesOf(plan->startBefore));
+        OutputValues row;
+        row.numbers = valuesOf(plan->startBefore);
+        sink.row(0.0, row);
+        sink.finish();
+    }
+    std::rewind(file);
+    char text[256] = {};
+    const std::size_t size = std::fread(text, 1, sizeof text - 1, file);
+    std::fclose(file);
+    EXPECT_EQ(std::string(text, size),
+              "\"time\",\"count\",\"mask\"\n0,9007199254740993,18446744073709551615\n");
 }
 
 // Whole numbers a double holds are written as before, when every value

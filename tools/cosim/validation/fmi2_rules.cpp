@@ -34,7 +34,7 @@ std::string outOfRange(const ModelDescription& description, std::size_t index) {
 // An <Unknown> names a variable that exists, and so does each of its
 // dependencies; the lists say what they list.
 void structureIndices(const ModelDescription& description, Problems& problems) {
-    const ModelStructure& structure = description.structure;
+    const Fmi2ModelStructure& structure = description.fmi2->structure;
     const struct {
         const char* list;
         const std::vector<Unknown>* unknowns;
@@ -160,7 +160,7 @@ void aliasSets(const ModelDescription& description, Problems& problems) {
 
 // ModelStructure/Outputs lists each output, once.
 void outputsListed(const ModelDescription& description, Problems& problems) {
-    const ModelStructure& structure = description.structure;
+    const Fmi2ModelStructure& structure = description.fmi2->structure;
     if (!structure.present) {
         warning(problems, 0, "there is no ModelStructure");
         return;

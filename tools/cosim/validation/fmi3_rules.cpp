@@ -87,20 +87,20 @@ void independentVariable(const ModelDescription& description, Problems& problems
 // value reference, and so does each of its dependencies; every output is
 // listed once.
 void structure(const ModelDescription& description, Problems& problems) {
-    const ModelStructure3& structure = description.structure3;
+    const Fmi3ModelStructure& structure = description.fmi3->structure;
     if (!structure.present) {
         warning(problems, 0, "there is no ModelStructure");
         return;
     }
     const struct {
         const char* element;
-        const std::vector<StructureEntry3>* entries;
+        const std::vector<Fmi3StructureEntry>* entries;
     } lists[] = {{"Output", &structure.outputs},
                  {"ContinuousStateDerivative", &structure.continuousStateDerivatives},
                  {"InitialUnknown", &structure.initialUnknowns}};
     for (const auto& list : lists) {
         const std::string where = std::string("ModelStructure: ") + list.element;
-        for (const StructureEntry3& entry : *list.entries) {
+        for (const Fmi3StructureEntry& entry : *list.entries) {
             if (!entry.valueReference) {
                 error(problems, entry.line,
                       where + " has no valueReference that is a 32-bit unsigned number");
@@ -135,14 +135,14 @@ void structure(const ModelDescription& description, Problems& problems) {
                           ")");
             }
             if (list.entries == &structure.continuousStateDerivatives &&
-                (!isFloat(variable->type) || !variable->derivativeOf)) {
+                (!isFloat(variable->type) || !variable->derivative)) {
                 error(problems, entry.line,
                       subject + "which is no float with a derivative attribute");
             }
         }
     }
     std::set<fmi2ValueReference> listed;
-    for (const StructureEntry3& entry : structure.outputs) {
+    for (const Fmi3StructureEntry& entry : structure.outputs) {
         const Variable* variable =
             entry.valueReference ? variableOf(description, *entry.valueReference) : nullptr;
         if (variable != nullptr && !listed.insert(*entry.valueReference).second) {
@@ -162,11 +162,11 @@ void structure(const ModelDescription& description, Problems& problems) {
 // derivative="vr" names the float that the variable is the derivative of.
 void derivatives(const ModelDescription& description, Problems& problems) {
     for (const Variable& variable : description.variables) {
-        if (variable.alias || !variable.derivativeOf) {
+        if (variable.alias || !variable.derivative) {
             continue;
         }
         const std::string subject = "variable " + quoted(variable.name) + ": derivative ";
-        const fmi2ValueReference vr = *variable.derivativeOf;
+        const auto vr = static_cast<fmi2ValueReference>(*variable.derivative);
         if (!exists(description, vr)) {
             error(problems, variable.line,
                   subject + "names value reference " + std::to_string(vr) +
@@ -191,7 +191,7 @@ void fmi2Spellings(const ModelDescription& description, Problems& problems) {
     } renamed[] = {{"canGetAndSetFMUstate", "canGetAndSetFMUState"},
                    {"canSerializeFMUstate", "canSerializeFMUState"},
                    {"providesDirectionalDerivative", "providesDirectionalDerivatives"}};
-    for (const std::string& spelling : description.fmi2Spellings) {
+    for (const std::string& spelling : description.fmi3->fmi2Spellings) {
         std::string text = "CoSimulation: " + spelling + " is an FMI 2.0 attribute, which FMI " +
                            "3.0 tools ignore";
         for (const auto& name : renamed) {
@@ -199,7 +199,7 @@ void fmi2Spellings(const ModelDescription& description, Problems& problems) {
                 text += std::string("; FMI 3.0 spells it ") + name.fmi3;
             }
         }
-        warning(problems, description.coSimulationLine, text);
+        warning(problems, description.fmi3->coSimulationLine, text);
     }
 }
 
