@@ -32,23 +32,6 @@ std::optional<Enum> parseEnum(std::string_view text, const Enum (&values)[N]) {
     return std::nullopt;
 }
 
-// The FMI 2.0 standard's default for an absent initial attribute.
-Initial defaultInitial(Causality causality, Variability variability) {
-    switch (causality) {
-    case Causality::input:
-    case Causality::independent:
-        return Initial::none;
-    case Causality::parameter:
-        return Initial::exact;
-    case Causality::calculatedParameter:
-        return Initial::calculated;
-    case Causality::output:
-    case Causality::local:
-        return variability == Variability::constant ? Initial::exact : Initial::calculated;
-    }
-    return Initial::none;
-}
-
 // A whole number of at least 1, or 0.
 std::size_t parseIndex(std::string_view text) {
     text = trim(text);
@@ -103,7 +86,7 @@ Result<Variable> readVariable(const xmlNode* node) {
         }
         variable.variability = *variability;
     }
-    variable.initial = defaultInitial(variable.causality, variable.variability);
+    variable.initial = defaultInitial(FmiVersion::fmi2, variable.causality, variable.variability);
     if (const std::optional<std::string> text = attribute(node, "initial")) {
         constexpr Initial all[] = {Initial::exact, Initial::approx, Initial::calculated};
         const std::optional<Initial> initial = parseEnum(*text, all);

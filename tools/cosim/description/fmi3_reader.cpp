@@ -67,29 +67,12 @@ constexpr std::pair<const char*, Variability> variabilities[] = {
 constexpr std::pair<const char*, Initial> initials[] = {
     {"exact", Initial::exact}, {"approx", Initial::approx}, {"calculated", Initial::calculated}};
 
-// The FMI 3.0 standard's defaults for absent variability and initial
-// attributes. Unlike FMI 2.0, an input is initial="exact".
+// The FMI 3.0 standard's default for an absent variability attribute.
 Variability defaultVariability(Causality causality, VariableType type) {
     if (causality == Causality::parameter || causality == Causality::calculatedParameter) {
         return Variability::fixed;
     }
     return isFloat(type) ? Variability::continuous : Variability::discrete;
-}
-
-Initial defaultInitial(Causality causality, Variability variability) {
-    switch (causality) {
-    case Causality::independent:
-        return Initial::none;
-    case Causality::parameter:
-    case Causality::input:
-        return Initial::exact;
-    case Causality::calculatedParameter:
-        return Initial::calculated;
-    case Causality::output:
-    case Causality::local:
-        return variability == Variability::constant ? Initial::exact : Initial::calculated;
-    }
-    return Initial::none;
 }
 
 Result<bool> readFlag(const xmlNode* node, const char* name) {
@@ -177,7 +160,7 @@ Result<Variable> readVariable(const xmlNode* node, VariableType type,
         }
         variable.variability = *variability;
     }
-    variable.initial = defaultInitial(variable.causality, variable.variability);
+    variable.initial = defaultInitial(FmiVersion::fmi3, variable.causality, variable.variability);
     if (const std::optional<std::string> text = attribute(node, "initial")) {
         const std::optional<Initial> initial = parseEnum(*text, initials);
         if (!initial) {

@@ -172,6 +172,10 @@ struct ModelDescription {
     const SimpleType* findType(std::string_view name) const;
 };
 
+// The standard's default for an absent initial attribute. FMI 2.0 and
+// FMI 3.0 give one table, but for inputs: none in FMI 2.0, exact in FMI 3.0.
+Initial defaultInitial(FmiVersion version, Causality causality, Variability variability);
+
 // Why the FMI 2.0 standard lets no importer set the variable before or
 // during initialization (a constant, a calculated value, the independent
 // variable), or nullopt when a start value may be given.

@@ -1,5 +1,3 @@
-#include "validation/fmi2_rules.h"
-
 #include <map>
 #include <set>
 

@@ -1,5 +1,3 @@
-#include "validation/fmi3_rules.h"
-
 #include <map>
 #include <set>
 

@@ -1,4 +1,6 @@
-// What the checks of FMI 2.0 and of FMI 3.0 descriptions share: how a
+// The parts of the checks of a model description (rules.cpp, and the rules
+// of one version in fmi2_rules.cpp and fmi3_rules.cpp). What the checks of
+// FMI 2.0 and of FMI 3.0 descriptions share: how a
 // problem is added and a name quoted, the tables of variabilities and
 // initials, which the two standards give alike but for inputs, and the
 // check of each variable against them.
@@ -96,5 +98,36 @@ inline void causalityVariabilityInitial(const ModelDescription& description, Pro
 }
 
 } // namespace cosim::checks
+
+// The rules of one version that the other has no rule for, or another one;
+// rules.cpp runs them with the shared rules, in its list for the version.
+namespace cosim::fmi2 {
+
+// An <Unknown> names a variable that exists, and so does each of its
+// dependencies; the lists say what they list.
+void structureIndices(const ModelDescription& description, checks::Problems& problems);
+// derivative="i" names the Real that the variable is the derivative of.
+void derivativeIndices(const ModelDescription& description, checks::Problems& problems);
+// Aliases share a value reference within a base type; see fmi2_rules.cpp.
+void aliasSets(const ModelDescription& description, checks::Problems& problems);
+// ModelStructure/Outputs lists each output, once.
+void outputsListed(const ModelDescription& description, checks::Problems& problems);
+
+} // namespace cosim::fmi2
+
+namespace cosim::fmi3 {
+
+// No two variables share a value reference, aliases aside.
+void uniqueValueReferences(const ModelDescription& description, checks::Problems& problems);
+// One independent variable, a float.
+void independentVariable(const ModelDescription& description, checks::Problems& problems);
+// ModelStructure's entries name variables that exist and are what they list.
+void structure(const ModelDescription& description, checks::Problems& problems);
+// derivative="vr" names a float.
+void derivatives(const ModelDescription& description, checks::Problems& problems);
+// CoSimulation attributes spelled as in FMI 2.0, which FMI 3.0 tools ignore.
+void fmi2Spellings(const ModelDescription& description, checks::Problems& problems);
+
+} // namespace cosim::fmi3
 
 #endif // COSIM_VALIDATION_RULE_PARTS_H

@@ -4,8 +4,6 @@
 #include <set>
 
 #include "base/numbers.h"
-#include "validation/fmi2_rules.h"
-#include "validation/fmi3_rules.h"
 #include "validation/rule_parts.h"
 
 namespace cosim {
