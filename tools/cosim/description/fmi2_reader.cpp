@@ -19,7 +19,6 @@ using xml::child;
 using xml::lineOf;
 using xml::named;
 using xml::parseValueReference;
-using xml::readDefaultExperiment;
 using xml::validModelIdentifier;
 
 template <class Enum, std::size_t N>
@@ -137,16 +136,6 @@ Result<bool> readCoSimulation(const xmlNode* coSimulation, ModelDescription& des
         description.canHandleVariableCommunicationStepSize = *value;
     }
     return true;
-}
-
-std::vector<std::string> readUnits(const xmlNode* node) {
-    std::vector<std::string> units;
-    for (const xmlNode* unit = node->children; unit != nullptr; unit = unit->next) {
-        if (named(unit, "Unit")) {
-            units.push_back(attribute(unit, "name").value_or(""));
-        }
-    }
-    return units;
 }
 
 std::vector<SimpleType> readTypes(const xmlNode* node) {
@@ -290,16 +279,8 @@ Result<ModelDescription> readFmi2Description(const xmlNode* root) {
         description.canBeInstantiatedOnlyOncePerProcess = *value;
     }
 
-    if (const xmlNode* experiment = child(root, "DefaultExperiment")) {
-        Result<DefaultExperiment> read = readDefaultExperiment(experiment);
-        if (!read) {
-            return fail(read.error());
-        }
-        description.defaultExperiment = *read;
-        description.defaultExperimentLine = lineOf(experiment);
-    }
-    if (const xmlNode* units = child(root, "UnitDefinitions")) {
-        description.units = readUnits(units);
+    if (std::optional<Error> error = xml::readExperimentAndUnits(root, description)) {
+        return *error;
     }
     if (const xmlNode* types = child(root, "TypeDefinitions")) {
         description.types = readTypes(types);

@@ -20,7 +20,6 @@ using xml::attribute;
 using xml::child;
 using xml::lineOf;
 using xml::named;
-using xml::readDefaultExperiment;
 using xml::where;
 
 // The type a ModelVariables element declares (`Float64`) or a
@@ -291,20 +290,8 @@ Result<ModelDescription> readFmi3Description(const xmlNode* root) {
         }
     }
 
-    if (const xmlNode* experiment = child(root, "DefaultExperiment")) {
-        Result<DefaultExperiment> read = readDefaultExperiment(experiment);
-        if (!read) {
-            return fail(read.error());
-        }
-        description.defaultExperiment = *read;
-        description.defaultExperimentLine = lineOf(experiment);
-    }
-    if (const xmlNode* units = child(root, "UnitDefinitions")) {
-        for (const xmlNode* unit = units->children; unit != nullptr; unit = unit->next) {
-            if (named(unit, "Unit")) {
-                description.units.push_back(attribute(unit, "name").value_or(""));
-            }
-        }
+    if (std::optional<Error> error = xml::readExperimentAndUnits(root, description)) {
+        return *error;
     }
     description.types = readTypeDefinitions(root);
     std::set<std::string> names;
