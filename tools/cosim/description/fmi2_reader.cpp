@@ -19,7 +19,6 @@ using xml::child;
 using xml::lineOf;
 using xml::named;
 using xml::parseValueReference;
-using xml::readDefaultExperiment;
 using xml::validModelIdentifier;
 
 template <class Enum, std::size_t N>
@@ -30,23 +29,6 @@ std::optional<Enum> parseEnum(std::string_view text, const Enum (&values)[N]) {
         }
     }
     return std::nullopt;
-}
-
-// The FMI 2.0 standard's default for an absent initial attribute.
-Initial defaultInitial(Causality causality, Variability variability) {
-    switch (causality) {
-    case Causality::input:
-    case Causality::independent:
-        return Initial::none;
-    case Causality::parameter:
-        return Initial::exact;
-    case Causality::calculatedParameter:
-        return Initial::calculated;
-    case Causality::output:
-    case Causality::local:
-        return variability == Variability::constant ? Initial::exact : Initial::calculated;
-    }
-    return Initial::none;
 }
 
 // A whole number of at least 1, or 0.
@@ -103,7 +85,7 @@ Result<Variable> readVariable(const xmlNode* node) {
         }
         variable.variability = *variability;
     }
-    variable.initial = defaultInitial(variable.causality, variable.variability);
+    variable.initial = defaultInitial(FmiVersion::fmi2, variable.causality, variable.variability);
     if (const std::optional<std::string> text = attribute(node, "initial")) {
         constexpr Initial all[] = {Initial::exact, Initial::approx, Initial::calculated};
         const std::optional<Initial> initial = parseEnum(*text, all);
@@ -154,16 +136,6 @@ Result<bool> readCoSimulation(const xmlNode* coSimulation, ModelDescription& des
         description.canHandleVariableCommunicationStepSize = *value;
     }
     return true;
-}
-
-std::vector<std::string> readUnits(const xmlNode* node) {
-    std::vector<std::string> units;
-    for (const xmlNode* unit = node->children; unit != nullptr; unit = unit->next) {
-        if (named(unit, "Unit")) {
-            units.push_back(attribute(unit, "name").value_or(""));
-        }
-    }
-    return units;
 }
 
 std::vector<SimpleType> readTypes(const xmlNode* node) {
@@ -222,8 +194,8 @@ std::vector<Unknown> readUnknowns(const xmlNode* list) {
     return unknowns;
 }
 
-ModelStructure readStructure(const xmlNode* node) {
-    ModelStructure structure;
+Fmi2ModelStructure readStructure(const xmlNode* node) {
+    Fmi2ModelStructure structure;
     structure.present = true;
     structure.line = lineOf(node);
     if (const xmlNode* outputs = child(node, "Outputs")) {
@@ -249,7 +221,7 @@ void findStates(ModelDescription& description) {
         return index >= 1 && index <= variables.size() &&
                variables[index - 1].type == VariableType::Float64;
     };
-    for (const Unknown& unknown : description.structure.derivatives) {
+    for (const Unknown& unknown : description.fmi2->structure.derivatives) {
         if (!real(unknown.index) || !variables[unknown.index - 1].derivative) {
             continue;
         }
@@ -266,6 +238,7 @@ void findStates(ModelDescription& description) {
 Result<ModelDescription> readFmi2Description(const xmlNode* root) {
     ModelDescription description;
     description.fmiVersion = "2.0";
+    description.fmi2.emplace();
     description.modelName = attribute(root, "modelName").value_or("");
     const std::optional<std::string> guid = attribute(root, "guid");
     if (!guid || guid->empty()) {
@@ -306,22 +279,14 @@ Result<ModelDescription> readFmi2Description(const xmlNode* root) {
         description.canBeInstantiatedOnlyOncePerProcess = *value;
     }
 
-    if (const xmlNode* experiment = child(root, "DefaultExperiment")) {
-        Result<DefaultExperiment> read = readDefaultExperiment(experiment);
-        if (!read) {
-            return fail(read.error());
-        }
-        description.defaultExperiment = *read;
-        description.defaultExperimentLine = lineOf(experiment);
-    }
-    if (const xmlNode* units = child(root, "UnitDefinitions")) {
-        description.units = readUnits(units);
+    if (std::optional<Error> error = xml::readExperimentAndUnits(root, description)) {
+        return *error;
     }
     if (const xmlNode* types = child(root, "TypeDefinitions")) {
         description.types = readTypes(types);
     }
     if (const xmlNode* structure = child(root, "ModelStructure")) {
-        description.structure = readStructure(structure);
+        description.fmi2->structure = readStructure(structure);
     }
 
     std::set<std::string> names;

@@ -58,13 +58,10 @@ std::optional<bool> parseBoolean(std::string_view text) {
 
 std::optional<fmi2ValueReference> parseValueReference(std::string_view text) {
     text = trim(text);
-    fmi2ValueReference value = 0;
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (text.empty() || ec != std::errc{} || ptr != end) {
-        return std::nullopt;
+    if (!text.empty() && text[0] == '+') {
+        return std::nullopt; // a value reference is written without a sign
     }
-    return value;
+    return parseWhole<fmi2ValueReference>(text);
 }
 
 Result<DefaultExperiment> readDefaultExperiment(const xmlNode* node) {
@@ -87,6 +84,25 @@ Result<DefaultExperiment> readDefaultExperiment(const xmlNode* node) {
         }
     }
     return experiment;
+}
+
+std::optional<Error> readExperimentAndUnits(const xmlNode* root, ModelDescription& description) {
+    if (const xmlNode* experiment = child(root, "DefaultExperiment")) {
+        Result<DefaultExperiment> read = readDefaultExperiment(experiment);
+        if (!read) {
+            return Error{read.error()};
+        }
+        description.defaultExperiment = *read;
+        description.defaultExperimentLine = lineOf(experiment);
+    }
+    if (const xmlNode* units = child(root, "UnitDefinitions")) {
+        for (const xmlNode* unit = units->children; unit != nullptr; unit = unit->next) {
+            if (named(unit, "Unit")) {
+                description.units.push_back(attribute(unit, "name").value_or(""));
+            }
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace cosim::xml

@@ -36,6 +36,10 @@ std::optional<fmi2ValueReference> parseValueReference(std::string_view text);
 // The DefaultExperiment element's attributes, which both versions share.
 Result<DefaultExperiment> readDefaultExperiment(const xmlNode* node);
 
+// What both versions write alike under the root: the DefaultExperiment, with
+// its line, and the names of the units UnitDefinitions declares.
+std::optional<Error> readExperimentAndUnits(const xmlNode* root, ModelDescription& description);
+
 } // namespace cosim::xml
 
 #endif // COSIM_DESCRIPTION_XML_H

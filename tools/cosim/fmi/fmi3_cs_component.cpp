@@ -70,7 +70,7 @@ void Fmi3CoSimulation::chooseLogging() {
     }
     std::vector<std::string> declared;
     for (const char* category : statusCategories) {
-        for (const std::string& declaredName : fmu_.description().logCategories) {
+        for (const std::string& declaredName : fmu_.description().fmi3->logCategories) {
             if (declaredName == category) {
                 declared.push_back(declaredName);
             }

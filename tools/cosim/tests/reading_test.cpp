@@ -1,4 +1,5 @@
-// The reading code on its own: model descriptions, the input file, the
+// The reading code on its own: FMI 2.0 model descriptions (descriptions of
+// both versions that are refused are in description_test.cpp), the input file, the
 // command line, the communication points, the resource URI and numbers.
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "plan/input_table.h"
 #include "plan/options.h"
 #include "plan/time_grid.h"
+#include "tests/descriptions.h"
 #include "tests/run_cosim.h"
 
 namespace {
@@ -25,13 +27,7 @@ std::string hex(double x) {
     return text;
 }
 
-// A model description around the given variables and extra elements.
-std::string description(const std::string& variables, const std::string& head = "",
-                        const std::string& version = "2.0") {
-    return "<?xml version=\"1.0\"?>\n<fmiModelDescription fmiVersion=\"" + version +
-           "\" modelName=\"m\" guid=\"{g}\">\n<CoSimulation modelIdentifier=\"m\"/>\n" + head +
-           "<ModelVariables>\n" + variables + "</ModelVariables>\n</fmiModelDescription>\n";
-}
+using cosim_test::description;
 
 TEST(ModelDescription, ReadsTheFixture) {
     const Result<ModelDescription> read = parseModelDescription(
@@ -110,53 +106,6 @@ TEST(ModelDescription, ReadsXmlNumbersAndUnits) {
     EXPECT_EQ(read->variables[0].unit, "K");
     EXPECT_EQ(read->variables[0].causality, Causality::local);
     EXPECT_EQ(read->variables[0].variability, Variability::continuous);
-}
-
-TEST(ModelDescription, RefusesWhatItCannotRun) {
-    const std::string x =
-        "<ScalarVariable name=\"x\" valueReference=\"0\"><Real/></ScalarVariable>\n";
-    const struct {
-        std::string xml;
-        std::string message;
-    } cases[] = {
-        {"", "modelDescription.xml: line 1: Document is empty"},
-        {description(x).substr(0, 60), "modelDescription.xml: line 2: "},
-        {"<?xml version=\"1.0\"?>\n<fmiModelDescription/>", "has no fmiVersion"},
-        {description(x, "", "1.0"), "the FMU is made for FMI version '1.0'"},
-        {"<?xml version=\"1.0\"?><other fmiVersion=\"2.0\"/>",
-         "the root element is not fmiModelDescription"},
-        {"<fmiModelDescription fmiVersion=\"2.0\" guid=\"g\"/>",
-         "the FMU offers neither Co-Simulation nor Model Exchange"},
-        {"<fmiModelDescription fmiVersion=\"2.0\" guid=\"g\"><ModelExchange "
-         "modelIdentifier=\"a/b\"/></fmiModelDescription>",
-         "modelIdentifier 'a/b' is not a C identifier"},
-        {"<fmiModelDescription fmiVersion=\"2.0\" guid=\"g\" numberOfEventIndicators=\"-1\">"
-         "<ModelExchange modelIdentifier=\"m\"/></fmiModelDescription>",
-         "numberOfEventIndicators '-1' is not a number from 0 to 2147483647"},
-        {"<fmiModelDescription fmiVersion=\"2.0\" guid=\"g\"><CoSimulation "
-         "modelIdentifier=\"../../lib/evil\"/></fmiModelDescription>",
-         "modelIdentifier '../../lib/evil' is not a C identifier"},
-        {"<fmiModelDescription fmiVersion=\"2.0\"><CoSimulation modelIdentifier=\"m\"/>"
-         "</fmiModelDescription>",
-         "fmiModelDescription has no guid"},
-        {description(x + x), "two variables are named 'x'"},
-        {description("<ScalarVariable name=\"y\"><Real/></ScalarVariable>"),
-         "variable 'y' has no valueReference"},
-        {description("<ScalarVariable name=\"y\" valueReference=\"-1\"><Real/></ScalarVariable>"),
-         "variable 'y': valueReference '-1' is not a 32-bit unsigned number"},
-        {description("<ScalarVariable name=\"y\" valueReference=\"1\" causality=\"out\">"
-                     "<Real/></ScalarVariable>"),
-         "variable 'y': unknown causality 'out'"},
-        {description("<ScalarVariable name=\"y\" valueReference=\"1\"/>"),
-         "variable 'y' has no type element"},
-        {description(x, "<DefaultExperiment stopTime=\"inf\"/>"),
-         "DefaultExperiment stopTime 'inf' is not a number"},
-    };
-    for (const auto& c : cases) {
-        const Result<ModelDescription> read = parseModelDescription(c.xml);
-        ASSERT_FALSE(read) << c.xml;
-        EXPECT_NE(read.error().find(c.message), std::string::npos) << read.error();
-    }
 }
 
 // Which variables an importer may give a start value, by the FMI 2.0 rules.
