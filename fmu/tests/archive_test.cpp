@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -53,11 +55,29 @@ TEST(Archive, EntriesAreSortedFilesWithRelativeForwardSlashNames) {
 
 TEST(Archive, HoldsTheModelDescriptionBinariesDocumentationLicenceAndSources) {
     const Unpacked& p = unpacked();
-    std::set<std::string> expected = {"modelDescription.xml", "binaries/linux64/hallblock.so",
-                                      "documentation/index.html", "documentation/trajectory.svg",
+    std::set<std::string> expected = {"modelDescription.xml", "documentation/index.html",
+                                      "documentation/trajectory.svg",
                                       "documentation/licenses/LICENSE.txt"};
-    if (HALLBLOCK_FMU_HAS_WIN64) {
-        expected.insert("binaries/win64/hallblock.dll");
+    // Every platform the build can make, and the binary each has in the archive.
+    const std::map<std::string, std::string> binaryOf = {
+        {"linux64", "binaries/linux64/hallblock.so"},
+        {"aarch64-linux", "binaries/aarch64-linux/hallblock.so"},
+        {"win64", "binaries/win64/hallblock.dll"},
+        {"win32", "binaries/win32/hallblock.dll"},
+    };
+    const std::vector<std::string> platforms = indices(HALLBLOCK_FMU_PLATFORMS);
+    ASSERT_FALSE(platforms.empty());
+    EXPECT_EQ(platforms[0], "linux64");
+    for (const std::string& platform : platforms) {
+        ASSERT_EQ(binaryOf.count(platform), 1u) << "unknown platform folder " << platform;
+        expected.insert(binaryOf.at(platform));
+    }
+    // The documentation names the platform folders the archive carries.
+    std::ifstream page(p.documentation);
+    const std::string html{std::istreambuf_iterator<char>(page), std::istreambuf_iterator<char>()};
+    for (const std::string& platform : platforms) {
+        EXPECT_NE(html.find("<code>binaries/" + platform + "</code>"), std::string::npos)
+            << platform;
     }
     const Element& sourceFiles = p.modelDescription.child("CoSimulation").child("SourceFiles");
     ASSERT_FALSE(sourceFiles.children.empty());

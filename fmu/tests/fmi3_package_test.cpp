@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -71,12 +73,32 @@ TEST(Fmi3Archive, HoldsTheFmi3LayoutAndNothingElse) {
     const Unpacked& p = fmi3Package();
     EXPECT_TRUE(std::is_sorted(p.entries.begin(), p.entries.end()));
     std::set<std::string> expected = {
-        "modelDescription.xml",         "binaries/x86_64-linux/hallblock.so",
-        "documentation/index.html",     "documentation/licenses/LICENSE.txt",
-        "sources/buildDescription.xml", "documentation/trajectory.svg",
+        "modelDescription.xml",
+        "documentation/index.html",
+        "documentation/licenses/LICENSE.txt",
+        "sources/buildDescription.xml",
+        "documentation/trajectory.svg",
     };
-    if (HALLBLOCK_FMU_HAS_WIN64) {
-        expected.insert("binaries/x86_64-windows/hallblock.dll");
+    // Every platform the build can make, and the binary each has in the archive.
+    const std::map<std::string, std::string> binaryOf = {
+        {"x86_64-linux", "binaries/x86_64-linux/hallblock.so"},
+        {"aarch64-linux", "binaries/aarch64-linux/hallblock.so"},
+        {"x86_64-windows", "binaries/x86_64-windows/hallblock.dll"},
+        {"x86-windows", "binaries/x86-windows/hallblock.dll"},
+    };
+    const std::vector<std::string> platforms = words(HALLBLOCK_FMI3_FMU_PLATFORMS);
+    ASSERT_FALSE(platforms.empty());
+    EXPECT_EQ(platforms[0], "x86_64-linux");
+    for (const std::string& platform : platforms) {
+        ASSERT_EQ(binaryOf.count(platform), 1u) << "unknown platform folder " << platform;
+        expected.insert(binaryOf.at(platform));
+    }
+    // The documentation names the platform folders the archive carries.
+    std::ifstream page(p.folder + "/documentation/index.html");
+    const std::string html{std::istreambuf_iterator<char>(page), std::istreambuf_iterator<char>()};
+    for (const std::string& platform : platforms) {
+        EXPECT_NE(html.find("<code>binaries/" + platform + "</code>"), std::string::npos)
+            << platform;
     }
     for (const Element* set : p.buildDescription.child("BuildConfiguration").all("SourceFileSet")) {
         for (const Element* file : set->all("SourceFile")) {
