@@ -79,6 +79,9 @@ TEST(Archive, HoldsTheModelDescriptionBinariesDocumentationLicenceAndSources) {
         EXPECT_NE(html.find("<code>binaries/" + platform + "</code>"), std::string::npos)
             << platform;
     }
+    // Importers that look for linux64 on every 64-bit Linux miss the ARM binary.
+    const bool arm = std::count(platforms.begin(), platforms.end(), "aarch64-linux") == 1;
+    EXPECT_EQ(package::htmlTextById(p.documentation, "arm-importers").empty(), !arm);
     const Element& sourceFiles = p.modelDescription.child("CoSimulation").child("SourceFiles");
     ASSERT_FALSE(sourceFiles.children.empty());
     for (const Element* file : sourceFiles.all("File")) {
