@@ -48,6 +48,18 @@ struct SolverFunctions {
     void (*free)(void* solver);
 };
 
+// Whether an event indicator changed its domain, z > 0 or z <= 0, between
+// two evaluations: a state event for a solver that looks at step ends.
+inline bool indicatorSignChanged(const std::vector<double>& before,
+                                 const std::vector<double>& after) {
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        if ((before[i] > 0.0) != (after[i] > 0.0)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 extern const SolverFunctions eulerSolver;
 // nullptr when cosim is built without SUNDIALS.
 extern const SolverFunctions* const cvodeSolver;

@@ -8,11 +8,13 @@
 #include <sunmatrix/sunmatrix_dense.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "failure.h"
 #include "numbers.h"
@@ -33,6 +35,7 @@ struct Cvode {
     double stopTime = NAN; // the one CVODE holds, NaN when it holds none
     double time = 0.0;     // where the last step ended
     int stalledSteps = 0;  // steps in a row that left the time where it was
+    bool fresh = true;     // no step since the start or the last reset
     // What went wrong inside a call into CVODE: the FMU's failure, thrown
     // in a callback and carried across the C code, or CVODE's own message.
     std::exception_ptr pending;
@@ -167,8 +170,54 @@ void* create(const SolverProblem& problem) {
     return c.release();
 }
 
+// CVODE does not start on a span shorter than two rounding units of its
+// ends (its own test for the first step). Such a span comes up after an
+// event one rounding unit before an output point: a time event at 0.3 and
+// the point 3 x 0.1 = 0.30000000000000004.
+bool tooShortToStart(double time, double stopTime) {
+    const double rounding = DBL_EPSILON * std::max(std::fabs(time), std::fabs(stopTime));
+    return !(stopTime - time >= 2.0 * rounding);
+}
+
+void reset(void* solver, double time, const double x[]);
+
+// Crosses a span too short for CVODE to start on in one explicit Euler step,
+// exact to the rounding of the states over so short a time, and starts CVODE
+// afresh at its end.
+SolverStep crossShortSpan(Cvode& c, double stopTime, double x[]) {
+    const SolverProblem& p = c.problem;
+    const double* y = N_VGetArrayPointer_Serial(c.y);
+    std::copy(y, y + p.stateCount, x);
+    std::vector<double> dx(p.stateCount);
+    std::vector<double> zBefore(p.indicatorCount);
+    std::vector<double> z(p.indicatorCount);
+    if (p.indicatorCount > 0) {
+        p.indicators(p.model, c.time, x, zBefore.data());
+    }
+    p.derivatives(p.model, c.time, x, dx.data());
+    const double h = stopTime - c.time;
+    for (std::size_t i = 0; i < p.stateCount; ++i) {
+        x[i] += h * dx[i];
+        if (!std::isfinite(x[i])) {
+            throw Failure("CVODE failed at time " + formatReal(c.time) + ": state " +
+                          std::to_string(i + 1) + " has no finite derivative");
+        }
+    }
+    SolverStep result;
+    result.time = stopTime;
+    if (p.indicatorCount > 0) {
+        p.indicators(p.model, stopTime, x, z.data());
+        result.stateEvent = indicatorSignChanged(zBefore, z);
+    }
+    reset(&c, stopTime, x);
+    return result;
+}
+
 SolverStep step(void* solver, double stopTime, double x[]) {
     Cvode& c = cvodeOf(solver);
+    if (c.fresh && tooShortToStart(c.time, stopTime)) {
+        return crossShortSpan(c, stopTime, x);
+    }
     if (!(stopTime == c.stopTime)) {
         check(c, CVodeSetStopTime(c.memory, stopTime), "CVodeSetStopTime");
         c.stopTime = stopTime;
@@ -179,6 +228,7 @@ SolverStep step(void* solver, double stopTime, double x[]) {
     // output point or time event.
     const int flag = CVode(c.memory, stopTime, c.y, &reached, CV_ONE_STEP);
     check(c, flag, "CVode");
+    c.fresh = false;
     const double* y = N_VGetArrayPointer_Serial(c.y);
     std::copy(y, y + c.problem.stateCount, x);
     SolverStep result;
@@ -208,6 +258,7 @@ void reset(void* solver, double time, const double x[]) {
     c.stopTime = NAN;
     c.time = time;
     c.stalledSteps = 0;
+    c.fresh = true;
 }
 
 void free(void* solver) {

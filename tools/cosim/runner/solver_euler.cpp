@@ -24,16 +24,6 @@ struct Euler {
     std::vector<double> dx, z, zBefore;
 };
 
-// The two domains of an indicator are z > 0 and z <= 0.
-bool signChanged(const std::vector<double>& before, const std::vector<double>& after) {
-    for (std::size_t i = 0; i < after.size(); ++i) {
-        if ((before[i] > 0.0) != (after[i] > 0.0)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // Out of the way of the step itself, which runs millions of times.
 [[noreturn]] __attribute__((noinline, cold)) void notFinite(std::size_t state, double end,
                                                             double time, double derivative) {
@@ -95,7 +85,7 @@ SolverStep step(void* solver, double stopTime, double x[]) {
     result.time = end;
     if (p.indicatorCount > 0) {
         p.indicators(p.model, e.time, x, e.z.data());
-        result.stateEvent = signChanged(e.zBefore, e.z);
+        result.stateEvent = indicatorSignChanged(e.zBefore, e.z);
         e.zBefore.swap(e.z);
     }
     return result;

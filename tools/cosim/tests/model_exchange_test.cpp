@@ -185,6 +185,34 @@ TEST_F(ModelExchangeTest, RunsAnFmuWithoutStatesOnItsTimeEvents) {
     }
 }
 
+// An event one rounding unit before an output point leaves the solver a
+// span too short for CVODE to start on: the time event at 0.3 against the
+// point 3 x 0.1 = 0.30000000000000004. ticker counts it; ramp, switched at
+// 0.3, drops from 0.3 to -0.2 and rises at rate 2 from there.
+TEST_F(ModelExchangeTest, AnEventJustBeforeAnOutputPointIsStepped) {
+    for (const char* solver : {"euler", "cvode"}) {
+        if (std::string(solver) == "cvode" && !cvodeBuilt()) {
+            continue;
+        }
+        SCOPED_TRACE(solver);
+        const Outcome ticks = cosim({"--solver", solver, "--output-interval", "0.1", "--stop-time",
+                                     "0.4", COSIM_TICKER_FMU});
+        ASSERT_EQ(ticks.exitCode, 0) << ticks.err;
+        EXPECT_EQ(ticks.out,
+                  "\"time\",\"ticks\"\n0,0\n0.1,0\n0.2,0\n0.30000000000000004,1\n0.4,1\n");
+
+        const Outcome ramp = cosim({"--solver", solver, "--output-interval", "0.1", "--stop-time",
+                                    "0.5", "--start-value", "switchTime", "0.3", COSIM_RAMP_FMU});
+        ASSERT_EQ(ramp.exitCode, 0) << ramp.err;
+        const std::vector<Row> rows = rowsOf(ramp.out);
+        ASSERT_EQ(rows.size(), 6u) << ramp.out;
+        for (const Row& row : rows) {
+            const double x = row.time < 0.3 ? row.time : -0.2 + 2.0 * (row.time - 0.3);
+            EXPECT_NEAR(row.values[0], x, 1e-6) << "at " << row.time;
+        }
+    }
+}
+
 // push is interpolated at every time the solver evaluates: it rises from 0
 // to 1 over [0, 0.5] and then steps back to 0 at 0.5 (a repeated time, so a
 // time event), so x(1) = 1 + 0.5 / 2 = 1.25. Held between rows, push would
