@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -65,22 +63,19 @@ TEST(Archive, HoldsTheModelDescriptionBinariesDocumentationLicenceAndSources) {
         {"win64", "binaries/win64/hallblock.dll"},
         {"win32", "binaries/win32/hallblock.dll"},
     };
-    const std::vector<std::string> platforms = indices(HALLBLOCK_FMU_PLATFORMS);
-    ASSERT_FALSE(platforms.empty());
-    EXPECT_EQ(platforms[0], "linux64");
-    for (const std::string& platform : platforms) {
-        ASSERT_EQ(binaryOf.count(platform), 1u) << "unknown platform folder " << platform;
-        expected.insert(binaryOf.at(platform));
-    }
     // The documentation names the platform folders the archive carries.
-    std::ifstream page(p.documentation);
-    const std::string html{std::istreambuf_iterator<char>(page), std::istreambuf_iterator<char>()};
-    for (const std::string& platform : platforms) {
+    const std::string html = package::fileText(p.documentation);
+    const auto binaries = package::platformBinaries(HALLBLOCK_FMU_PLATFORMS, binaryOf);
+    ASSERT_FALSE(binaries.empty());
+    EXPECT_EQ(binaries[0].first, "linux64");
+    bool arm = false;
+    for (const auto& [platform, binary] : binaries) {
+        expected.insert(binary);
         EXPECT_NE(html.find("<code>binaries/" + platform + "</code>"), std::string::npos)
             << platform;
+        arm = arm || platform == "aarch64-linux";
     }
     // Importers that look for linux64 on every 64-bit Linux miss the ARM binary.
-    const bool arm = std::count(platforms.begin(), platforms.end(), "aarch64-linux") == 1;
     EXPECT_EQ(package::htmlTextById(p.documentation, "arm-importers").empty(), !arm);
     const Element& sourceFiles = p.modelDescription.child("CoSimulation").child("SourceFiles");
     ASSERT_FALSE(sourceFiles.children.empty());

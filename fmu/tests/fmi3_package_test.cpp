@@ -8,9 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -86,17 +84,13 @@ TEST(Fmi3Archive, HoldsTheFmi3LayoutAndNothingElse) {
         {"x86_64-windows", "binaries/x86_64-windows/hallblock.dll"},
         {"x86-windows", "binaries/x86-windows/hallblock.dll"},
     };
-    const std::vector<std::string> platforms = words(HALLBLOCK_FMI3_FMU_PLATFORMS);
-    ASSERT_FALSE(platforms.empty());
-    EXPECT_EQ(platforms[0], "x86_64-linux");
-    for (const std::string& platform : platforms) {
-        ASSERT_EQ(binaryOf.count(platform), 1u) << "unknown platform folder " << platform;
-        expected.insert(binaryOf.at(platform));
-    }
     // The documentation names the platform folders the archive carries.
-    std::ifstream page(p.folder + "/documentation/index.html");
-    const std::string html{std::istreambuf_iterator<char>(page), std::istreambuf_iterator<char>()};
-    for (const std::string& platform : platforms) {
+    const std::string html = package::fileText(p.folder + "/documentation/index.html");
+    const auto binaries = package::platformBinaries(HALLBLOCK_FMI3_FMU_PLATFORMS, binaryOf);
+    ASSERT_FALSE(binaries.empty());
+    EXPECT_EQ(binaries[0].first, "x86_64-linux");
+    for (const auto& [platform, binary] : binaries) {
+        expected.insert(binary);
         EXPECT_NE(html.find("<code>binaries/" + platform + "</code>"), std::string::npos)
             << platform;
     }
