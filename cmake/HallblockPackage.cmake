@@ -6,7 +6,8 @@
 #                   MODEL_IDENTIFIER <name>
 #                   BINARIES <platform folder>|<binary>[|<target that makes it>]...
 #                   [FILES <from>|<entry>...] [COMMENT <text>]
-#                   [GENERATOR <program> GENERATES <entry>... [ARGUMENTS <argument>...]]
+#                   [GENERATOR <program> GENERATES <entry>... [ARGUMENTS <argument>...]
+#                    [SOURCES <file under sources/>...]]
 #                   [ENTRIES <variable>] [PLATFORMS <variable>]
 #                   [GENERATOR_ARGUMENTS <variable>])
 #
@@ -16,16 +17,18 @@
 #     *-windows folders, dylib for darwin ones, so elsewhere);
 #   - each FILES entry (the model description, documentation, sources, the
 #     licence, resources) copied from <from>;
-#   - the GENERATES entries, written by running
-#     `<program> <stage> <argument>... --platform <platform folder>...`.
+#   - the GENERATES entries, written by running `<program> <stage> <argument>...
+#     --source <file>... --platform <platform folder>...`, SOURCES being the
+#     files of sources/ that are compiled.
 # The archive holds exactly these entries. ENTRIES receives the sorted list of
 # entries, PLATFORMS the platform folders and GENERATOR_ARGUMENTS the
 # generator's arguments after the stage, for the tests that pack and generate
 # again and that check the layout.
 function(hallblock_add_fmu)
-  cmake_parse_arguments(PARSE_ARGV 0 arg ""
-      "TARGET;OUTPUT;STAGE;MODEL_IDENTIFIER;COMMENT;GENERATOR;ENTRIES;PLATFORMS;GENERATOR_ARGUMENTS"
-      "BINARIES;FILES;GENERATES;ARGUMENTS")
+  set(values TARGET OUTPUT STAGE MODEL_IDENTIFIER COMMENT GENERATOR
+      ENTRIES PLATFORMS GENERATOR_ARGUMENTS)
+  set(lists BINARIES FILES GENERATES ARGUMENTS SOURCES)
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "${values}" "${lists}")
   get_filename_component(name "${arg_OUTPUT}" NAME)
   set(entries)
   set(staged)
@@ -38,6 +41,9 @@ function(hallblock_add_fmu)
   endif()
 
   set(generator_arguments ${arg_ARGUMENTS})
+  foreach(source IN LISTS arg_SOURCES)
+    list(APPEND generator_arguments --source ${source})
+  endforeach()
   set(platforms)
   foreach(binary IN LISTS arg_BINARIES)
     string(REPLACE "|" ";" binary "${binary}")
