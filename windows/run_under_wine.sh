@@ -46,8 +46,9 @@ checks=()
 folders=()
 while (($#)); do
   folder=$work/fmu$((${#checks[@]} + 1))
+  package=$(realpath "$2")
   mkdir "$folder"
-  (cd "$folder" && "$cmake" -E tar xf "$(realpath "$2")")
+  (cd "$folder" && "$cmake" -E tar xf "$package")
   if [[ ! -f $folder/binaries/$3/hallblock.dll ]]; then
     echo "$2 holds no binaries/$3/hallblock.dll"
     exit 1
