@@ -1,9 +1,9 @@
 // documentation/index.html: what the model is, its equations, every variable
 // from the table, and how to use and build it.
 #include "fmi/messages.h"
-#include "fmi/model_identity.h"
 #include "model/variables.h"
 #include "package_contents.h"
+#include "shared/model_identity.h"
 #include "units.h"
 
 namespace hallblock::package {

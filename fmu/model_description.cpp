@@ -1,9 +1,9 @@
 // modelDescription.xml, written from the variable table. Variables are listed
 // in the order of their value references, so the index the model structure
 // uses (counted from 1) is the reference plus one.
-#include "fmi/model_identity.h"
 #include "model/variables.h"
 #include "package_contents.h"
+#include "shared/model_identity.h"
 #include "units.h"
 #include "xml_writer.h"
 

@@ -3,11 +3,11 @@
 // FMI 2.0 description. FMI 3.0 addresses variables by value reference, also
 // in the model structure and in `derivative`, and wants the independent
 // variable declared.
-#include "fmi/model_identity.h"
-#include "fmi/model_instance.h"
 #include "fmi3/independent_variable.h"
 #include "model/variables.h"
 #include "package_contents.h"
+#include "shared/model_identity.h"
+#include "shared/model_instance.h"
 #include "xml_writer.h"
 
 namespace hallblock::package {

@@ -25,10 +25,10 @@
 
 #include "c_importer.h"
 #include "fmi/messages.h"
-#include "fmi/model_identity.h"
-#include "fmi/model_instance.h"
 #include "fmi2/fmi2_functions.h"
 #include "fuzz_support.h"
+#include "shared/model_identity.h"
+#include "shared/model_instance.h"
 
 namespace {
 

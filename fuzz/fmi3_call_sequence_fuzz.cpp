@@ -23,10 +23,10 @@
 #include <vector>
 
 #include "failing_allocation.h"
-#include "fmi/model_identity.h"
 #include "fmi3/fmi3_functions.h"
 #include "fmi3/instance.h"
 #include "fuzz_support.h"
+#include "shared/model_identity.h"
 
 namespace {
 

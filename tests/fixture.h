@@ -8,10 +8,10 @@
 #include <initializer_list>
 #include <vector>
 
-#include "fmi/model_identity.h"
-#include "fmi/model_instance.h"
 #include "importer.h"
 #include "model/variables.h"
+#include "shared/model_identity.h"
+#include "shared/model_instance.h"
 
 class ImporterTest : public ::testing::Test {
   protected:

@@ -1,7 +1,7 @@
 #include "importer3.h"
 
-#include "fmi/model_identity.h"
 #include "library_loading.h"
+#include "shared/model_identity.h"
 
 namespace importer3 {
 

@@ -12,10 +12,10 @@
 #include <thread>
 #include <vector>
 
-#include "fmi/model_identity.h"
-#include "fmi/model_instance.h"
 #include "importer.h"
 #include "model/variables.h"
+#include "shared/model_identity.h"
+#include "shared/model_instance.h"
 
 namespace {
 
