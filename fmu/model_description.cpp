@@ -101,20 +101,20 @@ std::string scalarVariable(const Variable& v) {
 }
 
 std::string modelStructure() {
+    const std::string outputs = sortedList(outputDependencies, 1);
+    const std::string derivative = sortedList(derivativeDependencies, 1);
     std::string xml = "  <ModelStructure>\n    <Outputs>\n";
     for (const Variable& v : variables) {
         if (v.causality == Causality::output) {
-            xml += "      <Unknown index=\"" + std::to_string(indexOf(v.valueReference)) +
-                   "\" dependencies=\"" + sortedList(outputDependencies, 1) + "\"/>\n";
+            xml += unknown("      <Unknown", "index", indexOf(v.valueReference), &outputs);
         }
     }
-    xml += "    </Outputs>\n    <Derivatives>\n      <Unknown index=\"" +
-           std::to_string(indexOf(continuousStateDerivative)) + "\" dependencies=\"" +
-           sortedList(derivativeDependencies, 1) + "\"/>\n    </Derivatives>\n";
-    xml += "    <InitialUnknowns>\n";
+    xml += "    </Outputs>\n    <Derivatives>\n";
+    xml += unknown("      <Unknown", "index", indexOf(continuousStateDerivative), &derivative);
+    xml += "    </Derivatives>\n    <InitialUnknowns>\n";
     for (const Variable& v : variables) {
         if (initialUnknown(v)) {
-            xml += "      <Unknown index=\"" + std::to_string(indexOf(v.valueReference)) + "\"/>\n";
+            xml += unknown("      <Unknown", "index", indexOf(v.valueReference));
         }
     }
     xml += "    </InitialUnknowns>\n  </ModelStructure>\n";
@@ -124,15 +124,7 @@ std::string modelStructure() {
 } // namespace
 
 std::string modelDescription(const PackageContents& contents) {
-    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fmiModelDescription";
-    attribute(xml, "fmiVersion", "2.0");
-    attribute(xml, "modelName", modelIdentifier);
-    attribute(xml, "guid", modelGuid);
-    attribute(xml, "description", HALLBLOCK_PROJECT_DESCRIPTION);
-    attribute(xml, "version", HALLBLOCK_PROJECT_VERSION);
-    attribute(xml, "generationTool", HALLBLOCK_PROJECT_NAME " " HALLBLOCK_PROJECT_VERSION);
-    attribute(xml, "variableNamingConvention", "flat");
-    xml += ">\n";
+    std::string xml = descriptionStart("2.0", "guid", HALLBLOCK_PROJECT_DESCRIPTION) + ">\n";
     xml += coSimulation(contents);
     xml += unitDefinitions(nullptr);
     xml += "  <LogCategories>\n    <Category name=\"error\" "

@@ -63,20 +63,19 @@ std::string float64(const Variable& v) {
 }
 
 std::string modelStructure() {
+    const std::string outputs = sortedList(outputDependencies, 0);
+    const std::string derivative = sortedList(derivativeDependencies, 0);
     std::string xml = "  <ModelStructure>\n";
     for (const Variable& v : variables) {
         if (v.causality == Causality::output) {
-            xml += "    <Output valueReference=\"" + std::to_string(v.valueReference) +
-                   "\" dependencies=\"" + sortedList(outputDependencies, 0) + "\"/>\n";
+            xml += unknown("    <Output", "valueReference", v.valueReference, &outputs);
         }
     }
-    xml += "    <ContinuousStateDerivative valueReference=\"" +
-           std::to_string(continuousStateDerivative) + "\" dependencies=\"" +
-           sortedList(derivativeDependencies, 0) + "\"/>\n";
+    xml += unknown("    <ContinuousStateDerivative", "valueReference", continuousStateDerivative,
+                   &derivative);
     for (const Variable& v : variables) {
         if (initialUnknown(v)) {
-            xml += "    <InitialUnknown valueReference=\"" + std::to_string(v.valueReference) +
-                   "\"/>\n";
+            xml += unknown("    <InitialUnknown", "valueReference", v.valueReference);
         }
     }
     xml += "  </ModelStructure>\n";
@@ -86,16 +85,10 @@ std::string modelStructure() {
 } // namespace
 
 std::string modelDescriptionFmi3(const PackageContents& /*contents*/) {
-    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fmiModelDescription";
-    attribute(xml, "fmiVersion", "3.0");
-    attribute(xml, "modelName", modelIdentifier);
     // The token is the GUID of the FMI 2.0 archive: the same model.
-    attribute(xml, "instantiationToken", modelGuid);
-    attribute(xml, "description", "A heated room as an FMI 3.0 co-simulation model");
-    attribute(xml, "version", HALLBLOCK_PROJECT_VERSION);
-    attribute(xml, "generationTool", HALLBLOCK_PROJECT_NAME " " HALLBLOCK_PROJECT_VERSION);
-    attribute(xml, "variableNamingConvention", "flat");
-    xml += ">\n";
+    std::string xml = descriptionStart("3.0", "instantiationToken",
+                                       "A heated room as an FMI 3.0 co-simulation model") +
+                      ">\n";
     xml += coSimulation();
     // The unit of the independent variable, which is not in the table.
     xml += unitDefinitions("s");

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "package_contents.h"
+#include "shared/model_identity.h"
 #include "units.h"
 
 namespace hallblock::package {
@@ -127,6 +128,29 @@ std::string defaultExperimentElement() {
     attribute(xml, "stepSize", decimal(defaultExperiment.stepSize));
     xml += "/>\n";
     return xml;
+}
+
+std::string descriptionStart(const char* fmiVersion, const char* identityName,
+                             const char* description) {
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fmiModelDescription";
+    attribute(xml, "fmiVersion", fmiVersion);
+    attribute(xml, "modelName", modelIdentifier);
+    attribute(xml, identityName, modelGuid);
+    attribute(xml, "description", description);
+    attribute(xml, "version", HALLBLOCK_PROJECT_VERSION);
+    attribute(xml, "generationTool", HALLBLOCK_PROJECT_NAME " " HALLBLOCK_PROJECT_VERSION);
+    attribute(xml, "variableNamingConvention", "flat");
+    return xml;
+}
+
+std::string unknown(const char* element, const char* addressName, fmi2ValueReference address,
+                    const std::string* dependencies) {
+    std::string xml = element;
+    attribute(xml, addressName, std::to_string(address));
+    if (dependencies != nullptr) {
+        attribute(xml, "dependencies", *dependencies);
+    }
+    return xml + "/>\n";
 }
 
 bool initialUnknown(const Variable& v) {

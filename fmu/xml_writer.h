@@ -38,6 +38,19 @@ void realAttributes(std::string& xml, const Variable& v, fmi2ValueReference stat
 // <DefaultExperiment .../> with the table's start, stop and step.
 std::string defaultExperimentElement();
 
+// The XML declaration and the <fmiModelDescription attributes both versions
+// give: the version, the model's name, its identity under the name the
+// version gives it (guid, instantiationToken), the description, the version
+// of the project and the tool, and flat names. The element is left open.
+std::string descriptionStart(const char* fmiVersion, const char* identityName,
+                             const char* description);
+
+// One unknown of the model structure, `element` with the `address` the
+// version uses (an index, a value reference) and, when not null, its
+// dependencies, as addresses too.
+std::string unknown(const char* element, const char* addressName, fmi2ValueReference address,
+                    const std::string* dependencies = nullptr);
+
 // The unknowns both standards require at initialization: the outputs and the
 // states and derivatives that are not initialized exactly, and every
 // calculated parameter. Their dependencies are left out, which declares that

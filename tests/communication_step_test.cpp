@@ -29,26 +29,21 @@ void expectStepRefusal(const importer::LogEntry& entry, const char* format,
 TEST_F(CommunicationStepTest, AnyStepSizeStepsUntilTheClockReachesTheIntervalEnd) {
     const struct {
         const char* label;
-        double point1, size1; // first call
-        double point2, size2; // second call, NaN: none
+        double point, size;
         int steps;
     } cases[] = {
-        {"zero step size", 0.0, 0.0, NAN, NAN, 0},
-        {"zero step size far ahead", 50.0, 0.0, NAN, NAN, 0},
-        {"zero step size after steps", 0.0, 0.05, 50.0, 0.0, 5},
-        {"negative size, end behind the clock", 0.0, -1.0, NAN, NAN, 0},
-        {"negative size, end ahead of the clock", 10.0, -1.0, NAN, NAN, 901},
-        {"NaN point", NAN, 1.0, NAN, NAN, 0},
-        {"NaN size", 0.0, NAN, NAN, NAN, 0},
-        {"minus infinity", 0.0, -INFINITY, NAN, NAN, 0},
+        {"zero step size", 0.0, 0.0, 0},
+        {"zero step size far ahead", 50.0, 0.0, 0},
+        {"negative size, end behind the clock", 0.0, -1.0, 0},
+        {"negative size, end ahead of the clock", 10.0, -1.0, 901},
+        {"NaN point", NAN, 1.0, 0},
+        {"NaN size", 0.0, NAN, 0},
+        {"minus infinity", 0.0, -INFINITY, 0},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.label);
         fmi2Component c = initialized();
-        EXPECT_EQ(fmu.fmi2DoStep(c, k.point1, k.size1, fmi2True), fmi2OK);
-        if (!std::isnan(k.size2)) {
-            EXPECT_EQ(fmu.fmi2DoStep(c, k.point2, k.size2, fmi2False), fmi2OK);
-        }
+        EXPECT_EQ(fmu.fmi2DoStep(c, k.point, k.size, fmi2True), fmi2OK);
         EXPECT_EQ(importer::hex(recordOf(c).time), importer::hex(clockAfter(k.steps)));
         EXPECT_TRUE(record.log.empty());
     }

@@ -7,20 +7,6 @@ namespace {
 using namespace hallblock;
 using RoomModelTest = ImporterTest;
 
-TEST_F(RoomModelTest, SetupWritesTheDefaultsAndNothingElse) {
-    fmi2Component c = instantiate();
-    ASSERT_EQ(fmu.fmi2SetupExperiment(c, fmi2False, 0.0, 0.0, fmi2False, 0.0), fmi2OK);
-    const std::vector<double> v = table(c);
-    const double defaults[] = {273.0,  47.0,  1.0,   40.0, 100.0, 2.5,
-                               1210.0, 290.0, 278.0, 10.5, 0.35,  87725000.0};
-    for (fmi2ValueReference vr = 0; vr < valueCount; ++vr) {
-        const double expected = vr <= initialHeat  ? defaults[vr]
-                                : vr == storedHeat ? 87725000.0
-                                                   : 0.0;
-        EXPECT_EQ(importer::hex(v[vr]), importer::hex(expected)) << "entry " << vr;
-    }
-}
-
 TEST_F(RoomModelTest, BaseAndOutdoorDefaultsActOnlyThroughInitialization) {
     fmi2Component c = initialized();
     set(c, baseTemperature, 200.0);

@@ -21,6 +21,10 @@ namespace both {
 // What a call answered, in terms both versions share.
 enum class Outcome { ok, error, other };
 
+template <typename Status> Outcome outcomeOf(Status status, Status ok, Status error) {
+    return status == ok ? Outcome::ok : status == error ? Outcome::error : Outcome::other;
+}
+
 class Fmi2 {
   public:
     using Handle = fmi2Component;

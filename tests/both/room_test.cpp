@@ -30,6 +30,24 @@ std::string formatted(const char* format, double a, double b) {
 constexpr char pastStopTime[] = "Exceeded model finish time: %g > %g";
 constexpr char unreachable[] = "Unreachable communication interval end: %g from model time %g";
 
+// The parameter defaults, the initial heat and the starting state, and
+// nothing else, before initialization computes anything.
+TYPED_TEST(RoomThroughBoth, TheDefaultsAreInPlaceWhenInitializationBegins) {
+    auto c = this->fmu.initializing();
+    std::vector<double> v = this->table(c);
+    if constexpr (TypeParam::readsEveryEntry) {
+        v.push_back(this->fmu.get(c, spareEntry));
+    }
+    const double defaults[] = {273.0,  47.0,  1.0,   40.0, 100.0, 2.5,
+                               1210.0, 290.0, 278.0, 10.5, 0.35,  87725000.0};
+    for (fmi2ValueReference vr = 0; vr < v.size(); ++vr) {
+        const double expected = vr <= initialHeat  ? defaults[vr]
+                                : vr == storedHeat ? 87725000.0
+                                                   : 0.0;
+        EXPECT_EQ(importer::hex(v[vr]), importer::hex(expected)) << "entry " << vr;
+    }
+}
+
 TYPED_TEST(RoomThroughBoth, InitializationEvaluatesTheDefaults) {
     const struct {
         double control;

@@ -601,18 +601,6 @@ TEST_F(Fmi3Scenarios, CommunicationStep) {
 
 TEST_F(Fmi3Scenarios, RoomModel) {
     const Scenario scenarios[] = {
-        {"setup writes the defaults and nothing else", "instantiation writes them",
-         [&] {
-             const std::vector<double> v = tableOf(recordOf(instantiate()));
-             const double defaults[] = {273.0,  47.0,  1.0,   40.0, 100.0, 2.5,
-                                        1210.0, 290.0, 278.0, 10.5, 0.35,  87725000.0};
-             for (fmi3ValueReference vr = 0; vr < valueCount; ++vr) {
-                 const double expected = vr <= initialHeat  ? defaults[vr]
-                                         : vr == storedHeat ? 87725000.0
-                                                            : 0.0;
-                 EXPECT_EQ(importer::hex(v[vr]), importer::hex(expected)) << "entry " << vr;
-             }
-         }},
         {"base and outdoor defaults act only through initialization",
          "fixed and calculated parameters cannot be set after it",
          [&] {
