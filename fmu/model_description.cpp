@@ -100,44 +100,28 @@ std::string scalarVariable(const Variable& v) {
     return xml;
 }
 
-std::string modelStructure() {
-    const std::string outputs = sortedList(outputDependencies, 1);
-    const std::string derivative = sortedList(derivativeDependencies, 1);
-    std::string xml = "  <ModelStructure>\n    <Outputs>\n";
-    for (const Variable& v : variables) {
-        if (v.causality == Causality::output) {
-            xml += unknown("      <Unknown", "index", indexOf(v.valueReference), &outputs);
-        }
-    }
-    xml += "    </Outputs>\n    <Derivatives>\n";
-    xml += unknown("      <Unknown", "index", indexOf(continuousStateDerivative), &derivative);
-    xml += "    </Derivatives>\n    <InitialUnknowns>\n";
-    for (const Variable& v : variables) {
-        if (initialUnknown(v)) {
-            xml += unknown("      <Unknown", "index", indexOf(v.valueReference));
-        }
-    }
-    xml += "    </InitialUnknowns>\n  </ModelStructure>\n";
-    return xml;
-}
-
 } // namespace
 
 std::string modelDescription(const PackageContents& contents) {
-    std::string xml = descriptionStart("2.0", "guid", HALLBLOCK_PROJECT_DESCRIPTION) + ">\n";
-    xml += coSimulation(contents);
-    xml += unitDefinitions(nullptr);
-    xml += "  <LogCategories>\n    <Category name=\"error\" "
-           "description=\"Refusals to create an instance or to step\"/>\n  </LogCategories>\n";
-    xml += defaultExperimentElement();
-    xml += "  <ModelVariables>\n";
-    for (const Variable& v : variables) {
-        xml += scalarVariable(v);
-    }
-    xml += "  </ModelVariables>\n";
-    xml += modelStructure();
-    xml += "</fmiModelDescription>\n";
-    return xml;
+    return modelDescriptionOf({
+        "2.0",
+        "guid",
+        HALLBLOCK_PROJECT_DESCRIPTION,
+        coSimulation(contents),
+        nullptr,
+        "  <LogCategories>\n    <Category name=\"error\" "
+        "description=\"Refusals to create an instance or to step\"/>\n  </LogCategories>\n",
+        "",
+        scalarVariable,
+        // Grouped by kind, each unknown addressed by its index.
+        {
+            {"    <Outputs>\n", "      <Unknown", "    </Outputs>\n"},
+            {"    <Derivatives>\n", "      <Unknown", "    </Derivatives>\n"},
+            {"    <InitialUnknowns>\n", "      <Unknown", "    </InitialUnknowns>\n"},
+            "index",
+            1,
+        },
+    });
 }
 
 } // namespace hallblock::package

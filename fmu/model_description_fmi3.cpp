@@ -62,47 +62,30 @@ std::string float64(const Variable& v) {
     return xml;
 }
 
-std::string modelStructure() {
-    const std::string outputs = sortedList(outputDependencies, 0);
-    const std::string derivative = sortedList(derivativeDependencies, 0);
-    std::string xml = "  <ModelStructure>\n";
-    for (const Variable& v : variables) {
-        if (v.causality == Causality::output) {
-            xml += unknown("    <Output", "valueReference", v.valueReference, &outputs);
-        }
-    }
-    xml += unknown("    <ContinuousStateDerivative", "valueReference", continuousStateDerivative,
-                   &derivative);
-    for (const Variable& v : variables) {
-        if (initialUnknown(v)) {
-            xml += unknown("    <InitialUnknown", "valueReference", v.valueReference);
-        }
-    }
-    xml += "  </ModelStructure>\n";
-    return xml;
-}
-
 } // namespace
 
 std::string modelDescriptionFmi3(const PackageContents& /*contents*/) {
-    // The token is the GUID of the FMI 2.0 archive: the same model.
-    std::string xml = descriptionStart("3.0", "instantiationToken",
-                                       "A heated room as an FMI 3.0 co-simulation model") +
-                      ">\n";
-    xml += coSimulation();
-    // The unit of the independent variable, which is not in the table.
-    xml += unitDefinitions("s");
-    xml += logCategories();
-    xml += defaultExperimentElement();
-    xml += "  <ModelVariables>\n";
-    xml += independentVariable();
-    for (const Variable& v : variables) {
-        xml += float64(v);
-    }
-    xml += "  </ModelVariables>\n";
-    xml += modelStructure();
-    xml += "</fmiModelDescription>\n";
-    return xml;
+    return modelDescriptionOf({
+        "3.0",
+        // The token is the GUID of the FMI 2.0 archive: the same model.
+        "instantiationToken",
+        "A heated room as an FMI 3.0 co-simulation model",
+        coSimulation(),
+        // The unit of the independent variable, which is not in the table.
+        "s",
+        logCategories(),
+        independentVariable(),
+        float64,
+        // Each unknown an element of its kind, addressed by its value
+        // reference.
+        {
+            {"", "    <Output", ""},
+            {"", "    <ContinuousStateDerivative", ""},
+            {"", "    <InitialUnknown", ""},
+            "valueReference",
+            0,
+        },
+    });
 }
 
 // One configuration for every platform: the listed files, compiled as C++17

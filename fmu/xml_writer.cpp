@@ -130,35 +130,76 @@ std::string defaultExperimentElement() {
     return xml;
 }
 
-std::string descriptionStart(const char* fmiVersion, const char* identityName,
-                             const char* description) {
-    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fmiModelDescription";
-    attribute(xml, "fmiVersion", fmiVersion);
-    attribute(xml, "modelName", modelIdentifier);
-    attribute(xml, identityName, modelGuid);
-    attribute(xml, "description", description);
-    attribute(xml, "version", HALLBLOCK_PROJECT_VERSION);
-    attribute(xml, "generationTool", HALLBLOCK_PROJECT_NAME " " HALLBLOCK_PROJECT_VERSION);
-    attribute(xml, "variableNamingConvention", "flat");
-    return xml;
-}
-
-std::string unknown(const char* element, const char* addressName, fmi2ValueReference address,
-                    const std::string* dependencies) {
-    std::string xml = element;
-    attribute(xml, addressName, std::to_string(address));
-    if (dependencies != nullptr) {
-        attribute(xml, "dependencies", *dependencies);
-    }
-    return xml + "/>\n";
-}
-
 bool initialUnknown(const Variable& v) {
     const bool stateOrDerivative =
         v.valueReference == continuousState || v.valueReference == continuousStateDerivative;
     return v.causality == Causality::calculatedParameter ||
            ((v.causality == Causality::output || stateOrDerivative) &&
             v.initial == Initial::calculated);
+}
+
+namespace {
+
+std::string unknown(const StructureSpelling& spelling, const char* element, fmi2ValueReference vr,
+                    const std::string* dependencies) {
+    std::string xml = element;
+    attribute(xml, spelling.addressName, std::to_string(vr + spelling.offset));
+    if (dependencies != nullptr) {
+        attribute(xml, "dependencies", *dependencies);
+    }
+    return xml + "/>\n";
+}
+
+std::string modelStructure(const StructureSpelling& spelling) {
+    const std::string outputs = sortedList(outputDependencies, spelling.offset);
+    const std::string derivative = sortedList(derivativeDependencies, spelling.offset);
+    std::string xml = "  <ModelStructure>\n";
+    xml += spelling.outputs.groupStart;
+    for (const Variable& v : variables) {
+        if (v.causality == Causality::output) {
+            xml += unknown(spelling, spelling.outputs.element, v.valueReference, &outputs);
+        }
+    }
+    xml += spelling.outputs.groupEnd;
+    xml += spelling.derivatives.groupStart;
+    xml += unknown(spelling, spelling.derivatives.element, continuousStateDerivative, &derivative);
+    xml += spelling.derivatives.groupEnd;
+    xml += spelling.initialUnknowns.groupStart;
+    for (const Variable& v : variables) {
+        if (initialUnknown(v)) {
+            xml += unknown(spelling, spelling.initialUnknowns.element, v.valueReference, nullptr);
+        }
+    }
+    xml += spelling.initialUnknowns.groupEnd;
+    xml += "  </ModelStructure>\n";
+    return xml;
+}
+
+} // namespace
+
+std::string modelDescriptionOf(const DescriptionSpelling& spelling) {
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fmiModelDescription";
+    attribute(xml, "fmiVersion", spelling.fmiVersion);
+    attribute(xml, "modelName", modelIdentifier);
+    attribute(xml, spelling.identityName, modelGuid);
+    attribute(xml, "description", spelling.description);
+    attribute(xml, "version", HALLBLOCK_PROJECT_VERSION);
+    attribute(xml, "generationTool", HALLBLOCK_PROJECT_NAME " " HALLBLOCK_PROJECT_VERSION);
+    attribute(xml, "variableNamingConvention", "flat");
+    xml += ">\n";
+    xml += spelling.interface;
+    xml += unitDefinitions(spelling.alsoListedUnit);
+    xml += spelling.logCategories;
+    xml += defaultExperimentElement();
+    xml += "  <ModelVariables>\n";
+    xml += spelling.leadingVariables;
+    for (const Variable& v : variables) {
+        xml += spelling.variable(v);
+    }
+    xml += "  </ModelVariables>\n";
+    xml += modelStructure(spelling.structure);
+    xml += "</fmiModelDescription>\n";
+    return xml;
 }
 
 } // namespace hallblock::package

@@ -66,31 +66,6 @@ TEST_F(CommunicationStepTest, GoesOnRefusingOnceTheClockIsPastTheStopTime) {
     EXPECT_EQ(record.log.size(), 2u);
 }
 
-// Past the stop time, an infinite or unreachable interval end is refused as
-// any other end beyond the clock, before any step.
-TEST_F(CommunicationStepTest, PastTheStopTimeAnUnreachableEndIsRefusedForTheStopTime) {
-    const struct {
-        double point, size;
-        double stopTime;
-        int steps;
-    } cases[] = {
-        {0.0, INFINITY, 0.05, 6}, {0.0, 1e20, 0.05, 6},     {INFINITY, 1.0, 0.05, 6},
-        {0.0, INFINITY, 0.0, 1},  {0.0, INFINITY, -1.0, 0},
-    };
-    for (const auto& k : cases) {
-        SCOPED_TRACE(testing::Message()
-                     << k.point << " + " << k.size << ", stop time " << k.stopTime);
-        record.clear();
-        fmi2Component c = initialized(true, k.stopTime);
-        EXPECT_EQ(fmu.fmi2DoStep(c, k.point, k.size, fmi2True), fmi2Error);
-        EXPECT_EQ(fmu.fmi2DoStep(c, k.point, k.size, fmi2True), fmi2Error);
-        EXPECT_EQ(importer::hex(recordOf(c).time), importer::hex(clockAfter(k.steps)));
-        ASSERT_EQ(record.log.size(), 2u);
-        expectStepRefusal(record.log[1], pastStopTime,
-                          importer::formatted(pastStopTime, clockAfter(k.steps), k.stopTime));
-    }
-}
-
 // A stop time that is NaN is never passed, so it bounds nothing.
 TEST_F(CommunicationStepTest, ANaNStopTimeBoundsNothing) {
     fmi2Component c = initialized(true, NAN);

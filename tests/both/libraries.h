@@ -78,6 +78,12 @@ class Fmi2 {
         return texts;
     }
 
+    // A step past the stop time leaves the instance as it was, so the next
+    // one is refused for the stop time again.
+    static std::string refusalAfterTheStopTime(double clock, double stopTime) {
+        return importer::formatted("Exceeded model finish time: %g > %g", clock, stopTime);
+    }
+
     // Frees the instances and holds the allocator to account.
     void release() {
         for (fmi2Component c : instances_) {
@@ -90,11 +96,7 @@ class Fmi2 {
     }
 
   private:
-    static Outcome outcome(fmi2Status status) {
-        return status == fmi2OK      ? Outcome::ok
-               : status == fmi2Error ? Outcome::error
-                                     : Outcome::other;
-    }
+    static Outcome outcome(fmi2Status status) { return outcomeOf(status, fmi2OK, fmi2Error); }
 
     importer::Library& fmu_ = importer::builtLibrary();
     importer::Recorder& record_ = importer::recorder();
@@ -131,17 +133,24 @@ class Fmi3 {
         EXPECT_EQ(fmu_.fmi3GetFloat64(c, &vr, 1, &value, 1), fmi3OK);
         return value;
     }
-    // Every step answers that the model needs no event, does not end the
-    // simulation and covers the whole interval, and names the clock it
-    // reached as the last successful time.
+    // Every step the state allows answers that the model needs no event, does
+    // not end the simulation and covers the whole interval, and names the
+    // clock it reached as the last successful time. One the state refuses
+    // writes none of them.
     Outcome step(Handle c, double point, double size) {
+        constexpr double unwritten = -1.0; // a time the clock never shows here
         fmi3Boolean eventHandlingNeeded = true;
         fmi3Boolean terminateSimulation = true;
         fmi3Boolean earlyReturn = true;
-        double lastSuccessfulTime = -1.0;
+        double lastSuccessfulTime = unwritten;
         const fmi3Status status =
             fmu_.fmi3DoStep(c, point, size, true, &eventHandlingNeeded, &terminateSimulation,
                             &earlyReturn, &lastSuccessfulTime);
+        if (lastSuccessfulTime == unwritten) {
+            EXPECT_EQ(status, fmi3Error);
+            EXPECT_TRUE(eventHandlingNeeded && terminateSimulation && earlyReturn);
+            return outcome(status);
+        }
         EXPECT_FALSE(eventHandlingNeeded);
         EXPECT_FALSE(terminateSimulation);
         EXPECT_FALSE(earlyReturn);
@@ -164,6 +173,11 @@ class Fmi3 {
         return texts;
     }
 
+    // A step past the stop time leaves the instance in the error state.
+    static std::string refusalAfterTheStopTime(double, double) {
+        return "fmi3DoStep is not allowed in the state Terminated after an error.";
+    }
+
     void release() {
         for (fmi3Instance c : instances_) {
             fmu_.fmi3FreeInstance(c);
@@ -172,11 +186,7 @@ class Fmi3 {
     }
 
   private:
-    static Outcome outcome(fmi3Status status) {
-        return status == fmi3OK      ? Outcome::ok
-               : status == fmi3Error ? Outcome::error
-                                     : Outcome::other;
-    }
+    static Outcome outcome(fmi3Status status) { return outcomeOf(status, fmi3OK, fmi3Error); }
 
     importer3::Library& fmu_ = importer3::builtLibrary();
     std::vector<importer3::Message>& log_ = importer3::messages();

@@ -243,6 +243,12 @@ TYPED_TEST(RoomThroughBoth, TheStopTimeBoundsAnUnreachableIntervalEnd) {
         EXPECT_EQ(importer::hex(this->fmu.clock(c)), importer::hex(clockAfter(k.steps)));
         EXPECT_EQ(this->fmu.stepRefusals(), std::vector<std::string>{formatted(
                                                 pastStopTime, clockAfter(k.steps), k.stopTime)});
+        // And the next such call is refused before any step.
+        EXPECT_EQ(this->fmu.step(c, k.point, k.size), Outcome::error);
+        EXPECT_EQ(importer::hex(this->fmu.clock(c)), importer::hex(clockAfter(k.steps)));
+        EXPECT_EQ(this->fmu.stepRefusals(),
+                  std::vector<std::string>{
+                      TypeParam::refusalAfterTheStopTime(clockAfter(k.steps), k.stopTime)});
     }
     // Six steps for the stop time 0.05, as the clock's additions round.
     EXPECT_EQ(clockAfter(6), 0.060000000000000005);
