@@ -60,12 +60,8 @@ class ImporterTest : public ::testing::Test {
     }
 
     std::vector<double> table(fmi2Component c) {
-        std::vector<fmi2ValueReference> refs;
-        for (fmi2ValueReference vr = 0; vr < hallblock::valueCount; ++vr) {
-            refs.push_back(vr);
-        }
-        std::vector<double> values(refs.size());
-        EXPECT_EQ(fmu.fmi2GetReal(c, refs.data(), refs.size(), values.data()), fmi2OK);
+        std::vector<double> values;
+        EXPECT_TRUE(importer::readTable(fmu, c, hallblock::valueCount, values));
         return values;
     }
 

@@ -18,6 +18,15 @@ Library& builtLibrary() {
 }
 #endif
 
+bool readTable(Library& fmu, fmi2Component c, unsigned count, std::vector<double>& values) {
+    std::vector<fmi2ValueReference> refs;
+    for (fmi2ValueReference vr = 0; vr < count; ++vr) {
+        refs.push_back(vr);
+    }
+    values.assign(refs.size(), 0.0);
+    return fmu.fmi2GetReal(c, refs.data(), refs.size(), values.data()) == fmi2OK;
+}
+
 void Recorder::clear() {
     log.clear();
     allocations = 0;

@@ -29,6 +29,11 @@ class Library : LoadedLibrary {
 // The library built alongside the tests, loaded once per test program.
 Library& builtLibrary();
 
+// Entries 0 to count - 1 of the instance's table, read with one fmi2GetReal
+// into `values`, which has `count` elements afterwards; false when the
+// library refused.
+bool readTable(Library& fmu, fmi2Component c, unsigned count, std::vector<double>& values);
+
 struct LogEntry {
     fmi2ComponentEnvironment environment;
     std::string instanceName;
