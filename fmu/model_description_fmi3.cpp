@@ -18,19 +18,18 @@ namespace {
 // size, covered in fixed internal steps; no event mode, no state to save, no
 // derivatives for the importer, never an early return.
 std::string coSimulation() {
-    std::string xml = "  <CoSimulation";
-    attribute(xml, "modelIdentifier", modelIdentifier);
-    attribute(xml, "canHandleVariableCommunicationStepSize", "true");
-    attribute(xml, "fixedInternalStepSize", decimal(integrationStep));
-    attribute(xml, "hasEventMode", "false");
-    attribute(xml, "canGetAndSetFMUState", "false");
-    attribute(xml, "canSerializeFMUState", "false");
-    attribute(xml, "providesDirectionalDerivatives", "false");
-    attribute(xml, "mightReturnEarlyFromDoStep", "false");
-    attribute(xml, "providesIntermediateUpdate", "false");
-    attribute(xml, "canBeInstantiatedOnlyOncePerProcess", "false");
-    xml += "/>\n";
-    return xml;
+    return coSimulationStart({
+               {"canHandleVariableCommunicationStepSize", "true"},
+               {"fixedInternalStepSize", decimal(integrationStep)},
+               {"hasEventMode", "false"},
+               {"canGetAndSetFMUState", "false"},
+               {"canSerializeFMUState", "false"},
+               {"providesDirectionalDerivatives", "false"},
+               {"mightReturnEarlyFromDoStep", "false"},
+               {"providesIntermediateUpdate", "false"},
+               {"canBeInstantiatedOnlyOncePerProcess", "false"},
+           }) +
+           "/>\n";
 }
 
 std::string logCategories() {

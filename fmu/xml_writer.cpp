@@ -16,6 +16,15 @@ void attribute(std::string& xml, const char* name, const std::string& value) {
     xml += "=\"" + escaped(value.c_str()) + '"';
 }
 
+std::string coSimulationStart(const std::vector<Capability>& capabilities) {
+    std::string xml = "  <CoSimulation";
+    attribute(xml, "modelIdentifier", modelIdentifier);
+    for (const Capability& capability : capabilities) {
+        attribute(xml, capability.name, capability.value);
+    }
+    return xml;
+}
+
 const char* causalityName(Causality causality) {
     switch (causality) {
     case Causality::parameter:
