@@ -68,18 +68,12 @@ std::string coSimulation(const PackageContents& contents) {
     // What the library can do, and nothing more: it takes any step size, keeps
     // no state that could be saved, computes no derivatives for the importer,
     // and allocates through the importer's callbacks only.
-    std::string xml = coSimulationStart({
-        {"needsExecutionTool", "false"},
-        {"canHandleVariableCommunicationStepSize", "true"},
-        {"canInterpolateInputs", "false"},
-        {"maxOutputDerivativeOrder", "0"},
-        {"canRunAsynchronuously", "false"},
-        {"canBeInstantiatedOnlyOncePerProcess", "false"},
-        {"canNotUseMemoryManagementFunctions", "false"},
-        {"canGetAndSetFMUstate", "false"},
-        {"canSerializeFMUstate", "false"},
-        {"providesDirectionalDerivative", "false"},
-    });
+    std::string xml = coSimulationStart(
+        " needsExecutionTool=\"false\" canHandleVariableCommunicationStepSize=\"true\""
+        " canInterpolateInputs=\"false\" maxOutputDerivativeOrder=\"0\""
+        " canRunAsynchronuously=\"false\" canBeInstantiatedOnlyOncePerProcess=\"false\""
+        " canNotUseMemoryManagementFunctions=\"false\" canGetAndSetFMUstate=\"false\""
+        " canSerializeFMUstate=\"false\" providesDirectionalDerivative=\"false\"");
     xml += ">\n    <SourceFiles>\n";
     for (const std::string& file : contents.sourceFiles) {
         xml += "      <File";

@@ -18,18 +18,13 @@ namespace {
 // size, covered in fixed internal steps; no event mode, no state to save, no
 // derivatives for the importer, never an early return.
 std::string coSimulation() {
-    return coSimulationStart({
-               {"canHandleVariableCommunicationStepSize", "true"},
-               {"fixedInternalStepSize", decimal(integrationStep)},
-               {"hasEventMode", "false"},
-               {"canGetAndSetFMUState", "false"},
-               {"canSerializeFMUState", "false"},
-               {"providesDirectionalDerivatives", "false"},
-               {"mightReturnEarlyFromDoStep", "false"},
-               {"providesIntermediateUpdate", "false"},
-               {"canBeInstantiatedOnlyOncePerProcess", "false"},
-           }) +
-           "/>\n";
+    std::string capabilities = " canHandleVariableCommunicationStepSize=\"true\"";
+    attribute(capabilities, "fixedInternalStepSize", decimal(integrationStep));
+    capabilities += " hasEventMode=\"false\" canGetAndSetFMUState=\"false\""
+                    " canSerializeFMUState=\"false\" providesDirectionalDerivatives=\"false\""
+                    " mightReturnEarlyFromDoStep=\"false\" providesIntermediateUpdate=\"false\""
+                    " canBeInstantiatedOnlyOncePerProcess=\"false\"";
+    return coSimulationStart(capabilities) + "/>\n";
 }
 
 std::string logCategories() {

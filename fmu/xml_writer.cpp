@@ -16,13 +16,10 @@ void attribute(std::string& xml, const char* name, const std::string& value) {
     xml += "=\"" + escaped(value.c_str()) + '"';
 }
 
-std::string coSimulationStart(const std::vector<Capability>& capabilities) {
+std::string coSimulationStart(const std::string& capabilities) {
     std::string xml = "  <CoSimulation";
     attribute(xml, "modelIdentifier", modelIdentifier);
-    for (const Capability& capability : capabilities) {
-        attribute(xml, capability.name, capability.value);
-    }
-    return xml;
+    return xml + capabilities;
 }
 
 const char* causalityName(Causality causality) {

@@ -19,13 +19,9 @@ namespace hallblock::package {
 // Appends ` name="value"`, the value escaped.
 void attribute(std::string& xml, const char* name, const std::string& value);
 
-// `<CoSimulation modelIdentifier="hallblock"` with the capabilities after
-// it, in their order; the element is left open.
-struct Capability {
-    const char* name;
-    std::string value;
-};
-std::string coSimulationStart(const std::vector<Capability>& capabilities);
+// `<CoSimulation modelIdentifier="hallblock"` with the version's attributes
+// of its capabilities after it, written out; the element is left open.
+std::string coSimulationStart(const std::string& capabilities);
 
 const char* causalityName(Causality causality);
 const char* variabilityName(Variability variability);
