@@ -9,10 +9,10 @@
 #include <iterator>
 #include <string>
 
-#include "archive.h"
-#include "failure.h"
+#include "base/failure.h"
+#include "description/reader.h"
+#include "fmi/archive.h"
 #include "fuzz_support.h"
-#include "model_description.h"
 
 namespace fs = std::filesystem;
 

@@ -11,10 +11,10 @@
 #include <string_view>
 
 #include "cosim_table_fuzz_support.h"
-#include "input_table.h"
-#include "model_description.h"
-#include "options.h"
-#include "plan.h"
+#include "description/model_description.h"
+#include "plan/input_table.h"
+#include "plan/options.h"
+#include "plan/plan.h"
 
 using fuzz_support::readModel;
 using fuzz_support::require;

@@ -10,11 +10,11 @@
 #include <string>
 #include <string_view>
 
+#include "description/reader.h"
 #include "fuzz_support.h"
-#include "model_description.h"
-#include "options.h"
-#include "plan.h"
-#include "validation.h"
+#include "plan/options.h"
+#include "plan/plan.h"
+#include "validation/rules.h"
 
 using fuzz_support::require;
 

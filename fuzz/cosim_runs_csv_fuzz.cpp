@@ -9,9 +9,9 @@
 #include <string_view>
 
 #include "cosim_table_fuzz_support.h"
-#include "model_description.h"
-#include "options.h"
-#include "study_table.h"
+#include "description/model_description.h"
+#include "plan/options.h"
+#include "study/runs_table.h"
 
 using fuzz_support::readModel;
 using fuzz_support::require;

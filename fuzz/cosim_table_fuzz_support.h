@@ -6,8 +6,8 @@
 
 #include <string>
 
+#include "description/reader.h"
 #include "fuzz_support.h"
-#include "model_description.h"
 
 namespace fuzz_support {
 

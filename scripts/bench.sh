@@ -17,5 +17,5 @@ echo "compiler: $("$compiler" --version | head -n 1)"
 "$build_dir/bench/hallblock_bench" "$@"
 # cosim against the FMU alone, when no arguments pick benchmarks of the library.
 if [[ $# -eq 0 ]]; then
-  "$build_dir/bench/cosim_bench"
+  "$build_dir/tools/cosim/bench/cosim_bench"
 fi

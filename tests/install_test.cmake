@@ -3,7 +3,8 @@
 # installed cosim on the installed package for the FMU's default experiment.
 #
 #   cmake -DBUILD=<build tree> -DPREFIX=<folder> -DFMU=<the build's package>
-#         -DBINDIR=<bin> -DDATADIR=<share> -DDOCDIR=<share/doc/hallblock> -P install_test.cmake
+#         -DBINDIR=<bin> -DDATADIR=<share> -DDOCDIR=<share/doc/hallblock>
+#         -DDOCS=<the source's docs/> -P install_test.cmake
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${PREFIX}"
                 OUTPUT_QUIET RESULT_VARIABLE installed)
@@ -13,8 +14,14 @@ endif()
 
 set(cosim "${PREFIX}/${BINDIR}/cosim")
 set(fmu "${PREFIX}/${DATADIR}/hallblock/hallblock.fmu")
+# docs/ beside README.md, so that the README's links hold where it is installed.
+file(GLOB pages RELATIVE "${DOCS}" "${DOCS}/*.md" "${DOCS}/*.png")
+if(NOT pages)
+  message(FATAL_ERROR "No pages in DOCS=${DOCS}.")
+endif()
+list(TRANSFORM pages PREPEND "${PREFIX}/${DOCDIR}/docs/")
 foreach(file "${cosim}" "${fmu}" "${PREFIX}/${DOCDIR}/README.md" "${PREFIX}/${DOCDIR}/LICENSE"
-        "${PREFIX}/${DOCDIR}/index.html")
+        "${PREFIX}/${DOCDIR}/index.html" ${pages})
   if(NOT EXISTS "${file}")
     message(FATAL_ERROR "${file} was not installed.")
   endif()

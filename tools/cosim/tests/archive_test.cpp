@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "archive.h"
-#include "failure.h"
-#include "run_cosim.h"
+#include "base/failure.h"
+#include "fmi/archive.h"
+#include "tests/run_cosim.h"
 
 namespace {
 

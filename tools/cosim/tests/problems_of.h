@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "model_description.h"
-#include "validation.h"
+#include "description/reader.h"
+#include "validation/rules.h"
 
 namespace cosim_test {
 

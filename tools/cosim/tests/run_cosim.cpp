@@ -1,4 +1,4 @@
-#include "run_cosim.h"
+#include "tests/run_cosim.h"
 
 #include <fcntl.h>
 #include <spawn.h>

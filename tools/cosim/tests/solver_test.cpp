@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "failure.h"
-#include "solver.h"
+#include "base/failure.h"
+#include "simulation/solver.h"
 
 namespace {
 

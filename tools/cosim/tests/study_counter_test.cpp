@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "run_cosim.h"
+#include "tests/run_cosim.h"
 
 namespace {
 

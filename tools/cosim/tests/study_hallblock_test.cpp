@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "numbers.h"
-#include "run_cosim.h"
+#include "base/numbers.h"
+#include "tests/run_cosim.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "model_description.h"
-#include "problems_of.h"
-#include "run_cosim.h"
-#include "validation.h"
+#include "description/reader.h"
+#include "tests/problems_of.h"
+#include "tests/run_cosim.h"
+#include "validation/rules.h"
 
 namespace {
 

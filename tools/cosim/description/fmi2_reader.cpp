@@ -1,0 +1,358 @@
+#include "description/fmi2_reader.h"
+
+#include <charconv>
+#include <set>
+#include <system_error>
+
+#include "base/numbers.h"
+#include "description/fmi2_model_exchange.h"
+#include "description/xml.h"
+
+namespace cosim {
+
+namespace {
+
+const std::string where = xml::where;
+
+using xml::attribute;
+using xml::child;
+using xml::lineOf;
+using xml::named;
+using xml::parseValueReference;
+using xml::readDefaultExperiment;
+using xml::validModelIdentifier;
+
+template <class Enum, std::size_t N>
+std::optional<Enum> parseEnum(std::string_view text, const Enum (&values)[N]) {
+    for (Enum value : values) {
+        if (text == toString(value)) {
+            return value;
+        }
+    }
+    return std::nullopt;
+}
+
+// The FMI 2.0 standard's default for an absent initial attribute.
+Initial defaultInitial(Causality causality, Variability variability) {
+    switch (causality) {
+    case Causality::input:
+    case Causality::independent:
+        return Initial::none;
+    case Causality::parameter:
+        return Initial::exact;
+    case Causality::calculatedParameter:
+        return Initial::calculated;
+    case Causality::output:
+    case Causality::local:
+        return variability == Variability::constant ? Initial::exact : Initial::calculated;
+    }
+    return Initial::none;
+}
+
+// A whole number of at least 1, or 0.
+std::size_t parseIndex(std::string_view text) {
+    text = trim(text);
+    std::size_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc{} || ptr != end) {
+        return 0;
+    }
+    return value;
+}
+
+Result<Variable> readVariable(const xmlNode* node) {
+    Variable variable;
+    variable.line = lineOf(node);
+    const std::optional<std::string> name = attribute(node, "name");
+    if (!name || name->empty()) {
+        return fail(where + "a ScalarVariable on line " + std::to_string(xmlGetLineNo(node)) +
+                    " has no name");
+    }
+    variable.name = *name;
+    const std::string subject = where + "variable '" + variable.name + "'";
+
+    const std::optional<std::string> reference = attribute(node, "valueReference");
+    if (!reference) {
+        return fail(subject + " has no valueReference");
+    }
+    const std::optional<fmi2ValueReference> vr = parseValueReference(*reference);
+    if (!vr) {
+        return fail(subject + ": valueReference '" + *reference +
+                    "' is not a 32-bit unsigned number");
+    }
+    variable.valueReference = *vr;
+
+    if (const std::optional<std::string> text = attribute(node, "causality")) {
+        constexpr Causality all[] = {Causality::parameter, Causality::calculatedParameter,
+                                     Causality::input,     Causality::output,
+                                     Causality::local,     Causality::independent};
+        const std::optional<Causality> causality = parseEnum(*text, all);
+        if (!causality) {
+            return fail(subject + ": unknown causality '" + *text + "'");
+        }
+        variable.causality = *causality;
+    }
+    if (const std::optional<std::string> text = attribute(node, "variability")) {
+        constexpr Variability all[] = {Variability::constant, Variability::fixed,
+                                       Variability::tunable, Variability::discrete,
+                                       Variability::continuous};
+        const std::optional<Variability> variability = parseEnum(*text, all);
+        if (!variability) {
+            return fail(subject + ": unknown variability '" + *text + "'");
+        }
+        variable.variability = *variability;
+    }
+    variable.initial = defaultInitial(variable.causality, variable.variability);
+    if (const std::optional<std::string> text = attribute(node, "initial")) {
+        constexpr Initial all[] = {Initial::exact, Initial::approx, Initial::calculated};
+        const std::optional<Initial> initial = parseEnum(*text, all);
+        if (!initial) {
+            return fail(subject + ": unknown initial '" + *text + "'");
+        }
+        variable.initial = *initial;
+        variable.initialDeclared = true;
+    }
+
+    constexpr VariableType types[] = {VariableType::Real, VariableType::Integer,
+                                      VariableType::Boolean, VariableType::String,
+                                      VariableType::Enumeration};
+    for (VariableType type : types) {
+        if (const xmlNode* element = child(node, toString(type))) {
+            variable.type = type;
+            variable.unit = attribute(element, "unit").value_or("");
+            variable.declaredType = attribute(element, "declaredType").value_or("");
+            variable.start = attribute(element, "start");
+            if (type == VariableType::Real) {
+                if (const std::optional<std::string> text = attribute(element, "derivative")) {
+                    variable.derivative = parseIndex(*text);
+                }
+            }
+            return variable;
+        }
+    }
+    return fail(subject + " has no type element (Real, Integer, Boolean, String or Enumeration)");
+}
+
+Result<bool> readCoSimulation(const xmlNode* coSimulation, ModelDescription& description) {
+    description.coSimulation = true;
+    const std::optional<std::string> identifier = attribute(coSimulation, "modelIdentifier");
+    if (!identifier) {
+        return fail(where + "CoSimulation has no modelIdentifier");
+    }
+    // It names the binary to load: a C identifier cannot lead out of the
+    // binaries folder.
+    if (!validModelIdentifier(*identifier)) {
+        return fail(where + "modelIdentifier '" + *identifier + "' is not a C identifier");
+    }
+    description.modelIdentifier = *identifier;
+    if (const std::optional<std::string> text =
+            attribute(coSimulation, "canHandleVariableCommunicationStepSize")) {
+        const std::optional<bool> value = xml::parseBoolean(*text);
+        if (!value) {
+            return fail(where + "canHandleVariableCommunicationStepSize '" + *text +
+                        "' is not a boolean");
+        }
+        description.canHandleVariableCommunicationStepSize = *value;
+    }
+    return true;
+}
+
+std::vector<std::string> readUnits(const xmlNode* node) {
+    std::vector<std::string> units;
+    for (const xmlNode* unit = node->children; unit != nullptr; unit = unit->next) {
+        if (named(unit, "Unit")) {
+            units.push_back(attribute(unit, "name").value_or(""));
+        }
+    }
+    return units;
+}
+
+std::vector<SimpleType> readTypes(const xmlNode* node) {
+    constexpr VariableType types[] = {VariableType::Real, VariableType::Integer,
+                                      VariableType::Boolean, VariableType::String,
+                                      VariableType::Enumeration};
+    std::vector<SimpleType> read;
+    for (const xmlNode* simple = node->children; simple != nullptr; simple = simple->next) {
+        if (!named(simple, "SimpleType")) {
+            continue;
+        }
+        SimpleType type;
+        type.name = attribute(simple, "name").value_or("");
+        type.line = lineOf(simple);
+        for (VariableType kind : types) {
+            const xmlNode* element = child(simple, toString(kind));
+            if (element == nullptr) {
+                continue;
+            }
+            type.type = kind;
+            type.unit = attribute(element, "unit").value_or("");
+            for (const xmlNode* item = element->children; item != nullptr; item = item->next) {
+                if (named(item, "Item")) {
+                    const std::optional<std::int32_t> value =
+                        parseInteger(trim(attribute(item, "value").value_or("")));
+                    type.items.push_back({attribute(item, "name").value_or(""), value.value_or(0)});
+                }
+            }
+            break;
+        }
+        read.push_back(std::move(type));
+    }
+    return read;
+}
+
+std::vector<Unknown> readUnknowns(const xmlNode* list) {
+    std::vector<Unknown> unknowns;
+    for (const xmlNode* node = list->children; node != nullptr; node = node->next) {
+        if (!named(node, "Unknown")) {
+            continue;
+        }
+        Unknown unknown;
+        unknown.index = parseIndex(attribute(node, "index").value_or(""));
+        unknown.line = lineOf(node);
+        const std::string dependencies = attribute(node, "dependencies").value_or("");
+        std::size_t start = 0;
+        while (start < dependencies.size()) {
+            const std::size_t blank = dependencies.find_first_of(" \t\r\n", start);
+            const std::size_t end = blank == std::string::npos ? dependencies.size() : blank;
+            if (end > start) {
+                unknown.dependencies.push_back(
+                    parseIndex(std::string_view(dependencies).substr(start, end - start)));
+            }
+            start = end + 1;
+        }
+        unknowns.push_back(std::move(unknown));
+    }
+    return unknowns;
+}
+
+ModelStructure readStructure(const xmlNode* node) {
+    ModelStructure structure;
+    structure.present = true;
+    structure.line = lineOf(node);
+    if (const xmlNode* outputs = child(node, "Outputs")) {
+        structure.outputsPresent = true;
+        structure.outputs = readUnknowns(outputs);
+    }
+    if (const xmlNode* derivatives = child(node, "Derivatives")) {
+        structure.derivatives = readUnknowns(derivatives);
+    }
+    if (const xmlNode* initial = child(node, "InitialUnknowns")) {
+        structure.initialUnknowns = readUnknowns(initial);
+    }
+    return structure;
+}
+
+// The continuous states: for each ModelStructure/Derivatives entry, the Real
+// it names and the Real its derivative attribute names. An entry that names
+// no such pair is left out; the validation rules refuse it with its line.
+void findStates(ModelDescription& description) {
+    ModelExchange& me = *description.modelExchange;
+    const std::vector<Variable>& variables = description.variables;
+    const auto real = [&](std::size_t index) {
+        return index >= 1 && index <= variables.size() &&
+               variables[index - 1].type == VariableType::Real;
+    };
+    for (const Unknown& unknown : description.structure.derivatives) {
+        if (!real(unknown.index) || !variables[unknown.index - 1].derivative) {
+            continue;
+        }
+        const std::size_t state = *variables[unknown.index - 1].derivative;
+        if (real(state)) {
+            me.derivatives.push_back(unknown.index - 1);
+            me.states.push_back(state - 1);
+        }
+    }
+}
+
+} // namespace
+
+Result<ModelDescription> readFmi2Description(const xmlNode* root) {
+    ModelDescription description;
+    description.fmiVersion = "2.0";
+    description.modelName = attribute(root, "modelName").value_or("");
+    const std::optional<std::string> guid = attribute(root, "guid");
+    if (!guid || guid->empty()) {
+        return fail(where + "fmiModelDescription has no guid");
+    }
+    description.guid = *guid;
+
+    const xmlNode* coSimulation = child(root, "CoSimulation");
+    const xmlNode* modelExchange = child(root, "ModelExchange");
+    if (coSimulation == nullptr && modelExchange == nullptr) {
+        return fail(where + "the FMU offers neither Co-Simulation nor Model Exchange (no "
+                            "CoSimulation or ModelExchange element)");
+    }
+    if (coSimulation != nullptr) {
+        Result<bool> read = readCoSimulation(coSimulation, description);
+        if (!read) {
+            return fail(read.error());
+        }
+    }
+    if (modelExchange != nullptr) {
+        Result<ModelExchange> read = readModelExchange(root, modelExchange);
+        if (!read) {
+            return fail(read.error());
+        }
+        if (!validModelIdentifier(read->modelIdentifier)) {
+            return fail(where + "modelIdentifier '" + read->modelIdentifier +
+                        "' is not a C identifier");
+        }
+        description.modelExchange = std::move(*read);
+    }
+    if (const std::optional<std::string> text =
+            attribute(coSimulation, "canBeInstantiatedOnlyOncePerProcess")) {
+        const std::optional<bool> value = xml::parseBoolean(*text);
+        if (!value) {
+            return fail(where + "canBeInstantiatedOnlyOncePerProcess '" + *text +
+                        "' is not a boolean");
+        }
+        description.canBeInstantiatedOnlyOncePerProcess = *value;
+    }
+
+    if (const xmlNode* experiment = child(root, "DefaultExperiment")) {
+        Result<DefaultExperiment> read = readDefaultExperiment(experiment);
+        if (!read) {
+            return fail(read.error());
+        }
+        description.defaultExperiment = *read;
+        description.defaultExperimentLine = lineOf(experiment);
+    }
+    if (const xmlNode* units = child(root, "UnitDefinitions")) {
+        description.units = readUnits(units);
+    }
+    if (const xmlNode* types = child(root, "TypeDefinitions")) {
+        description.types = readTypes(types);
+    }
+    if (const xmlNode* structure = child(root, "ModelStructure")) {
+        description.structure = readStructure(structure);
+    }
+
+    std::set<std::string> names;
+    if (const xmlNode* variables = child(root, "ModelVariables")) {
+        for (const xmlNode* node = variables->children; node != nullptr; node = node->next) {
+            if (!named(node, "ScalarVariable")) {
+                continue;
+            }
+            Result<Variable> variable = readVariable(node);
+            if (!variable) {
+                return fail(variable.error());
+            }
+            if (!names.insert(variable->name).second) {
+                return fail(where + "two variables are named '" + variable->name + "'");
+            }
+            if (variable->unit.empty() && !variable->declaredType.empty()) {
+                if (const SimpleType* type = description.findType(variable->declaredType)) {
+                    variable->unit = type->unit;
+                }
+            }
+            description.variables.push_back(std::move(*variable));
+        }
+    }
+    if (description.modelExchange) {
+        findStates(description);
+    }
+    return description;
+}
+
+} // namespace cosim

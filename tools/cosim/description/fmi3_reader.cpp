@@ -1,0 +1,483 @@
+#include "description/fmi3_reader.h"
+
+#include <algorithm>
+#include <limits>
+#include <set>
+
+#include "base/numbers.h"
+#include "description/xml.h"
+
+namespace cosim {
+
+const char* toString(Fmi3Type type) {
+    switch (type) {
+    case Fmi3Type::none:
+        return "none";
+    case Fmi3Type::Float32:
+        return "Float32";
+    case Fmi3Type::Float64:
+        return "Float64";
+    case Fmi3Type::Int8:
+        return "Int8";
+    case Fmi3Type::UInt8:
+        return "UInt8";
+    case Fmi3Type::Int16:
+        return "Int16";
+    case Fmi3Type::UInt16:
+        return "UInt16";
+    case Fmi3Type::Int32:
+        return "Int32";
+    case Fmi3Type::UInt32:
+        return "UInt32";
+    case Fmi3Type::Int64:
+        return "Int64";
+    case Fmi3Type::UInt64:
+        return "UInt64";
+    case Fmi3Type::Boolean:
+        return "Boolean";
+    case Fmi3Type::String:
+        return "String";
+    case Fmi3Type::Enumeration:
+        return "Enumeration";
+    }
+    return "?";
+}
+
+bool isFmi3Version(std::string_view version) {
+    return version.size() >= 3 && version[0] == '3' && version[1] == '.' && version[2] >= '0' &&
+           version[2] <= '9';
+}
+
+namespace {
+
+using xml::attribute;
+using xml::child;
+using xml::lineOf;
+using xml::named;
+using xml::readDefaultExperiment;
+using xml::where;
+
+struct Element {
+    const char* name;
+    Fmi3Type type;
+};
+
+constexpr Element elements[] = {
+    {"Float32", Fmi3Type::Float32},
+    {"Float64", Fmi3Type::Float64},
+    {"Int8", Fmi3Type::Int8},
+    {"UInt8", Fmi3Type::UInt8},
+    {"Int16", Fmi3Type::Int16},
+    {"UInt16", Fmi3Type::UInt16},
+    {"Int32", Fmi3Type::Int32},
+    {"UInt32", Fmi3Type::UInt32},
+    {"Int64", Fmi3Type::Int64},
+    {"UInt64", Fmi3Type::UInt64},
+    {"Boolean", Fmi3Type::Boolean},
+    {"String", Fmi3Type::String},
+    {"Enumeration", Fmi3Type::Enumeration},
+};
+
+VariableType kindOf(Fmi3Type type) {
+    switch (type) {
+    case Fmi3Type::Float32:
+    case Fmi3Type::Float64:
+    case Fmi3Type::none:
+        return VariableType::Real;
+    case Fmi3Type::Boolean:
+        return VariableType::Boolean;
+    case Fmi3Type::String:
+        return VariableType::String;
+    case Fmi3Type::Enumeration:
+        return VariableType::Enumeration;
+    default:
+        return VariableType::Integer;
+    }
+}
+
+template <class Enum, std::size_t N>
+std::optional<Enum> parseEnum(std::string_view text,
+                              const std::pair<const char*, Enum> (&values)[N]) {
+    for (const auto& [name, value] : values) {
+        if (text == name) {
+            return value;
+        }
+    }
+    return std::nullopt;
+}
+
+// A structural parameter is set as a parameter is, in the instantiated state;
+// cosim has no configuration mode to offer beyond that.
+constexpr std::pair<const char*, Causality> causalities[] = {
+    {"parameter", Causality::parameter},
+    {"calculatedParameter", Causality::calculatedParameter},
+    {"input", Causality::input},
+    {"output", Causality::output},
+    {"local", Causality::local},
+    {"independent", Causality::independent},
+    {"structuralParameter", Causality::parameter}};
+
+constexpr std::pair<const char*, Variability> variabilities[] = {
+    {"constant", Variability::constant},
+    {"fixed", Variability::fixed},
+    {"tunable", Variability::tunable},
+    {"discrete", Variability::discrete},
+    {"continuous", Variability::continuous}};
+
+constexpr std::pair<const char*, Initial> initials[] = {
+    {"exact", Initial::exact}, {"approx", Initial::approx}, {"calculated", Initial::calculated}};
+
+// The FMI 3.0 standard's defaults for absent variability and initial
+// attributes. Unlike FMI 2.0, an input is initial="exact".
+Variability defaultVariability(Causality causality, Fmi3Type type) {
+    if (causality == Causality::parameter || causality == Causality::calculatedParameter) {
+        return Variability::fixed;
+    }
+    const bool real = type == Fmi3Type::Float32 || type == Fmi3Type::Float64;
+    return real ? Variability::continuous : Variability::discrete;
+}
+
+Initial defaultInitial(Causality causality, Variability variability) {
+    switch (causality) {
+    case Causality::independent:
+        return Initial::none;
+    case Causality::parameter:
+    case Causality::input:
+        return Initial::exact;
+    case Causality::calculatedParameter:
+        return Initial::calculated;
+    case Causality::output:
+    case Causality::local:
+        return variability == Variability::constant ? Initial::exact : Initial::calculated;
+    }
+    return Initial::none;
+}
+
+Result<bool> readFlag(const xmlNode* node, const char* name) {
+    const std::optional<std::string> text = attribute(node, name);
+    if (!text) {
+        return false;
+    }
+    const std::optional<bool> value = xml::parseBoolean(*text);
+    if (!value) {
+        return fail(where + std::string(name) + " '" + *text + "' is not a boolean");
+    }
+    return *value;
+}
+
+// The types of TypeDefinitions, as far as cosim uses them: the unit a float
+// type gives its variables, the items of an enumeration.
+std::vector<SimpleType> readTypeDefinitions(const xmlNode* root) {
+    const struct {
+        const char* element;
+        VariableType type;
+    } kinds[] = {
+        {"Float32Type", VariableType::Real},           {"Float64Type", VariableType::Real},
+        {"Int8Type", VariableType::Integer},           {"UInt8Type", VariableType::Integer},
+        {"Int16Type", VariableType::Integer},          {"UInt16Type", VariableType::Integer},
+        {"Int32Type", VariableType::Integer},          {"UInt32Type", VariableType::Integer},
+        {"Int64Type", VariableType::Integer},          {"UInt64Type", VariableType::Integer},
+        {"BooleanType", VariableType::Boolean},        {"StringType", VariableType::String},
+        {"EnumerationType", VariableType::Enumeration}};
+    std::vector<SimpleType> types;
+    const xmlNode* definitions = child(root, "TypeDefinitions");
+    if (definitions == nullptr) {
+        return types;
+    }
+    for (const xmlNode* node = definitions->children; node != nullptr; node = node->next) {
+        for (const auto& kind : kinds) {
+            if (!named(node, kind.element)) {
+                continue;
+            }
+            SimpleType type;
+            type.name = attribute(node, "name").value_or("");
+            type.line = lineOf(node);
+            type.type = kind.type;
+            type.unit = attribute(node, "unit").value_or("");
+            for (const xmlNode* item = node->children; item != nullptr; item = item->next) {
+                if (!named(item, "Item")) {
+                    continue;
+                }
+                const std::optional<std::int32_t> value =
+                    parseInteger(trim(attribute(item, "value").value_or("")));
+                if (value) {
+                    type.items.push_back({attribute(item, "name").value_or(""), *value});
+                }
+            }
+            types.push_back(std::move(type));
+        }
+    }
+    return types;
+}
+
+// The variable one element of ModelVariables declares, or, for one cosim
+// cannot hold, the reason in `unsupported`.
+Result<Variable> readVariable(const xmlNode* node, Fmi3Type type,
+                              const ModelDescription& description, std::string& unsupported) {
+    Variable variable;
+    variable.line = lineOf(node);
+    const std::optional<std::string> name = attribute(node, "name");
+    if (!name || name->empty()) {
+        return fail(where + std::string("a variable on line ") + xml::line(node) + " has no name");
+    }
+    variable.name = *name;
+    const std::string subject = where + std::string("variable '") + variable.name + "'";
+
+    const std::optional<std::string> reference = attribute(node, "valueReference");
+    if (!reference) {
+        return fail(subject + " has no valueReference");
+    }
+    const std::optional<fmi2ValueReference> vr = xml::parseValueReference(*reference);
+    if (!vr) {
+        return fail(subject + ": valueReference '" + *reference +
+                    "' is not a 32-bit unsigned number");
+    }
+    variable.valueReference = *vr;
+    variable.fmi3Type = type;
+    variable.type = kindOf(type);
+
+    if (const std::optional<std::string> text = attribute(node, "causality")) {
+        const std::optional<Causality> causality = parseEnum(*text, causalities);
+        if (!causality) {
+            return fail(subject + ": unknown causality '" + *text + "'");
+        }
+        variable.causality = *causality;
+    } else {
+        variable.causality = Causality::local;
+    }
+    variable.variability = defaultVariability(variable.causality, type);
+    if (const std::optional<std::string> text = attribute(node, "variability")) {
+        const std::optional<Variability> variability = parseEnum(*text, variabilities);
+        if (!variability) {
+            return fail(subject + ": unknown variability '" + *text + "'");
+        }
+        variable.variability = *variability;
+    }
+    variable.initial = defaultInitial(variable.causality, variable.variability);
+    if (const std::optional<std::string> text = attribute(node, "initial")) {
+        const std::optional<Initial> initial = parseEnum(*text, initials);
+        if (!initial) {
+            return fail(subject + ": unknown initial '" + *text + "'");
+        }
+        variable.initial = *initial;
+        variable.initialDeclared = true;
+    }
+
+    variable.unit = attribute(node, "unit").value_or("");
+    variable.declaredType = attribute(node, "declaredType").value_or("");
+    if (variable.unit.empty()) {
+        if (const SimpleType* declared = description.findType(variable.declaredType)) {
+            variable.unit = declared->unit;
+        }
+    }
+    if (const std::optional<std::string> text = attribute(node, "derivative")) {
+        // A value reference that is no number names no variable; validation
+        // reports it as one that does not exist.
+        variable.derivativeOf = xml::parseValueReference(*text).value_or(
+            std::numeric_limits<fmi2ValueReference>::max());
+    }
+    if (type == Fmi3Type::String) {
+        if (const xmlNode* start = child(node, "Start")) {
+            variable.start = attribute(start, "value");
+        }
+    } else {
+        variable.start = attribute(node, "start");
+    }
+    if (child(node, "Dimension") != nullptr) {
+        unsupported = "it is an array, and cosim reads and writes scalar variables only";
+    }
+    return variable;
+}
+
+StructureEntry3 readStructureEntry(const xmlNode* node) {
+    StructureEntry3 entry;
+    entry.line = lineOf(node);
+    if (const std::optional<std::string> text = attribute(node, "valueReference")) {
+        entry.valueReference = xml::parseValueReference(*text);
+    }
+    if (const std::optional<std::string> text = attribute(node, "dependencies")) {
+        std::string_view rest = *text;
+        while (!(rest = trim(rest)).empty()) {
+            const std::size_t end = std::min(rest.find_first_of(" \t\r\n"), rest.size());
+            if (const std::optional<fmi2ValueReference> vr =
+                    xml::parseValueReference(rest.substr(0, end))) {
+                entry.dependencies.push_back(*vr);
+            } else {
+                entry.dependenciesValid = false;
+            }
+            rest.remove_prefix(end);
+        }
+    }
+    return entry;
+}
+
+} // namespace
+
+Result<ModelDescription> readFmi3Description(const xmlNode* root) {
+    ModelDescription description;
+    description.fmiVersion = attribute(root, "fmiVersion").value_or("");
+    description.modelName = attribute(root, "modelName").value_or("");
+    const std::optional<std::string> token = attribute(root, "instantiationToken");
+    if (!token || token->empty()) {
+        return fail(where + std::string("fmiModelDescription has no instantiationToken"));
+    }
+    description.guid = *token;
+
+    const xmlNode* coSimulation = child(root, "CoSimulation");
+    if (coSimulation == nullptr) {
+        if (child(root, "ModelExchange") != nullptr ||
+            child(root, "ScheduledExecution") != nullptr) {
+            return fail(where + std::string("the FMU offers no Co-Simulation interface, only ") +
+                        (child(root, "ModelExchange") != nullptr ? "Model Exchange"
+                                                                 : "Scheduled Execution") +
+                        "; cosim needs an FMU for Co-Simulation");
+        }
+        return fail(
+            where +
+            std::string("the FMU has no Co-Simulation interface (no CoSimulation element)"));
+    }
+    const std::optional<std::string> identifier = attribute(coSimulation, "modelIdentifier");
+    if (!identifier) {
+        return fail(where + std::string("CoSimulation has no modelIdentifier"));
+    }
+    if (!xml::validModelIdentifier(*identifier)) {
+        return fail(where + std::string("modelIdentifier '") + *identifier +
+                    "' is not a C identifier");
+    }
+    description.coSimulation = true;
+    description.modelIdentifier = *identifier;
+    description.coSimulationLine = lineOf(coSimulation);
+    for (const char* spelling :
+         {"canGetAndSetFMUstate", "canSerializeFMUstate", "providesDirectionalDerivative",
+          "canInterpolateInputs", "canRunAsynchronuously", "canNotUseMemoryManagementFunctions"}) {
+        if (attribute(coSimulation, spelling)) {
+            description.fmi2Spellings.push_back(spelling);
+        }
+    }
+    const struct {
+        const char* name;
+        bool ModelDescription::*field;
+    } flags[] = {
+        {"canHandleVariableCommunicationStepSize",
+         &ModelDescription::canHandleVariableCommunicationStepSize},
+        {"mightReturnEarlyFromDoStep", &ModelDescription::mightReturnEarlyFromDoStep},
+        {"canBeInstantiatedOnlyOncePerProcess",
+         &ModelDescription::canBeInstantiatedOnlyOncePerProcess},
+    };
+    for (const auto& flag : flags) {
+        Result<bool> value = readFlag(coSimulation, flag.name);
+        if (!value) {
+            return fail(value.error());
+        }
+        description.*flag.field = *value;
+    }
+
+    if (const xmlNode* categories = child(root, "LogCategories")) {
+        for (const xmlNode* node = categories->children; node != nullptr; node = node->next) {
+            if (named(node, "Category")) {
+                if (const std::optional<std::string> name = attribute(node, "name")) {
+                    description.logCategories.push_back(*name);
+                }
+            }
+        }
+    }
+
+    if (const xmlNode* experiment = child(root, "DefaultExperiment")) {
+        Result<DefaultExperiment> read = readDefaultExperiment(experiment);
+        if (!read) {
+            return fail(read.error());
+        }
+        description.defaultExperiment = *read;
+        description.defaultExperimentLine = lineOf(experiment);
+    }
+    if (const xmlNode* units = child(root, "UnitDefinitions")) {
+        for (const xmlNode* unit = units->children; unit != nullptr; unit = unit->next) {
+            if (named(unit, "Unit")) {
+                description.units.push_back(attribute(unit, "name").value_or(""));
+            }
+        }
+    }
+    description.types = readTypeDefinitions(root);
+    std::set<std::string> names;
+    auto add = [&](const Variable& variable) -> std::optional<Error> {
+        if (!names.insert(variable.name).second) {
+            return fail(where + std::string("two variables are named '") + variable.name + "'");
+        }
+        description.variables.push_back(variable);
+        return std::nullopt;
+    };
+    if (const xmlNode* variables = child(root, "ModelVariables")) {
+        for (const xmlNode* node = variables->children; node != nullptr; node = node->next) {
+            if (node->type != XML_ELEMENT_NODE) {
+                continue;
+            }
+            std::optional<Fmi3Type> type;
+            for (const Element& element : elements) {
+                if (named(node, element.name)) {
+                    type = element.type;
+                }
+            }
+            std::string unsupported;
+            const std::string element = reinterpret_cast<const char*>(node->name);
+            if (!type) {
+                unsupported = "it is of type " + element + ", which cosim cannot hold";
+            }
+            Result<Variable> variable =
+                readVariable(node, type.value_or(Fmi3Type::none), description, unsupported);
+            if (!variable) {
+                return fail(variable.error());
+            }
+            if (!unsupported.empty()) {
+                if (!names.insert(variable->name).second) {
+                    return fail(where + std::string("two variables are named '") + variable->name +
+                                "'");
+                }
+                description.unsupportedVariables.push_back(
+                    {variable->name, variable->valueReference, unsupported});
+                continue;
+            }
+            if (std::optional<Error> error = add(*variable)) {
+                return *error;
+            }
+            // An alias is the same variable under another name.
+            for (const xmlNode* alias = node->children; alias != nullptr; alias = alias->next) {
+                if (!named(alias, "Alias")) {
+                    continue;
+                }
+                const std::optional<std::string> name = attribute(alias, "name");
+                if (!name || name->empty()) {
+                    return fail(where + std::string("an Alias of '") + variable->name +
+                                "' has no name");
+                }
+                Variable aliased = *variable;
+                aliased.name = *name;
+                aliased.line = lineOf(alias);
+                aliased.alias = true;
+                if (std::optional<Error> error = add(aliased)) {
+                    return *error;
+                }
+            }
+        }
+    }
+
+    if (const xmlNode* structure = child(root, "ModelStructure")) {
+        ModelStructure3& read = description.structure3;
+        read.present = true;
+        const struct {
+            const char* element;
+            std::vector<StructureEntry3>* entries;
+        } lists[] = {{"Output", &read.outputs},
+                     {"ContinuousStateDerivative", &read.continuousStateDerivatives},
+                     {"InitialUnknown", &read.initialUnknowns}};
+        for (const xmlNode* node = structure->children; node != nullptr; node = node->next) {
+            for (const auto& list : lists) {
+                if (named(node, list.element)) {
+                    list.entries->push_back(readStructureEntry(node));
+                }
+            }
+        }
+    }
+    return description;
+}
+
+} // namespace cosim

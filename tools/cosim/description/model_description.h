@@ -1,0 +1,188 @@
+// What cosim needs to know of an FMU, read from its modelDescription.xml:
+// the identity, the co-simulation interface, the default experiment and the
+// scalar variables. FMI 2.0 and FMI 3.0 descriptions are read into the same
+// form; the few things only FMI 3.0 has are marked.
+#ifndef COSIM_DESCRIPTION_MODEL_DESCRIPTION_H
+#define COSIM_DESCRIPTION_MODEL_DESCRIPTION_H
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/result.h"
+#include "description/model_exchange.h"
+#include "fmi2/fmi2_types.h"
+
+namespace cosim {
+
+enum class Causality { parameter, calculatedParameter, input, output, local, independent };
+enum class Variability { constant, fixed, tunable, discrete, continuous };
+enum class Initial { exact, approx, calculated, none };
+enum class VariableType { Real, Integer, Boolean, String, Enumeration };
+
+// The element an FMI 3.0 variable is declared with, which names the typed
+// get and set functions. FMI 2.0 descriptions leave it at `none`; in FMI 3.0
+// the floats are Real, the integers Integer, the rest as named.
+enum class Fmi3Type {
+    none,
+    Float32,
+    Float64,
+    Int8,
+    UInt8,
+    Int16,
+    UInt16,
+    Int32,
+    UInt32,
+    Int64,
+    UInt64,
+    Boolean,
+    String,
+    Enumeration
+};
+
+const char* toString(Causality causality);
+const char* toString(Variability variability);
+const char* toString(Initial initial);
+const char* toString(VariableType type);
+const char* toString(Fmi3Type type);
+
+struct Variable {
+    std::string name;
+    int line = 0; // of its ScalarVariable element
+    fmi2ValueReference valueReference = 0;
+    VariableType type = VariableType::Real;
+    Causality causality = Causality::local;
+    Variability variability = Variability::continuous;
+    // As declared, or the default the FMI 2.0 standard gives for the
+    // combination of causality and variability when the attribute is absent.
+    Initial initial = Initial::none;
+    bool initialDeclared = false;     // the attribute was given
+    std::string unit;                 // its own, or its declared type's
+    std::string declaredType;         // the name of a SimpleType, or empty
+    std::optional<std::string> start; // the start attribute as written
+    // The 1-based index of the variable this Real is the derivative of, or
+    // nullopt; 0 when the attribute is no whole number.
+    std::optional<std::size_t> derivative;
+    // FMI 3.0: the element type; the value reference its derivative attribute
+    // names; whether it is an <Alias> of the variable before it.
+    Fmi3Type fmi3Type = Fmi3Type::none;
+    std::optional<fmi2ValueReference> derivativeOf;
+    bool alias = false;
+};
+
+struct EnumerationItem {
+    std::string name;
+    std::int32_t value = 0;
+};
+
+// A SimpleType of TypeDefinitions.
+struct SimpleType {
+    std::string name;
+    int line = 0;
+    VariableType type = VariableType::Real;
+    std::string unit;
+    std::vector<EnumerationItem> items; // of an Enumeration
+};
+
+// An <Unknown> of ModelStructure: the 1-based index of a ScalarVariable (0
+// when the attribute is missing or no whole number) and the line it is on.
+struct Unknown {
+    std::size_t index = 0;
+    int line = 0;
+    std::vector<std::size_t> dependencies;
+};
+
+struct ModelStructure {
+    bool present = false;
+    int line = 0;
+    bool outputsPresent = false;
+    std::vector<Unknown> outputs;
+    std::vector<Unknown> derivatives;
+    std::vector<Unknown> initialUnknowns;
+};
+
+// An element of an FMI 3.0 ModelStructure (Output, ContinuousStateDerivative,
+// InitialUnknown): the value reference it names, nullopt when the attribute
+// is missing or no number, and those of its dependencies.
+struct StructureEntry3 {
+    std::optional<fmi2ValueReference> valueReference;
+    int line = 0;
+    std::vector<fmi2ValueReference> dependencies;
+    bool dependenciesValid = true; // every one a number
+};
+
+// An FMI 3.0 variable cosim cannot read or write, and why.
+struct UnsupportedVariable {
+    std::string name;
+    fmi2ValueReference valueReference = 0;
+    std::string why;
+};
+
+struct ModelStructure3 {
+    bool present = false;
+    std::vector<StructureEntry3> outputs;
+    std::vector<StructureEntry3> continuousStateDerivatives;
+    std::vector<StructureEntry3> initialUnknowns;
+};
+
+struct DefaultExperiment {
+    std::optional<double> startTime;
+    std::optional<double> stopTime;
+    std::optional<double> tolerance;
+    std::optional<double> stepSize;
+};
+
+// The interfaces of the FMI standard an FMU may offer.
+enum class FmuInterface { coSimulation, modelExchange };
+
+struct ModelDescription {
+    std::string fmiVersion; // as written: "2.0", "3.0", ...
+    std::string modelName;
+    // The text instantiation hands to the FMU: the guid of FMI 2.0, the
+    // instantiationToken of FMI 3.0.
+    std::string guid;
+    bool coSimulation = false;   // the FMU offers Co-Simulation
+    std::string modelIdentifier; // of the co-simulation interface
+    bool canHandleVariableCommunicationStepSize = false;
+    bool canBeInstantiatedOnlyOncePerProcess = false;
+    bool mightReturnEarlyFromDoStep = false; // FMI 3.0
+    DefaultExperiment defaultExperiment;
+    int defaultExperimentLine = 0;
+    std::vector<std::string> units; // the names UnitDefinitions declares
+    std::vector<SimpleType> types;
+    std::vector<Variable> variables;
+    std::optional<ModelExchange> modelExchange; // when the FMU offers it
+    ModelStructure structure;
+
+    // FMI 3.0: its ModelStructure; the declared log categories; the
+    // variables cosim cannot hold (binary values, clocks, arrays) with the
+    // reason, which `variables` leaves out; and the attributes of CoSimulation
+    // spelled as in FMI 2.0, which FMI 3.0 tools ignore, with its line.
+    ModelStructure3 structure3;
+    std::vector<std::string> logCategories;
+    std::vector<UnsupportedVariable> unsupportedVariables;
+    std::vector<std::string> fmi2Spellings;
+    int coSimulationLine = 0;
+
+    const Variable* find(std::string_view name) const;
+    // For a name find() does not know: why there is no such variable to use.
+    std::string whyNotFound(std::string_view name) const;
+    const SimpleType* findType(std::string_view name) const;
+};
+
+// Why the FMI 2.0 standard lets no importer set the variable before or
+// during initialization (a constant, a calculated value, the independent
+// variable), or nullopt when a start value may be given.
+std::optional<std::string> whyNotSettable(const Variable& variable);
+
+// Whether the standard lets the variable be set in the instantiated state,
+// right after fmi2SetupExperiment; inputs are set in initialization mode.
+bool setBeforeInitialization(const Variable& variable);
+
+} // namespace cosim
+
+#endif // COSIM_DESCRIPTION_MODEL_DESCRIPTION_H

@@ -1,0 +1,41 @@
+// Small helpers for reading a model description's XML tree, shared by the
+// readers of the FMI versions.
+#ifndef COSIM_DESCRIPTION_XML_H
+#define COSIM_DESCRIPTION_XML_H
+
+#include <libxml/tree.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/result.h"
+#include "description/model_description.h"
+#include "fmi2/fmi2_types.h"
+
+namespace cosim::xml {
+
+// The prefix of every message about the model description.
+inline const char* const where = "modelDescription.xml: ";
+
+bool named(const xmlNode* node, const char* name);
+// The first child element of that name, or null.
+const xmlNode* child(const xmlNode* parent, const char* name);
+std::optional<std::string> attribute(const xmlNode* node, const char* name);
+// The node's line in the file, as a number and as text.
+int lineOf(const xmlNode* node);
+std::string line(const xmlNode* node);
+
+// Letters, digits and '_', not starting with a digit: such a name cannot lead
+// out of the folder of the binary it names.
+bool validModelIdentifier(std::string_view identifier);
+// xs:boolean, with XML white space around it.
+std::optional<bool> parseBoolean(std::string_view text);
+std::optional<fmi2ValueReference> parseValueReference(std::string_view text);
+
+// The DefaultExperiment element's attributes, which both versions share.
+Result<DefaultExperiment> readDefaultExperiment(const xmlNode* node);
+
+} // namespace cosim::xml
+
+#endif // COSIM_DESCRIPTION_XML_H

@@ -1,0 +1,51 @@
+// The FMU archive and the private folder it is unpacked into.
+#ifndef COSIM_FMI_ARCHIVE_H
+#define COSIM_FMI_ARCHIVE_H
+
+#include <cstdint>
+#include <filesystem>
+
+namespace cosim {
+
+// A new folder only this process uses, removed with everything in it when
+// the object goes, on the way out of a failed run as much as of a good one.
+class TemporaryFolder {
+  public:
+    TemporaryFolder();
+    ~TemporaryFolder();
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+// What an archive may unpack to. Sizes are checked against what the
+// archive declares before anything is written, and against what is written.
+struct UnpackLimits {
+    std::uint64_t maxTotal = std::uint64_t{1} << 30;
+    // An entry larger than this may inflate at most `maxRatio` times its
+    // compressed size; a larger ratio is what a zip bomb has.
+    std::uint64_t ratioCheckedFrom = std::uint64_t{64} << 20;
+    std::uint64_t maxRatio = 1000;
+    const char* platform = "linux64"; // the folder of binaries/ to unpack
+    // FMI 3.0's name for the same platform, unpacked too: which of the two
+    // an FMU uses is known only from the description inside the archive.
+    const char* platform3 = "x86_64-linux";
+};
+
+// Whether a run needs the entry: modelDescription.xml, the binaries of this
+// platform and the resources, but not the sources or the documentation.
+bool neededEntry(const std::filesystem::path& relative, const char* platform);
+
+// Unpacks what a run needs of the zip archive into `destination`, which must
+// exist. Refuses entries whose names would lead out of it, and archives
+// beyond the limits. Throws Failure.
+void unpackArchive(const std::filesystem::path& archive, const std::filesystem::path& destination,
+                   const UnpackLimits& limits = {});
+
+} // namespace cosim
+
+#endif // COSIM_FMI_ARCHIVE_H

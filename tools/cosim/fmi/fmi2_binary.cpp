@@ -1,0 +1,469 @@
+#include "fmi/fmi2_binary.h"
+
+#include <dlfcn.h>
+
+#include <chrono>
+#include <cstdio>
+#include <limits>
+#include <string_view>
+#include <thread>
+
+#include "base/failure.h"
+#include "base/numbers.h"
+
+namespace cosim {
+
+FmuBinary::FmuBinary(const std::filesystem::path& file, FmuInterface interface) {
+    handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle_ == nullptr) {
+        const char* reason = dlerror();
+        throw Failure("cannot load " + file.string() + ": " + (reason ? reason : "unknown"));
+    }
+#define COSIM_FMI2_RESOLVE(name)                                                                   \
+    name = reinterpret_cast<name##TYPE*>(dlsym(handle_, #name));                                   \
+    if (name == nullptr) {                                                                         \
+        dlclose(handle_);                                                                          \
+        throw Failure(file.string() + " does not export " #name);                                  \
+    }
+    COSIM_FMI2_FUNCTIONS(COSIM_FMI2_RESOLVE)
+    if (interface == FmuInterface::coSimulation) {
+        COSIM_FMI2_CS_FUNCTIONS(COSIM_FMI2_RESOLVE)
+    } else {
+        COSIM_FMI2_ME_FUNCTIONS(COSIM_FMI2_RESOLVE)
+    }
+#undef COSIM_FMI2_RESOLVE
+#define COSIM_FMI2_RESOLVE_OPTIONAL(name)                                                          \
+    name = reinterpret_cast<name##TYPE*>(dlsym(handle_, #name));
+    COSIM_FMI2_OPTIONAL_FUNCTIONS(COSIM_FMI2_RESOLVE_OPTIONAL)
+#undef COSIM_FMI2_RESOLVE_OPTIONAL
+}
+
+FmuBinary::~FmuBinary() {
+    if (unload_) {
+        dlclose(handle_);
+    }
+}
+
+namespace {
+
+const char* orNull(const char* text) {
+    return text != nullptr ? text : "(null)";
+}
+
+const char* boolean(fmi2Boolean value) {
+    return value == fmi2False ? "fmi2False" : "fmi2True";
+}
+
+std::string quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
+
+template <class T, class Format> std::string list(const std::vector<T>& values, Format format) {
+    std::string text = "{";
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        text += (i == 0 ? "" : ", ") + format(values[i]);
+    }
+    return text + "}";
+}
+
+std::string references(const std::vector<fmi2ValueReference>& refs) {
+    return "vr=" + list(refs, [](fmi2ValueReference vr) { return std::to_string(vr); }) +
+           ", nvr=" + std::to_string(refs.size());
+}
+
+std::string realList(const std::vector<fmi2Real>& values) {
+    return list(values, [](fmi2Real value) { return formatReal(value); });
+}
+
+std::string integerList(const std::vector<fmi2Integer>& values) {
+    return list(values, [](fmi2Integer value) { return std::to_string(value); });
+}
+
+std::string stringList(const std::vector<fmi2String>& values) {
+    return list(values, [](fmi2String value) {
+        return value != nullptr ? quoted(value) : std::string("NULL");
+    });
+}
+
+std::string booleanList(const std::vector<fmi2Boolean>& values) {
+    return list(values, [](fmi2Boolean value) { return std::string(boolean(value)); });
+}
+
+} // namespace
+
+VariableSet::VariableSet(std::vector<Variable> variables) : variables_(std::move(variables)) {
+    for (std::size_t i = 0; i < variables_.size(); ++i) {
+        const Variable& variable = variables_[i];
+        switch (variable.type) {
+        case VariableType::Real:
+            realAt.push_back(i);
+            realRefs.push_back(variable.valueReference);
+            break;
+        case VariableType::Integer:
+        case VariableType::Enumeration:
+            integerAt.push_back(i);
+            integerRefs.push_back(variable.valueReference);
+            break;
+        case VariableType::Boolean:
+            booleanAt.push_back(i);
+            booleanRefs.push_back(variable.valueReference);
+            break;
+        case VariableType::String:
+            stringAt.push_back(i);
+            stringRefs.push_back(variable.valueReference);
+            break;
+        }
+    }
+    realsOnly = !variables_.empty() && realRefs.size() == variables_.size();
+}
+
+Instance::Instance(const FmuBinary& binary, bool logCalls, MessageContext messages)
+    : fmu_(binary), logCalls_(logCalls), messages_(std::move(messages)),
+      callbacks_(callbacksFor(messages_)) {}
+
+Instance::~Instance() {
+    if (component_ != nullptr && !fatal_) {
+        fmu_.fmi2FreeInstance(component_);
+        if (logCalls_) {
+            std::fprintf(stderr, "fmi2FreeInstance()\n");
+        }
+    }
+}
+
+void Instance::logCall(const std::string& call, fmi2Status status) const {
+    if (logCalls_) {
+        std::fprintf(stderr, "%s -> %s\n", call.c_str(), statusName(status));
+    }
+}
+
+void Instance::check(fmi2Status status, const char* function) {
+    if (status == fmi2OK) {
+        return;
+    }
+    const std::string report = std::string(function) + " returned " + statusName(status);
+    if (status == fmi2Warning) {
+        std::fprintf(stderr, "cosim: warning: %s\n", report.c_str());
+        return;
+    }
+    if (status == fmi2Fatal) {
+        fatal_ = true;
+        fmu_.keepLoaded();
+    }
+    throw Failure(report);
+}
+
+void Instance::checkPlatform() {
+    const char* version = fmu_.fmi2GetVersion();
+    const char* platform = fmu_.fmi2GetTypesPlatform();
+    if (logCalls_) {
+        std::fprintf(stderr, "fmi2GetVersion() -> \"%s\"\nfmi2GetTypesPlatform() -> \"%s\"\n",
+                     orNull(version), orNull(platform));
+    }
+    if (version == nullptr || std::string_view(version) != fmi2Version) {
+        throw Failure(std::string("the FMU's binary implements FMI version \"") + orNull(version) +
+                      "\", not \"" fmi2Version "\"");
+    }
+    if (platform == nullptr || std::string_view(platform) != fmi2TypesPlatform) {
+        throw Failure(std::string("the FMU's binary uses the types platform \"") +
+                      orNull(platform) + "\", not \"" fmi2TypesPlatform "\"");
+    }
+}
+
+template <class Function> Function& Instance::optional(Function* function, const char* name) const {
+    if (function == nullptr) {
+        throw Failure(std::string("the FMU's binary does not export ") + name);
+    }
+    return *function;
+}
+
+void Instance::instantiate(const std::string& name, const std::string& guid,
+                           const std::string& resourceLocation, fmi2Type type, bool loggingOn) {
+    const fmi2Boolean logging = loggingOn ? fmi2True : fmi2False;
+    component_ = fmu_.fmi2Instantiate(name.c_str(), type, guid.c_str(), resourceLocation.c_str(),
+                                      &callbacks_, fmi2False, logging);
+    if (logCalls_) {
+        std::fprintf(stderr,
+                     "fmi2Instantiate(instanceName=%s, fmuType=%s, fmuGUID=%s, "
+                     "fmuResourceLocation=%s, functions=%p, visible=fmi2False, "
+                     "loggingOn=%s) -> %p\n",
+                     quoted(name).c_str(),
+                     type == fmi2ModelExchange ? "fmi2ModelExchange" : "fmi2CoSimulation",
+                     quoted(guid).c_str(), quoted(resourceLocation).c_str(),
+                     static_cast<const void*>(&callbacks_), boolean(logging), component_);
+    }
+    if (component_ == nullptr) {
+        throw Failure("fmi2Instantiate failed: it returned no instance");
+    }
+}
+
+void Instance::setDebugLogging(const std::vector<std::string>& categories) {
+    // The standard asks every FMU for it, but without it an FMU still logs
+    // as loggingOn lets it, which is worth a run.
+    if (fmu_.fmi2SetDebugLogging == nullptr) {
+        std::fprintf(stderr, "cosim: warning: the FMU's binary does not export "
+                             "fmi2SetDebugLogging; it logs as loggingOn lets it\n");
+        return;
+    }
+    fmi2SetDebugLoggingTYPE& setDebugLogging = *fmu_.fmi2SetDebugLogging;
+    std::vector<fmi2String> names;
+    for (const std::string& category : categories) {
+        names.push_back(category.c_str());
+    }
+    const fmi2Status status =
+        setDebugLogging(component_, fmi2True, names.size(), names.empty() ? nullptr : names.data());
+    if (logCalls_) {
+        std::string list;
+        for (const std::string& category : categories) {
+            list += (list.empty() ? "" : ", ") + quoted(category);
+        }
+        logCall("fmi2SetDebugLogging(loggingOn=fmi2True, nCategories=" +
+                    std::to_string(categories.size()) + ", categories=" +
+                    (categories.empty() ? std::string("NULL") : "{" + list + "}") + ")",
+                status);
+    }
+    check(status, "fmi2SetDebugLogging");
+}
+
+void Instance::setupExperiment(bool toleranceDefined, double tolerance, double startTime,
+                               double stopTime) {
+    const fmi2Boolean defined = toleranceDefined ? fmi2True : fmi2False;
+    const fmi2Status status =
+        fmu_.fmi2SetupExperiment(component_, defined, tolerance, startTime, fmi2True, stopTime);
+    logCall(std::string("fmi2SetupExperiment(toleranceDefined=") + boolean(defined) +
+                ", tolerance=" + formatReal(tolerance) + ", startTime=" + formatReal(startTime) +
+                ", stopTimeDefined=fmi2True, stopTime=" + formatReal(stopTime) + ")",
+            status);
+    check(status, "fmi2SetupExperiment");
+}
+
+void Instance::enterInitializationMode() {
+    const fmi2Status status = fmu_.fmi2EnterInitializationMode(component_);
+    logCall("fmi2EnterInitializationMode()", status);
+    check(status, "fmi2EnterInitializationMode");
+}
+
+void Instance::exitInitializationMode() {
+    const fmi2Status status = fmu_.fmi2ExitInitializationMode(component_);
+    logCall("fmi2ExitInitializationMode()", status);
+    check(status, "fmi2ExitInitializationMode");
+}
+
+fmi2Status Instance::doStep(double currentCommunicationPoint, double communicationStepSize) {
+    fmi2Status status =
+        fmu_.fmi2DoStep(component_, currentCommunicationPoint, communicationStepSize, fmi2True);
+    if (logCalls_) {
+        logCall("fmi2DoStep(currentCommunicationPoint=" + formatReal(currentCommunicationPoint) +
+                    ", communicationStepSize=" + formatReal(communicationStepSize) +
+                    ", noSetFMUStatePriorToCurrentPoint=fmi2True)",
+                status);
+    }
+    if (status == fmi2Pending) {
+        // While the step runs, fmi2GetStatus is the only call the standard
+        // allows; the wait yields the processor, then sleeps a little.
+        auto& getStatus = optional(fmu_.fmi2GetStatus, "fmi2GetStatus");
+        for (unsigned polls = 0; status == fmi2Pending; ++polls) {
+            if (polls < 100) {
+                std::this_thread::yield();
+            } else {
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
+            }
+            fmi2Status stepStatus = fmi2Pending;
+            const fmi2Status asked = getStatus(component_, fmi2DoStepStatus, &stepStatus);
+            if (logCalls_) {
+                logCall(std::string("fmi2GetStatus(s=fmi2DoStepStatus) value=") +
+                            statusName(stepStatus),
+                        asked);
+            }
+            if (asked == fmi2Discard) {
+                throw Failure("fmi2GetStatus returned fmi2Discard while the step was pending");
+            }
+            check(asked, "fmi2GetStatus");
+            status = stepStatus;
+        }
+    }
+    if (status != fmi2Discard) {
+        check(status, "fmi2DoStep");
+    }
+    return status;
+}
+
+bool Instance::terminated() {
+    if (fmu_.fmi2GetBooleanStatus == nullptr) {
+        return false;
+    }
+    fmi2Boolean terminated = fmi2False;
+    const fmi2Status status = fmu_.fmi2GetBooleanStatus(component_, fmi2Terminated, &terminated);
+    if (logCalls_) {
+        logCall(std::string("fmi2GetBooleanStatus(s=fmi2Terminated) value=") + boolean(terminated),
+                status);
+    }
+    return status == fmi2OK && terminated != fmi2False;
+}
+
+double Instance::lastSuccessfulTime() {
+    fmi2Real time = std::numeric_limits<double>::quiet_NaN();
+    if (fmu_.fmi2GetRealStatus == nullptr) {
+        return time;
+    }
+    const fmi2Status status = fmu_.fmi2GetRealStatus(component_, fmi2LastSuccessfulTime, &time);
+    if (logCalls_) {
+        logCall("fmi2GetRealStatus(s=fmi2LastSuccessfulTime) value=" + formatReal(time), status);
+    }
+    return status == fmi2OK ? time : std::numeric_limits<double>::quiet_NaN();
+}
+
+void Instance::terminate() {
+    const fmi2Status status = fmu_.fmi2Terminate(component_);
+    logCall("fmi2Terminate()", status);
+    check(status, "fmi2Terminate");
+}
+
+void Instance::set(const VariableSet& set, const std::vector<double>& values,
+                   const std::vector<std::string>* texts) {
+    if (set.realsOnly) {
+        const fmi2Status status =
+            fmu_.fmi2SetReal(component_, set.realRefs.data(), set.realRefs.size(), values.data());
+        if (logCalls_) {
+            reals_.assign(values.begin(), values.end());
+            logCall("fmi2SetReal(" + references(set.realRefs) + ", value=" + realList(reals_) + ")",
+                    status);
+        }
+        check(status, "fmi2SetReal");
+        return;
+    }
+    if (!set.realRefs.empty()) {
+        reals_.clear();
+        for (std::size_t i : set.realAt) {
+            reals_.push_back(values[i]);
+        }
+        const fmi2Status status =
+            fmu_.fmi2SetReal(component_, set.realRefs.data(), set.realRefs.size(), reals_.data());
+        if (logCalls_) {
+            logCall("fmi2SetReal(" + references(set.realRefs) + ", value=" + realList(reals_) + ")",
+                    status);
+        }
+        check(status, "fmi2SetReal");
+    }
+    if (!set.integerRefs.empty()) {
+        integers_.clear();
+        for (std::size_t i : set.integerAt) {
+            integers_.push_back(static_cast<fmi2Integer>(values[i]));
+        }
+        const fmi2Status status = fmu_.fmi2SetInteger(component_, set.integerRefs.data(),
+                                                      set.integerRefs.size(), integers_.data());
+        if (logCalls_) {
+            logCall("fmi2SetInteger(" + references(set.integerRefs) +
+                        ", value=" + integerList(integers_) + ")",
+                    status);
+        }
+        check(status, "fmi2SetInteger");
+    }
+    if (!set.booleanRefs.empty()) {
+        booleans_.clear();
+        for (std::size_t i : set.booleanAt) {
+            booleans_.push_back(values[i] != 0.0 ? fmi2True : fmi2False);
+        }
+        const fmi2Status status = fmu_.fmi2SetBoolean(component_, set.booleanRefs.data(),
+                                                      set.booleanRefs.size(), booleans_.data());
+        if (logCalls_) {
+            logCall("fmi2SetBoolean(" + references(set.booleanRefs) +
+                        ", value=" + booleanList(booleans_) + ")",
+                    status);
+        }
+        check(status, "fmi2SetBoolean");
+    }
+    if (!set.stringRefs.empty()) {
+        auto& setString = optional(fmu_.fmi2SetString, "fmi2SetString");
+        strings_.clear();
+        for (std::size_t i : set.stringAt) {
+            strings_.push_back(texts != nullptr ? (*texts)[i].c_str() : "");
+        }
+        const fmi2Status status =
+            setString(component_, set.stringRefs.data(), set.stringRefs.size(), strings_.data());
+        if (logCalls_) {
+            logCall("fmi2SetString(" + references(set.stringRefs) +
+                        ", value=" + stringList(strings_) + ")",
+                    status);
+        }
+        check(status, "fmi2SetString");
+    }
+}
+
+void Instance::get(const VariableSet& set, std::vector<double>& values) {
+    values.resize(set.variables_.size());
+    if (set.realsOnly) {
+        const fmi2Status status =
+            fmu_.fmi2GetReal(component_, set.realRefs.data(), set.realRefs.size(), values.data());
+        if (logCalls_) {
+            reals_.assign(values.begin(), values.end());
+            logCall("fmi2GetReal(" + references(set.realRefs) + ") value=" + realList(reals_),
+                    status);
+        }
+        check(status, "fmi2GetReal");
+        return;
+    }
+    if (!set.realRefs.empty()) {
+        reals_.assign(set.realRefs.size(), 0.0);
+        const fmi2Status status =
+            fmu_.fmi2GetReal(component_, set.realRefs.data(), set.realRefs.size(), reals_.data());
+        if (logCalls_) {
+            logCall("fmi2GetReal(" + references(set.realRefs) + ") value=" + realList(reals_),
+                    status);
+        }
+        check(status, "fmi2GetReal");
+        for (std::size_t k = 0; k < set.realAt.size(); ++k) {
+            values[set.realAt[k]] = reals_[k];
+        }
+    }
+    if (!set.integerRefs.empty()) {
+        integers_.assign(set.integerRefs.size(), 0);
+        const fmi2Status status = fmu_.fmi2GetInteger(component_, set.integerRefs.data(),
+                                                      set.integerRefs.size(), integers_.data());
+        if (logCalls_) {
+            logCall("fmi2GetInteger(" + references(set.integerRefs) +
+                        ") value=" + integerList(integers_),
+                    status);
+        }
+        check(status, "fmi2GetInteger");
+        for (std::size_t k = 0; k < set.integerAt.size(); ++k) {
+            values[set.integerAt[k]] = integers_[k];
+        }
+    }
+    if (!set.booleanRefs.empty()) {
+        booleans_.assign(set.booleanRefs.size(), fmi2False);
+        const fmi2Status status = fmu_.fmi2GetBoolean(component_, set.booleanRefs.data(),
+                                                      set.booleanRefs.size(), booleans_.data());
+        if (logCalls_) {
+            logCall("fmi2GetBoolean(" + references(set.booleanRefs) +
+                        ") value=" + booleanList(booleans_),
+                    status);
+        }
+        check(status, "fmi2GetBoolean");
+        for (std::size_t k = 0; k < set.booleanAt.size(); ++k) {
+            values[set.booleanAt[k]] = booleans_[k] != fmi2False ? 1.0 : 0.0;
+        }
+    }
+}
+
+void Instance::get(const VariableSet& set, OutputValues& values) {
+    get(set, values.numbers);
+    if (set.stringRefs.empty()) {
+        return;
+    }
+    auto& getString = optional(fmu_.fmi2GetString, "fmi2GetString");
+    values.texts.resize(set.variables_.size());
+    strings_.assign(set.stringRefs.size(), nullptr);
+    const fmi2Status status =
+        getString(component_, set.stringRefs.data(), set.stringRefs.size(), strings_.data());
+    if (logCalls_) {
+        logCall("fmi2GetString(" + references(set.stringRefs) + ") value=" + stringList(strings_),
+                status);
+    }
+    check(status, "fmi2GetString");
+    for (std::size_t k = 0; k < set.stringAt.size(); ++k) {
+        // The FMU's text lives until its next call; the row keeps a copy.
+        values.texts[set.stringAt[k]].assign(strings_[k] != nullptr ? strings_[k] : "");
+    }
+}
+
+} // namespace cosim

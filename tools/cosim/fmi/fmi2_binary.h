@@ -1,0 +1,226 @@
+// The FMU's shared library and one co-simulation instance of it, called the
+// way the FMI 2.0 standard orders the calls. Every status other than fmi2OK
+// is reported with the function that returned it; fmi2Warning lets the run go
+// on, anything worse throws Failure, but for the fmi2Discard of a step, which
+// the driver looks into.
+#ifndef COSIM_FMI_FMI2_BINARY_H
+#define COSIM_FMI_FMI2_BINARY_H
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "description/model_description.h"
+#include "fmi/fmu_log.h"
+#include "fmi2/fmi2_function_types.h"
+#include "plan/sink.h"
+
+namespace cosim {
+
+// The functions cosim calls, each resolved into its typed pointer.
+#define COSIM_FMI2_FUNCTIONS(X)                                                                    \
+    X(fmi2GetTypesPlatform)                                                                        \
+    X(fmi2GetVersion)                                                                              \
+    X(fmi2Instantiate)                                                                             \
+    X(fmi2FreeInstance)                                                                            \
+    X(fmi2SetupExperiment)                                                                         \
+    X(fmi2EnterInitializationMode)                                                                 \
+    X(fmi2ExitInitializationMode)                                                                  \
+    X(fmi2Terminate)                                                                               \
+    X(fmi2GetReal)                                                                                 \
+    X(fmi2GetInteger)                                                                              \
+    X(fmi2GetBoolean)                                                                              \
+    X(fmi2SetReal)                                                                                 \
+    X(fmi2SetInteger)                                                                              \
+    X(fmi2SetBoolean)
+
+// And those of one interface, resolved when the binary is loaded for it.
+#define COSIM_FMI2_CS_FUNCTIONS(X) X(fmi2DoStep)
+#define COSIM_FMI2_ME_FUNCTIONS(X)                                                                 \
+    X(fmi2EnterEventMode)                                                                          \
+    X(fmi2NewDiscreteStates)                                                                       \
+    X(fmi2EnterContinuousTimeMode)                                                                 \
+    X(fmi2CompletedIntegratorStep)                                                                 \
+    X(fmi2SetTime)                                                                                 \
+    X(fmi2SetContinuousStates)                                                                     \
+    X(fmi2GetDerivatives)                                                                          \
+    X(fmi2GetEventIndicators)                                                                      \
+    X(fmi2GetContinuousStates)                                                                     \
+    X(fmi2GetNominalsOfContinuousStates)
+
+// Functions the standard requires too but that a run needs only now and
+// then; an FMU without them runs until one is needed.
+#define COSIM_FMI2_OPTIONAL_FUNCTIONS(X)                                                           \
+    X(fmi2SetDebugLogging)                                                                         \
+    X(fmi2GetString)                                                                               \
+    X(fmi2SetString)                                                                               \
+    X(fmi2GetStatus)                                                                               \
+    X(fmi2GetRealStatus)                                                                           \
+    X(fmi2GetBooleanStatus)
+
+// Loaded once and then only read: the instances of many runs, on as many
+// threads, call through the same table.
+class FmuBinary {
+  public:
+    // Loads the library and resolves the common functions above and those
+    // of the interface; the other interface's stay nullptr. Throws Failure.
+    explicit FmuBinary(const std::filesystem::path& file,
+                       FmuInterface interface = FmuInterface::coSimulation);
+    ~FmuBinary();
+    FmuBinary(const FmuBinary&) = delete;
+    FmuBinary& operator=(const FmuBinary&) = delete;
+
+    // After fmi2Fatal the standard allows no further call, and the library's
+    // own unloading code is one: it then stays loaded until the process ends.
+    void keepLoaded() const { unload_ = false; }
+    // Whether an instance reported fmi2Fatal: then no instance of the FMU
+    // may be called again.
+    bool fatalReported() const { return !unload_; }
+
+#define COSIM_FMI2_POINTER(name) name##TYPE* name = nullptr;
+    COSIM_FMI2_FUNCTIONS(COSIM_FMI2_POINTER)
+    COSIM_FMI2_CS_FUNCTIONS(COSIM_FMI2_POINTER)
+    COSIM_FMI2_ME_FUNCTIONS(COSIM_FMI2_POINTER)
+    COSIM_FMI2_OPTIONAL_FUNCTIONS(COSIM_FMI2_POINTER)
+#undef COSIM_FMI2_POINTER
+
+  private:
+    void* handle_ = nullptr;
+    mutable std::atomic<bool> unload_{true};
+};
+
+// Variables read or written together, with their references sorted by type
+// once so that each communication point costs one call per type.
+class VariableSet {
+  public:
+    explicit VariableSet(std::vector<Variable> variables);
+
+    const std::vector<Variable>& variables() const { return variables_; }
+
+  private:
+    friend class Instance;
+    std::vector<Variable> variables_;
+    std::vector<std::size_t> realAt, integerAt, booleanAt, stringAt; // positions in variables_
+    std::vector<fmi2ValueReference> realRefs, integerRefs, booleanRefs, stringRefs;
+    // Every variable a Real: the values go to and come from the FMU as they are.
+    bool realsOnly = false;
+};
+
+class Instance {
+  public:
+    // `messages` says how the FMU's messages are printed.
+    Instance(const FmuBinary& binary, bool logCalls, MessageContext messages = {});
+    // Frees the instance unless the FMU reported fmi2Fatal.
+    ~Instance();
+    Instance(const Instance&) = delete;
+    Instance& operator=(const Instance&) = delete;
+
+    void instantiate(const std::string& name, const std::string& guid,
+                     const std::string& resourceLocation, fmi2Type type = fmi2CoSimulation,
+                     bool loggingOn = false);
+    // fmi2SetDebugLogging on, for the categories given or for all.
+    void setDebugLogging(const std::vector<std::string>& categories);
+    void setupExperiment(bool toleranceDefined, double tolerance, double startTime,
+                         double stopTime);
+    void enterInitializationMode();
+    void exitInitializationMode();
+    // Returns fmi2OK, fmi2Warning or fmi2Discard; waits for a step that the
+    // FMU reports pending to finish, asking fmi2GetStatus only.
+    fmi2Status doStep(double currentCommunicationPoint, double communicationStepSize);
+    void terminate();
+
+    // Model Exchange, in fmi2_binary_me.cpp. The arrays hold the states,
+    // derivatives or event indicators; the calls that report an event
+    // return what the FMU says.
+    void enterEventMode();
+    void newDiscreteStates(fmi2EventInfo& info);
+    void enterContinuousTimeMode();
+    void getContinuousStates(double x[], std::size_t nx);
+    // Returns false, and prints nothing, when the FMU cannot tell.
+    bool getNominalsOfContinuousStates(double nominals[], std::size_t nx);
+    // The calls of every solver step, inline: the FMU's function and, only
+    // when the call is logged or returned other than fmi2OK, the rest.
+    void setTime(double time) {
+        const fmi2Status status = fmu_.fmi2SetTime(component_, time);
+        if (logCalls_ || status != fmi2OK) {
+            afterSetTime(status, time);
+        }
+    }
+    void setContinuousStates(const double x[], std::size_t nx) {
+        const fmi2Status status = fmu_.fmi2SetContinuousStates(component_, x, nx);
+        if (logCalls_ || status != fmi2OK) {
+            afterArray(status, {"fmi2SetContinuousStates", "x", "nx", true}, x, nx);
+        }
+    }
+    void getDerivatives(double dx[], std::size_t nx) {
+        const fmi2Status status = fmu_.fmi2GetDerivatives(component_, dx, nx);
+        if (logCalls_ || status != fmi2OK) {
+            afterArray(status, {"fmi2GetDerivatives", "derivatives", "nx", false}, dx, nx);
+        }
+    }
+    void getEventIndicators(double z[], std::size_t ni) {
+        const fmi2Status status = fmu_.fmi2GetEventIndicators(component_, z, ni);
+        if (logCalls_ || status != fmi2OK) {
+            afterArray(status, {"fmi2GetEventIndicators", "eventIndicators", "ni", false}, z, ni);
+        }
+    }
+    // Returns enterEventMode; `terminate` receives terminateSimulation.
+    bool completedIntegratorStep(bool& terminate) {
+        fmi2Boolean enterEventMode = fmi2False;
+        fmi2Boolean terminateSimulation = fmi2False;
+        const fmi2Status status = fmu_.fmi2CompletedIntegratorStep(
+            component_, fmi2True, &enterEventMode, &terminateSimulation);
+        if (logCalls_ || status != fmi2OK) {
+            afterCompletedIntegratorStep(status, enterEventMode, terminateSimulation);
+        }
+        terminate = terminateSimulation != fmi2False;
+        return enterEventMode != fmi2False;
+    }
+
+    // After fmi2Discard: whether the FMU says it ended the simulation, and
+    // the time it reached (NaN when it cannot tell).
+    bool terminated();
+    double lastSuccessfulTime();
+
+    // values[i] and, for a String, texts[i] belong to set.variables()[i].
+    void set(const VariableSet& set, const std::vector<double>& values,
+             const std::vector<std::string>* texts = nullptr);
+    void get(const VariableSet& set, std::vector<double>& values);
+    // The values as a row: numbers, and texts when the set has a String.
+    void get(const VariableSet& set, OutputValues& values);
+
+    // Asks the library for its FMI version and types platform and refuses any
+    // but "2.0" and "default".
+    void checkPlatform();
+
+  private:
+    void check(fmi2Status status, const char* function);
+    void afterSetTime(fmi2Status status, double time);
+    struct ArrayCall {
+        const char* function;
+        const char* array; // the parameter's name
+        const char* count; // the size parameter's name
+        bool input;        // the FMU is given the array, or fills it
+    };
+    void afterArray(fmi2Status status, const ArrayCall& call, const double values[], std::size_t n);
+    void afterCompletedIntegratorStep(fmi2Status status, fmi2Boolean enterEventMode,
+                                      fmi2Boolean terminateSimulation);
+    template <class Function> Function& optional(Function* function, const char* name) const;
+    void logCall(const std::string& call, fmi2Status status) const;
+
+    const FmuBinary& fmu_;
+    bool logCalls_;
+    MessageContext messages_;
+    fmi2CallbackFunctions callbacks_;
+    fmi2Component component_ = nullptr;
+    bool fatal_ = false;
+    std::vector<fmi2Real> reals_;
+    std::vector<fmi2Integer> integers_;
+    std::vector<fmi2Boolean> booleans_;
+    std::vector<fmi2String> strings_;
+};
+
+} // namespace cosim
+
+#endif // COSIM_FMI_FMI2_BINARY_H

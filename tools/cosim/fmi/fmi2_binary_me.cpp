@@ -1,0 +1,102 @@
+// The Model Exchange calls of an Instance. They run at every evaluation of
+// the solver, so they format nothing unless the calls are logged.
+#include <cstdio>
+#include <string>
+
+#include "base/numbers.h"
+#include "fmi/fmi2_binary.h"
+
+namespace cosim {
+
+namespace {
+
+const char* boolean(fmi2Boolean value) {
+    return value == fmi2False ? "fmi2False" : "fmi2True";
+}
+
+std::string array(const double values[], std::size_t n) {
+    std::string text = "{";
+    for (std::size_t i = 0; i < n; ++i) {
+        text += (i == 0 ? "" : ", ") + formatReal(values[i]);
+    }
+    return text + "}";
+}
+
+} // namespace
+
+void Instance::enterEventMode() {
+    const fmi2Status status = fmu_.fmi2EnterEventMode(component_);
+    logCall("fmi2EnterEventMode()", status);
+    check(status, "fmi2EnterEventMode");
+}
+
+void Instance::newDiscreteStates(fmi2EventInfo& info) {
+    info = fmi2EventInfo{fmi2False, fmi2False, fmi2False, fmi2False, fmi2False, 0.0};
+    const fmi2Status status = fmu_.fmi2NewDiscreteStates(component_, &info);
+    if (logCalls_) {
+        logCall(std::string("fmi2NewDiscreteStates() newDiscreteStatesNeeded=") +
+                    boolean(info.newDiscreteStatesNeeded) + ", terminateSimulation=" +
+                    boolean(info.terminateSimulation) + ", nominalsOfContinuousStatesChanged=" +
+                    boolean(info.nominalsOfContinuousStatesChanged) +
+                    ", valuesOfContinuousStatesChanged=" +
+                    boolean(info.valuesOfContinuousStatesChanged) +
+                    ", nextEventTimeDefined=" + boolean(info.nextEventTimeDefined) +
+                    ", nextEventTime=" + formatReal(info.nextEventTime),
+                status);
+    }
+    check(status, "fmi2NewDiscreteStates");
+}
+
+void Instance::enterContinuousTimeMode() {
+    const fmi2Status status = fmu_.fmi2EnterContinuousTimeMode(component_);
+    logCall("fmi2EnterContinuousTimeMode()", status);
+    check(status, "fmi2EnterContinuousTimeMode");
+}
+
+void Instance::afterCompletedIntegratorStep(fmi2Status status, fmi2Boolean enterEventMode,
+                                            fmi2Boolean terminateSimulation) {
+    logCall(std::string("fmi2CompletedIntegratorStep(noSetFMUStatePriorToCurrentPoint="
+                        "fmi2True) enterEventMode=") +
+                boolean(enterEventMode) + ", terminateSimulation=" + boolean(terminateSimulation),
+            status);
+    check(status, "fmi2CompletedIntegratorStep");
+}
+
+void Instance::afterSetTime(fmi2Status status, double time) {
+    logCall("fmi2SetTime(time=" + formatReal(time) + ")", status);
+    check(status, "fmi2SetTime");
+}
+
+// `values` is the array the call was given or filled; `input` says which,
+// and `count` names the size parameter.
+void Instance::afterArray(fmi2Status status, const ArrayCall& call, const double values[],
+                          std::size_t n) {
+    if (logCalls_) {
+        const std::string size = std::string(call.count) + "=" + std::to_string(n);
+        const std::string list = std::string(call.array) + "=" + array(values, n);
+        logCall(call.input ? std::string(call.function) + "(" + list + ", " + size + ")"
+                           : std::string(call.function) + "(" + size + ") " + list,
+                status);
+    }
+    check(status, call.function);
+}
+
+void Instance::getContinuousStates(double x[], std::size_t nx) {
+    const fmi2Status status = fmu_.fmi2GetContinuousStates(component_, x, nx);
+    if (logCalls_) {
+        logCall("fmi2GetContinuousStates(nx=" + std::to_string(nx) + ") x=" + array(x, nx), status);
+    }
+    check(status, "fmi2GetContinuousStates");
+}
+
+bool Instance::getNominalsOfContinuousStates(double nominals[], std::size_t nx) {
+    const fmi2Status status = fmu_.fmi2GetNominalsOfContinuousStates(component_, nominals, nx);
+    if (logCalls_) {
+        logCall("fmi2GetNominalsOfContinuousStates(nx=" + std::to_string(nx) +
+                    ") x_nominal=" + array(nominals, nx),
+                status);
+    }
+    return status == fmi2OK || status == fmi2Warning;
+}
+
+} // namespace cosim

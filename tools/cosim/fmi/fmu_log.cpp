@@ -1,0 +1,211 @@
+#include "fmi/fmu_log.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+namespace cosim {
+
+const char* statusName(fmi2Status status) {
+    switch (status) {
+    case fmi2OK:
+        return "fmi2OK";
+    case fmi2Warning:
+        return "fmi2Warning";
+    case fmi2Discard:
+        return "fmi2Discard";
+    case fmi2Error:
+        return "fmi2Error";
+    case fmi2Fatal:
+        return "fmi2Fatal";
+    case fmi2Pending:
+        return "fmi2Pending";
+    }
+    return "an unknown status";
+}
+
+const char* statusName(fmi3Status status) {
+    switch (status) {
+    case fmi3OK:
+        return "fmi3OK";
+    case fmi3Warning:
+        return "fmi3Warning";
+    case fmi3Discard:
+        return "fmi3Discard";
+    case fmi3Error:
+        return "fmi3Error";
+    case fmi3Fatal:
+        return "fmi3Fatal";
+    }
+    return "an unknown status";
+}
+
+namespace {
+
+thread_local const MessageContext* currentRun = nullptr;
+
+const char* orNull(const char* text) {
+    return text != nullptr ? text : "(null)";
+}
+
+// The standard asks for zero-filled blocks, as calloc gives; a request for
+// nothing still gets a block of its own.
+void* allocateMemory(std::size_t nobj, std::size_t size) {
+    return std::calloc(nobj == 0 ? 1 : nobj, size == 0 ? 1 : size);
+}
+
+void freeMemory(void* obj) {
+    std::free(obj);
+}
+
+} // namespace
+
+CurrentRun::CurrentRun(const MessageContext& context) : previous_(currentRun) {
+    currentRun = &context;
+}
+
+CurrentRun::~CurrentRun() {
+    currentRun = previous_;
+}
+
+// Called from inside the FMU, so it must not throw: it formats into a stack
+// buffer, or into a heap block when the message is long, and prints.
+void logFmuMessage(fmi2ComponentEnvironment environment, fmi2String instanceName, fmi2Status status,
+                   fmi2String category, fmi2String message, ...) {
+    // The thread's run first: an FMU need not hand back the environment it
+    // was given (hallblock's refusals carry none).
+    const MessageContext* context =
+        currentRun != nullptr ? currentRun : static_cast<const MessageContext*>(environment);
+    // Without debug logging only what may matter to the results is shown,
+    // whatever an FMU sends with loggingOn false.
+    const bool matters = status != fmi2OK && status != fmi2Pending;
+    if (context != nullptr && !context->debugLogging && !matters) {
+        return;
+    }
+    char small[1024];
+    char* text = small;
+    char* large = nullptr;
+    if (message == nullptr) {
+        std::snprintf(small, sizeof small, "(no message)");
+    } else {
+        va_list args;
+        va_start(args, message);
+        va_list again;
+        va_copy(again, args);
+        const int length = std::vsnprintf(small, sizeof small, message, args);
+        if (length >= static_cast<int>(sizeof small)) {
+            large = static_cast<char*>(std::malloc(static_cast<std::size_t>(length) + 1));
+            if (large != nullptr) {
+                std::vsnprintf(large, static_cast<std::size_t>(length) + 1, message, again);
+                text = large;
+            }
+        } else if (length < 0) {
+            std::snprintf(small, sizeof small, "%s", message);
+        }
+        va_end(again);
+        va_end(args);
+    }
+    std::size_t end = std::string_view(text).size();
+    while (end > 0 && (text[end - 1] == '\n' || text[end - 1] == '\r')) {
+        --end;
+    }
+    const bool named = context != nullptr && !context->run.empty();
+    std::fprintf(stderr, "%s%s%s: %s [%s]: %.*s\n", named ? context->run.c_str() : "",
+                 named ? ": " : "", orNull(instanceName), orNull(category), statusName(status),
+                 static_cast<int>(end), text);
+    if (context != nullptr && context->lastError != nullptr &&
+        (status == fmi2Error || status == fmi2Fatal)) {
+        try {
+            context->lastError->assign(text, end);
+        } catch (...) { // nothing may be thrown through the FMU's frames
+        }
+    }
+    std::free(large);
+}
+
+namespace {
+
+// The message with "##" as '#' and "#vr#" as the variable's name; a '#'
+// that starts neither is kept.
+std::string decodeFmi3Message(const char* message, const ModelDescription* description) {
+    std::string text;
+    for (const char* c = message; *c != '\0'; ++c) {
+        if (*c != '#') {
+            text += *c;
+            continue;
+        }
+        if (c[1] == '#') {
+            text += '#';
+            ++c;
+            continue;
+        }
+        const char* end = c + 1;
+        fmi2ValueReference vr = 0;
+        bool digits = false;
+        while (*end >= '0' && *end <= '9' && vr < 429496729u) {
+            vr = vr * 10 + static_cast<fmi2ValueReference>(*end - '0');
+            digits = true;
+            ++end;
+        }
+        const Variable* named = nullptr;
+        if (digits && *end == '#' && description != nullptr) {
+            for (const Variable& variable : description->variables) {
+                if (variable.valueReference == vr) {
+                    named = &variable;
+                    break;
+                }
+            }
+        }
+        if (named == nullptr) {
+            text += '#';
+            continue;
+        }
+        text += named->name;
+        c = end;
+    }
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+        text.pop_back();
+    }
+    return text;
+}
+
+} // namespace
+
+// Called from inside the FMU, so it must not throw: a message that cannot be
+// decoded for want of memory is printed as it came.
+void logFmu3Message(fmi3InstanceEnvironment environment, fmi3Status status, fmi3String category,
+                    fmi3String message) noexcept {
+    const MessageContext* context =
+        environment != nullptr ? static_cast<const MessageContext*>(environment) : currentRun;
+    if (status == fmi3OK && (context == nullptr || !context->debugLogging)) {
+        return;
+    }
+    const char* text = message != nullptr ? message : "(no message)";
+    std::string decoded;
+    try {
+        decoded = decodeFmi3Message(text, context != nullptr ? context->description : nullptr);
+        text = decoded.c_str();
+    } catch (...) {
+    }
+    const bool named = context != nullptr && !context->run.empty();
+    const std::string_view instance =
+        context != nullptr ? std::string_view(context->instanceName) : std::string_view();
+    std::fprintf(stderr, "%s%s%.*s%s%s [%s]: %s\n", named ? context->run.c_str() : "",
+                 named ? ": " : "", static_cast<int>(instance.size()), instance.data(),
+                 category != nullptr ? ": " : "", category != nullptr ? category : "",
+                 statusName(status), text);
+    if (context != nullptr && context->lastError != nullptr &&
+        (status == fmi3Error || status == fmi3Fatal)) {
+        try {
+            context->lastError->assign(text);
+        } catch (...) { // nothing may be thrown through the FMU's frames
+        }
+    }
+}
+
+fmi2CallbackFunctions callbacksFor(MessageContext& context) {
+    return {logFmuMessage, allocateMemory, freeMemory, nullptr, &context};
+}
+
+} // namespace cosim

@@ -1,0 +1,64 @@
+// What the FMU says: the logger callback handed to fmi2Instantiate. Each
+// message becomes one line on standard error, written with one call so that
+// the lines of runs on several threads do not mix, and led by the name of the
+// run it came from when there are several.
+#ifndef COSIM_FMI_FMU_LOG_H
+#define COSIM_FMI_FMU_LOG_H
+
+#include <string>
+
+#include "description/model_description.h"
+#include "fmi2/fmi2_function_types.h"
+#include "fmi3/fmi3_function_types.h"
+
+namespace cosim {
+
+// The name of a status as the standard spells it, for messages.
+const char* statusName(fmi2Status status);
+const char* statusName(fmi3Status status);
+
+// Passed to the FMU as its componentEnvironment, one per instance, and
+// alive until the instance is freed.
+struct MessageContext {
+    std::string run;           // empty for a lone run
+    bool debugLogging = false; // messages with status fmi2OK are printed too
+    // When set, receives the text of each message with status fmi2Error or
+    // fmi2Fatal, so that a study's summary can say why its run failed.
+    std::string* lastError = nullptr;
+    // FMI 3.0 sends a message without the instance's name, and may name
+    // variables in it by value reference: both come from here.
+    std::string instanceName;
+    const ModelDescription* description = nullptr;
+};
+
+// The logger callback. A message is taken to be of the run current on the
+// calling thread, or else of its componentEnvironment's.
+void logFmuMessage(fmi2ComponentEnvironment environment, fmi2String instanceName, fmi2Status status,
+                   fmi2String category, fmi2String message, ...);
+
+// The FMI 3.0 logger callback, its instanceEnvironment a MessageContext.
+// The message is finished text: "##" stands for '#', and "#vr#" for the
+// variable of that value reference, which is printed by name. Messages with
+// status fmi3OK are printed only with debugLogging.
+void logFmu3Message(fmi3InstanceEnvironment environment, fmi3Status status, fmi3String category,
+                    fmi3String message) noexcept;
+
+// Marks `context` as the run of the calling thread while the object lives.
+class CurrentRun {
+  public:
+    explicit CurrentRun(const MessageContext& context);
+    ~CurrentRun();
+    CurrentRun(const CurrentRun&) = delete;
+    CurrentRun& operator=(const CurrentRun&) = delete;
+
+  private:
+    const MessageContext* previous_;
+};
+
+// The callbacks of one instance: the logger above with `context`, and
+// zero-filled blocks from calloc.
+fmi2CallbackFunctions callbacksFor(MessageContext& context);
+
+} // namespace cosim
+
+#endif // COSIM_FMI_FMU_LOG_H

@@ -1,0 +1,99 @@
+// An FMU opened for running: its files in a folder (the one given, or the
+// archive unpacked into a temporary folder), its model description read and
+// its binary loaded. Opened once, it is only read afterwards, so that many
+// runs, on as many threads, can share it.
+#ifndef COSIM_FMI_OPENED_FMU_H
+#define COSIM_FMI_OPENED_FMU_H
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "description/model_description.h"
+#include "fmi/archive.h"
+#include "fmi/fmi2_binary.h"
+#include "fmi/fmi3_binary.h"
+
+namespace cosim {
+
+// The platform folder of binaries/ that holds this machine's binary.
+#if defined(__linux__) && defined(__x86_64__)
+inline constexpr const char* binaryPlatform = "linux64";
+inline constexpr const char* binaryPlatform3 = "x86_64-linux"; // FMI 3.0's name for it
+#elif defined(__linux__) && defined(__i386__)
+inline constexpr const char* binaryPlatform = "linux32";
+inline constexpr const char* binaryPlatform3 = "x86-linux";
+#else
+#error "cosim knows the binary folders of x86 Linux only"
+#endif
+
+// The folder of binaries/ for the FMU's FMI version.
+const char* binaryPlatformOf(const ModelDescription& description);
+
+struct OpenSettings {
+    // Without the binary, for looking at an FMU without running its code.
+    bool loadBinary = true;
+    std::uint64_t maxUnpackedSize = std::uint64_t{1} << 30;
+};
+
+class OpenedFmu {
+  public:
+    // `given` is an .fmu archive or an unpacked FMU folder. Throws Failure
+    // with a message that starts with `given`.
+    explicit OpenedFmu(const std::string& given, const OpenSettings& settings = {});
+    OpenedFmu(const OpenedFmu&) = delete;
+    OpenedFmu& operator=(const OpenedFmu&) = delete;
+
+    const std::string& given() const { return given_; }
+    const std::filesystem::path& folder() const { return folder_; }
+    const ModelDescription& description() const { return description_; }
+    // The file:/// URI of the resources folder, for fmi2Instantiate.
+    const std::string& resourceUri() const { return resourceUri_; }
+    // The resources folder as the native absolute path that FMI 3.0 asks
+    // for, ending in '/'; nullopt when the FMU has no such folder.
+    const std::optional<std::string>& resourcePath() const { return resourcePath_; }
+    // A folder of this process for files of its own, removed at the end.
+    const std::filesystem::path& scratch() const { return temporary_.path(); }
+
+    // Loads the binary of the interface (the library its modelIdentifier
+    // names) unless it is loaded already; done before the runs share the
+    // FMU. Throws Failure.
+    void loadBinary(FmuInterface interface = FmuInterface::coSimulation);
+    bool loaded() const { return fmi2_ != nullptr || fmi3_ != nullptr; }
+    // The FMI 2.0 functions of the binary; the FMU must have been loaded.
+    const FmuBinary& fmi2() const { return *fmi2_; }
+    // The FMI 3.0 functions of the binary of an FMI 3.0 FMU, once loaded.
+    const Fmu3Binary& fmi3() const { return *fmi3_; }
+    // Whether an instance of the loaded binary reported a fatal error: then
+    // no instance of the FMU may be called again.
+    bool fatalReported() const;
+
+  private:
+    std::string given_;
+    TemporaryFolder temporary_;
+    std::filesystem::path folder_;
+    ModelDescription description_;
+    std::string resourceUri_;
+    std::optional<std::string> resourcePath_;
+    std::unique_ptr<FmuBinary> fmi2_;
+    std::unique_ptr<Fmu3Binary> fmi3_;
+};
+
+// The FMU's files: the folder given, or the archive unpacked within the
+// limits into a folder of `temporary`. Throws Failure.
+std::filesystem::path unpackFmu(const std::string& given, const TemporaryFolder& temporary,
+                                std::uint64_t maxUnpackedSize);
+
+// The whole file; `label` leads any message. Throws Failure.
+std::string readFile(const std::filesystem::path& file, const std::string& label);
+
+// binaries/<platform>/<modelIdentifier>.so below the FMU's folder.
+std::filesystem::path binaryPath(const std::filesystem::path& folder,
+                                 const std::string& modelIdentifier,
+                                 const char* platform = binaryPlatform);
+
+} // namespace cosim
+
+#endif // COSIM_FMI_OPENED_FMU_H

@@ -1,0 +1,25 @@
+// cosim --validate: the archive, the model description and the presence of
+// the binary, checked without loading it.
+#ifndef COSIM_FMI_VALIDATE_FMU_H
+#define COSIM_FMI_VALIDATE_FMU_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fmi/opened_fmu.h"
+#include "validation/rules.h"
+
+namespace cosim {
+
+// The problems of the FMU at `given`, errors and warnings. An archive that
+// cannot be unpacked throws Failure.
+std::vector<Problem> validateFmu(const std::string& given, std::uint64_t maxUnpackedSize);
+
+// The errors of an FMU opened for a run, each line as --validate prints it,
+// led by "cosim: " from the second on; empty when there are none.
+std::string refusal(const OpenedFmu& fmu);
+
+} // namespace cosim
+
+#endif // COSIM_FMI_VALIDATE_FMU_H

@@ -1,0 +1,80 @@
+// The sinks that write a run's rows as CSV, and a list of sinks that is one
+// sink; the interface they implement is plan/sink.h.
+#ifndef COSIM_OUTPUT_CSV_SINK_H
+#define COSIM_OUTPUT_CSV_SINK_H
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "description/model_description.h"
+#include "plan/sink.h"
+
+namespace cosim {
+
+// CSV: a header of quoted names, "time" first, then a line per row with
+// numbers in the shortest form that reads back to the same double and
+// Strings in double quotes. Rows are
+// formatted into one buffer that is written out when it fills, so a row
+// costs no allocation. What is buffered is written even when the run fails.
+class CsvSink : public OutputSink {
+  public:
+    // Writes to `file`, which stays open; `label` names it in messages.
+    CsvSink(std::FILE* file, std::string label);
+    // Creates or truncates the file at `path`; without `withHeader` the
+    // file holds only the rows. Throws Failure.
+    explicit CsvSink(const std::string& path, bool withHeader = true);
+    ~CsvSink() override;
+    CsvSink(const CsvSink&) = delete;
+    CsvSink& operator=(const CsvSink&) = delete;
+
+    // Rows of numbers are then formatted and written by a thread of the
+    // sink while the run goes on, so that the run waits for neither; a run
+    // with String columns is written as it goes. Call before header().
+    void formatInBackground() { background_ = true; }
+
+    void header(const std::vector<Variable>& columns) override;
+    void row(double time, const OutputValues& values) override;
+    void finish() override;
+
+  private:
+    class Writer;
+
+    void append(const char* text, std::size_t size);
+    void appendReal(double value);
+    void appendFloat32(float value);
+    void appendQuoted(const std::string& text); // in double quotes, a quote doubled
+    void flush();
+
+    std::string label_;
+    std::FILE* file_ = nullptr;
+    bool owned_ = false;
+    bool withHeader_ = true;
+    std::vector<VariableType> types_;
+    // Columns of FMI 3.0 Float32 variables, written in the shortest form
+    // that reads back to the same float rather than the same double.
+    std::vector<unsigned char> float32_;
+    bool anyFloat32_ = false;
+    std::vector<char> buffer_;
+    std::size_t used_ = 0;
+    bool background_ = false;
+    std::unique_ptr<Writer> writer_;
+};
+
+// Hands everything to each sink in turn.
+class SinkList : public OutputSink {
+  public:
+    void add(OutputSink& sink) { sinks_.push_back(&sink); }
+
+    void header(const std::vector<Variable>& columns) override;
+    void row(double time, const OutputValues& values) override;
+    void finish() override;
+
+  private:
+    std::vector<OutputSink*> sinks_;
+};
+
+} // namespace cosim
+
+#endif // COSIM_OUTPUT_CSV_SINK_H

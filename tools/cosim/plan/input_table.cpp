@@ -1,0 +1,198 @@
+#include "plan/input_table.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/numbers.h"
+#include "plan/values.h"
+
+namespace cosim {
+
+namespace {
+
+std::optional<double> parseCell(std::string_view text) {
+    if (const std::optional<double> value = parseReal(text)) {
+        return value;
+    }
+    if (text == "true") {
+        return 1.0;
+    }
+    if (text == "false") {
+        return 0.0;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+Result<InputTable> parseInputCsv(std::string_view text) {
+    InputTable table;
+    CsvReader reader(text);
+    Result<std::vector<std::string>> header = reader.header(1);
+    if (!header) {
+        return fail(header.error());
+    }
+    table.names.assign(header->begin() + 1, header->end());
+    std::vector<std::string> fields;
+    while (true) {
+        const Result<bool> read = reader.next(fields);
+        if (!read) {
+            return fail(read.error());
+        }
+        if (!*read) {
+            return table;
+        }
+        const std::size_t number = reader.line();
+        const std::optional<double> time = parseReal(fields[0]);
+        if (!time || !std::isfinite(*time)) {
+            return fail(lineLabel(number) + ": the time '" + fields[0] +
+                        "' is not a finite number");
+        }
+        if (!table.times.empty() && *time < table.times.back()) {
+            return fail(lineLabel(number) + ": the time " + formatReal(*time) +
+                        " is before the time " + formatReal(table.times.back()) + " of line " +
+                        std::to_string(table.lines.back()));
+        }
+        std::vector<double> row;
+        std::vector<std::string> texts;
+        for (std::size_t c = 1; c < fields.size(); ++c) {
+            row.push_back(parseCell(fields[c]).value_or(std::nan("")));
+            texts.push_back(std::move(fields[c]));
+        }
+        table.times.push_back(*time);
+        table.rows.push_back(std::move(row));
+        table.texts.push_back(std::move(texts));
+        table.lines.push_back(number);
+    }
+}
+
+Result<std::vector<Variable>> bindInputs(InputTable& table, const ModelDescription& description,
+                                         bool allowNonFinite) {
+    std::vector<Variable> inputs;
+    for (const std::string& name : table.names) {
+        const Variable* variable = description.find(name);
+        if (variable == nullptr) {
+            return fail("column '" + name + "': " + description.whyNotFound(name));
+        }
+        if (variable->causality != Causality::input) {
+            return fail("column '" + name + "': the variable is no input (causality " +
+                        toString(variable->causality) + ")");
+        }
+        inputs.push_back(*variable);
+    }
+    for (std::size_t r = 0; r < table.rows.size(); ++r) {
+        for (std::size_t c = 0; c < inputs.size(); ++c) {
+            const Variable& input = inputs[c];
+            const std::string& text = table.texts[r][c];
+            double& value = table.rows[r][c];
+            const std::string at = lineLabel(table.lines[r]) + ": ";
+            if (input.type == VariableType::String) {
+                value = 0.0;
+                continue;
+            }
+            if (input.type == VariableType::Enumeration && std::isnan(value)) {
+                Result<double> item =
+                    parseValue(input, trim(text), description.findType(input.declaredType));
+                if (!item) {
+                    return fail(at + "'" + input.name + "' is Enumeration: " + item.error());
+                }
+                value = *item;
+            }
+            if (std::isnan(value) && !parseReal(trim(text))) {
+                return fail(at + "the value '" + text + "' of '" + input.name +
+                            "' is not a number");
+            }
+            if (!std::isfinite(value) && !allowNonFinite) {
+                return fail(at + "the value '" + text + "' of '" + input.name +
+                            "' is not a finite number (--allow-non-finite lets it through)");
+            }
+            if (const std::optional<std::string> why = whyNotAValue(input, value)) {
+                return fail(at + "'" + input.name + "' is " + toString(input.type) + ": " + *why);
+            }
+        }
+    }
+    return inputs;
+}
+
+std::optional<std::size_t> rowAt(const InputTable& table, double time, double slack) {
+    const auto after = std::upper_bound(table.times.begin(), table.times.end(), time + slack);
+    if (after == table.times.begin()) {
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(after - table.times.begin()) - 1;
+}
+
+bool interpolated(const Variable& variable) {
+    return variable.type == VariableType::Real && variable.variability == Variability::continuous;
+}
+
+std::optional<std::size_t> rowAt(const InputTable& table, double time, double slack,
+                                 InputCursor& cursor) {
+    const std::size_t rows = table.times.size();
+    if (cursor.next > rows || (cursor.next > 0 && table.times[cursor.next - 1] > time + slack)) {
+        const std::optional<std::size_t> row = rowAt(table, time, slack);
+        cursor.next = row ? *row + 1 : 0;
+        return row;
+    }
+    while (cursor.next < rows && table.times[cursor.next] <= time + slack) {
+        ++cursor.next;
+    }
+    if (cursor.next == 0) {
+        return std::nullopt;
+    }
+    return cursor.next - 1;
+}
+
+std::size_t inputValuesAt(const InputTable& table, const std::vector<Variable>& inputs, double time,
+                          double slack, std::vector<double>& values, InputCursor& cursor) {
+    if (table.rows.empty()) {
+        return 0;
+    }
+    values.resize(inputs.size());
+    const std::optional<std::size_t> reached = rowAt(table, time, slack, cursor);
+    const std::size_t k = reached.value_or(0);
+    const std::vector<double>& row = table.rows[k];
+    // Between row k and the next one (whose time is later, k being the last
+    // row of its time), continuous values lie on the line between the two.
+    const bool between = reached && k + 1 < table.rows.size() && time > table.times[k];
+    for (std::size_t c = 0; c < inputs.size(); ++c) {
+        if (between && interpolated(inputs[c])) {
+            const double t0 = table.times[k];
+            const double t1 = table.times[k + 1];
+            const double u0 = row[c];
+            const double u1 = table.rows[k + 1][c];
+            values[c] = u0 + (time - t0) * (u1 - u0) / (t1 - t0);
+        } else {
+            values[c] = row[c];
+        }
+    }
+    return k;
+}
+
+void inputValuesAt(const InputTable& table, const std::vector<Variable>& inputs, double time,
+                   double slack, std::vector<double>& values) {
+    InputCursor cursor;
+    inputValuesAt(table, inputs, time, slack, values, cursor);
+}
+
+std::vector<double> inputChangeTimes(const InputTable& table, const std::vector<Variable>& inputs) {
+    std::vector<double> times;
+    for (std::size_t r = 1; r < table.rows.size(); ++r) {
+        const bool repeated = table.times[r] == table.times[r - 1];
+        bool changes = false;
+        for (std::size_t c = 0; c < inputs.size() && !changes; ++c) {
+            if (!repeated && interpolated(inputs[c])) {
+                continue;
+            }
+            changes = inputs[c].type == VariableType::String
+                          ? table.texts[r][c] != table.texts[r - 1][c]
+                          : !(table.rows[r][c] == table.rows[r - 1][c]);
+        }
+        if (changes && (times.empty() || times.back() != table.times[r])) {
+            times.push_back(table.times[r]);
+        }
+    }
+    return times;
+}
+
+} // namespace cosim

@@ -1,0 +1,71 @@
+// The command line of cosim.
+#ifndef COSIM_PLAN_OPTIONS_H
+#define COSIM_PLAN_OPTIONS_H
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/result.h"
+
+namespace cosim {
+
+struct Options {
+    std::string fmu; // an .fmu archive or an unpacked FMU folder
+    std::optional<double> startTime;
+    std::optional<double> stopTime;
+    std::optional<double> outputInterval;
+    std::vector<std::pair<std::string, std::string>> startValues; // name, value text
+    std::optional<std::string> inputFile;
+    std::optional<std::string> outputFile;
+    std::vector<std::string> outputVariables;
+    std::optional<std::string> plotFile;
+    bool logFmiCalls = false;
+    bool debugLogging = false;
+    std::vector<std::string> logCategories;
+    bool allowNonFinite = false;
+    std::uint64_t maxUnpackedSize = std::uint64_t{1} << 30;
+    bool validate = false;
+    bool help = false;
+    bool version = false;
+
+    // Which interface of the FMU runs: "cs" or "me"; default co-simulation
+    // when the FMU offers it.
+    std::optional<std::string> interfaceType;
+    // Model Exchange: "cvode" or "euler", Euler's step, the relative
+    // tolerance, and rows just before and after each event.
+    std::optional<std::string> solver;
+    std::optional<double> stepSize;
+    std::optional<double> tolerance;
+    bool recordEvents = false;
+
+    // A study: every row of the runs file is one run, written into the
+    // output folder.
+    std::optional<std::string> runsFile;
+    std::optional<std::string> outputDir;
+    std::vector<std::string> summaryStatistics; // of min, max, mean, in the order given
+    std::optional<unsigned> jobs;
+    bool resume = false;
+    std::optional<std::string> plotX; // the runs file's column along the plot's x axis
+};
+
+// Reads the arguments after the program name. Options take their values as
+// the next arguments or, for one value, as --option=value.
+Result<Options> parseCommandLine(const std::vector<std::string>& arguments);
+
+// A number of bytes, with K, M or G for 1024, 1024^2 or 1024^3 of them.
+std::optional<std::uint64_t> parseSize(std::string_view text);
+
+// The figures --summary asks for: a comma-separated list of min, max and
+// mean, each at most once.
+Result<std::vector<std::string>> parseStatistics(std::string_view list);
+
+// The text --help prints.
+const char* usage();
+
+} // namespace cosim
+
+#endif // COSIM_PLAN_OPTIONS_H

@@ -1,0 +1,220 @@
+#include "plan/plan.h"
+
+#include "base/numbers.h"
+#include "description/fmi3_reader.h"
+#include "plan/values.h"
+
+namespace cosim {
+
+namespace {
+
+Result<TimeGrid> gridFor(const Options& options, const ModelDescription& description) {
+    const DefaultExperiment& defaults = description.defaultExperiment;
+    const double start = options.startTime.value_or(defaults.startTime.value_or(0.0));
+    const double stop = options.stopTime.value_or(defaults.stopTime.value_or(start + 1.0));
+    double interval = stop > start ? (stop - start) / 500.0 : 1.0;
+    if (options.outputInterval) {
+        interval = *options.outputInterval;
+    } else if (defaults.stepSize) {
+        interval = *defaults.stepSize;
+    }
+    return makeTimeGrid(start, stop, interval);
+}
+
+// An FMU that cannot vary its communication step size is given whole
+// intervals only: the run ends at the last point before the stop time.
+void keepWholeIntervals(TimeGrid& grid, std::vector<std::string>& notes) {
+    const double stop = grid.stop;
+    grid.steps -= 1;
+    grid.stop = grid.start + static_cast<double>(grid.steps) * grid.interval;
+    grid.uniform = true;
+    notes.push_back("the FMU cannot vary its communication step size, so the run ends at " +
+                    formatReal(grid.stop) + ", the last whole output interval of " +
+                    formatReal(grid.interval) + " before the stop time " + formatReal(stop));
+}
+
+} // namespace
+
+std::string quoteCsv(const std::string& name) {
+    std::string text = "\"";
+    for (char c : name) {
+        text += c;
+        if (c == '"') {
+            text += '"';
+        }
+    }
+    return text + "\"";
+}
+
+namespace {
+
+// Sets or replaces the value of `variable` in the three lists.
+void setIn(std::vector<Variable>& variables, std::vector<double>& values,
+           std::vector<std::string>& texts, const Variable& variable, double value,
+           const std::string& text) {
+    for (std::size_t i = 0; i < variables.size(); ++i) {
+        if (variables[i].valueReference == variable.valueReference &&
+            variables[i].type == variable.type) {
+            variables[i] = variable;
+            values[i] = value;
+            texts[i] = text;
+            return;
+        }
+    }
+    variables.push_back(variable);
+    values.push_back(value);
+    texts.push_back(text);
+}
+
+// In FMI 3.0 a value reference is one variable, and its other names are
+// aliases: the default columns hold each variable once, under its own name.
+bool isFmi3Alias(const std::vector<Variable>& taken, const Variable& variable) {
+    if (variable.fmi3Type == Fmi3Type::none) {
+        return false;
+    }
+    for (const Variable& other : taken) {
+        if (other.valueReference == variable.valueReference) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+std::optional<Error> setStartValue(Plan& plan, const ModelDescription& description,
+                                   const std::string& name, const std::string& text) {
+    const Variable* variable = description.find(name);
+    if (variable == nullptr) {
+        return Error{description.whyNotFound(name)};
+    }
+    if (const std::optional<std::string> why = whyNotSettable(*variable)) {
+        const char* standard = isFmi3Version(description.fmiVersion) ? "FMI 3.0" : "FMI 2.0";
+        return Error{std::string("the ") + standard + " standard lets no importer set it: " + *why};
+    }
+    Result<double> value =
+        parseValue(*variable, text, description.findType(variable->declaredType));
+    if (!value) {
+        return Error{value.error()};
+    }
+    const std::string& asText = variable->type == VariableType::String ? text : std::string();
+    if (setBeforeInitialization(*variable)) {
+        setIn(plan.startBefore, plan.startBeforeValues, plan.startBeforeTexts, *variable, *value,
+              asText);
+    } else {
+        setIn(plan.startInInitialization, plan.startInInitializationValues,
+              plan.startInInitializationTexts, *variable, *value, asText);
+    }
+    return std::nullopt;
+}
+
+// --interface-type, or co-simulation when the FMU offers it.
+Result<FmuInterface> chooseInterface(const Options& options, const ModelDescription& description) {
+    const bool me = description.modelExchange.has_value();
+    if (!options.interfaceType) {
+        return description.coSimulation ? FmuInterface::coSimulation : FmuInterface::modelExchange;
+    }
+    if (*options.interfaceType == "me") {
+        if (!me) {
+            return fail("--interface-type me: the FMU does not offer Model Exchange (its model "
+                        "description has no ModelExchange element)");
+        }
+        return FmuInterface::modelExchange;
+    }
+    if (!description.coSimulation) {
+        return fail("--interface-type cs: the FMU does not offer Co-Simulation (its model "
+                    "description has no CoSimulation element); it offers Model Exchange");
+    }
+    return FmuInterface::coSimulation;
+}
+
+Result<Plan> makePlan(const Options& options, const ModelDescription& description,
+                      std::optional<InputTable> inputTable) {
+    Plan plan;
+    Result<FmuInterface> interface = chooseInterface(options, description);
+    if (!interface) {
+        return fail(interface.error());
+    }
+    plan.interface = *interface;
+    Result<TimeGrid> grid = gridFor(options, description);
+    if (!grid) {
+        return fail(grid.error());
+    }
+    plan.grid = *grid;
+    if (plan.interface == FmuInterface::coSimulation && !plan.grid.uniform &&
+        !description.canHandleVariableCommunicationStepSize) {
+        keepWholeIntervals(plan.grid, plan.notes);
+    }
+    plan.tolerance =
+        options.tolerance ? options.tolerance : description.defaultExperiment.tolerance;
+    if (plan.interface == FmuInterface::modelExchange) {
+        plan.solver = options.solver;
+        plan.stepSize = options.stepSize.value_or(plan.grid.interval);
+        plan.recordEvents = options.recordEvents;
+    } else {
+        const struct {
+            bool given;
+            const char* option;
+        } modelExchangeOnly[] = {{options.solver.has_value(), "--solver"},
+                                 {options.stepSize.has_value(), "--step-size"},
+                                 {options.recordEvents, "--record-events"}};
+        for (const auto& entry : modelExchangeOnly) {
+            if (entry.given) {
+                plan.warnings.push_back(std::string(entry.option) +
+                                        " is ignored: it is for Model Exchange runs, and this "
+                                        "is a co-simulation run");
+            }
+        }
+    }
+
+    for (const auto& [name, text] : options.startValues) {
+        if (const std::optional<Error> error = setStartValue(plan, description, name, text)) {
+            return fail("--start-value " + name + ": " + error->message);
+        }
+    }
+
+    if (inputTable) {
+        Result<std::vector<Variable>> inputs =
+            bindInputs(*inputTable, description, options.allowNonFinite);
+        if (!inputs) {
+            return fail(options.inputFile.value_or("the input file") + ": " + inputs.error());
+        }
+        plan.inputs = std::move(*inputs);
+        plan.inputTable = std::move(*inputTable);
+        plan.inputChanges = inputChangeTimes(plan.inputTable, plan.inputs);
+    }
+
+    if (options.outputVariables.empty()) {
+        for (const Variable& variable : description.variables) {
+            if (variable.causality == Causality::output && !isFmi3Alias(plan.outputs, variable)) {
+                plan.outputs.push_back(variable);
+            }
+        }
+    }
+    for (const std::string& name : options.outputVariables) {
+        const Variable* variable = description.find(name);
+        if (variable == nullptr) {
+            return fail("--output-variable " + name + ": " + description.whyNotFound(name));
+        }
+        plan.outputs.push_back(*variable);
+    }
+    return plan;
+}
+
+std::string csvHeader(const std::vector<Variable>& outputs) {
+    std::string line = "\"time\"";
+    for (const Variable& variable : outputs) {
+        line += ',' + quoteCsv(variable.name);
+    }
+    return line + '\n';
+}
+
+std::string csvRow(double time, const std::vector<double>& values) {
+    std::string line = formatReal(time);
+    for (double value : values) {
+        line += ',' + formatReal(value);
+    }
+    return line + '\n';
+}
+
+} // namespace cosim

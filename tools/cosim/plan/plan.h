@@ -1,0 +1,80 @@
+// Everything a run does, worked out from the command line and the model
+// description before the FMU's binary is loaded: the communication points,
+// the start values and when they are set, the inputs and the outputs.
+#ifndef COSIM_PLAN_PLAN_H
+#define COSIM_PLAN_PLAN_H
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/result.h"
+#include "description/model_description.h"
+#include "plan/input_table.h"
+#include "plan/options.h"
+#include "plan/time_grid.h"
+
+namespace cosim {
+
+// A plan is made once from the command line and may then be changed for each
+// of many runs (other start values, another stop time) before it is run.
+struct Plan {
+    FmuInterface interface = FmuInterface::coSimulation;
+    TimeGrid grid;
+    // --tolerance or the DefaultExperiment's, passed on when given.
+    std::optional<double> tolerance;
+
+    // Start values set right after fmi2SetupExperiment, and those (of
+    // inputs) set in initialization mode, each with its value; the texts
+    // are those of String variables, empty for the others.
+    std::vector<Variable> startBefore;
+    std::vector<double> startBeforeValues;
+    std::vector<Variable> startInInitialization;
+    std::vector<double> startInInitializationValues;
+    std::vector<std::string> startBeforeTexts;
+    std::vector<std::string> startInInitializationTexts;
+
+    // The input file's columns and rows; empty without an input file.
+    std::vector<Variable> inputs;
+    InputTable inputTable;
+    std::vector<double> inputChanges; // inputChangeTimes of the table
+
+    std::vector<Variable> outputs; // the columns after "time"
+
+    // Model Exchange runs: the solver as given (the driver picks CVODE when
+    // none is), Euler's step and whether rows are written at events.
+    std::optional<std::string> solver;
+    double stepSize = 0.0;
+    bool recordEvents = false;
+
+    // For the user before the run: options that do not apply to it.
+    std::vector<std::string> warnings;
+
+    // What the user should know before the run starts.
+    std::vector<std::string> notes;
+};
+
+// Gives the variable `name` the start value `text`, in place of any it had in
+// the plan; the message says why not otherwise.
+std::optional<Error> setStartValue(Plan& plan, const ModelDescription& description,
+                                   const std::string& name, const std::string& text);
+
+// The interface a run uses: --interface-type, else co-simulation when the FMU
+// offers it, else Model Exchange; refused when the FMU lacks the one asked.
+Result<FmuInterface> chooseInterface(const Options& options, const ModelDescription& description);
+
+// Checks every name and value the user gave against the model description.
+Result<Plan> makePlan(const Options& options, const ModelDescription& description,
+                      std::optional<InputTable> inputTable);
+
+// A CSV field in double quotes, a quote inside doubled.
+std::string quoteCsv(const std::string& text);
+
+// The output file's header and rows: quoted names, "time" first; numbers in
+// the shortest form that reads back to the same double.
+std::string csvHeader(const std::vector<Variable>& outputs);
+std::string csvRow(double time, const std::vector<double>& values);
+
+} // namespace cosim
+
+#endif // COSIM_PLAN_PLAN_H

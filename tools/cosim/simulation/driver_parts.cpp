@@ -1,0 +1,55 @@
+#include "simulation/driver_parts.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "base/numbers.h"
+
+namespace cosim {
+
+MessageContext messagesOf(const RunControl& control) {
+    MessageContext messages;
+    messages.run = control.run;
+    messages.debugLogging = control.debugLogging;
+    messages.lastError = control.lastError;
+    return messages;
+}
+
+void checkInterruption(const RunControl& control, double time) {
+    if (control.interruption != nullptr) {
+        if (const int signal = control.interruption->load(std::memory_order_relaxed)) {
+            throw Failure(std::string("interrupted by ") + strsignal(signal) + " at time " +
+                          formatReal(time));
+        }
+    }
+}
+
+void say(const RunControl& control, const char* kind, const std::string& text) {
+    std::fprintf(stderr, "cosim: %s%s%s%s\n", control.run.c_str(), control.run.empty() ? "" : ": ",
+                 kind, text.c_str());
+}
+
+std::optional<double> InputChanges::between(double from, double to) {
+    while (next_ < changes_.size() && changes_[next_] <= from + slack_) {
+        ++next_;
+    }
+    if (next_ == changes_.size() || !(changes_[next_] < to - slack_)) {
+        return std::nullopt;
+    }
+    if (variableSteps_) {
+        return changes_[next_];
+    }
+    if (!warned_) {
+        say(control_, "warning: ",
+            "the inputs change at " + formatReal(changes_[next_]) +
+                ", between two output points, and the FMU cannot vary its "
+                "communication step size: it sees such changes at the next point");
+        warned_ = true;
+    }
+    while (next_ < changes_.size() && changes_[next_] < to - slack_) {
+        ++next_;
+    }
+    return std::nullopt;
+}
+
+} // namespace cosim

@@ -1,0 +1,231 @@
+// The pieces of a study that need no FMU: the runs table, the summary's
+// figures and rows, the fingerprint's hash and the study's options.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "description/reader.h"
+#include "plan/options.h"
+#include "study/hash.h"
+#include "study/runs_table.h"
+#include "study/summary.h"
+#include "tests/run_cosim.h"
+
+namespace {
+
+using namespace cosim;
+
+TEST(StudyTable, ReadsTheReservedColumnsAndTheStartValues) {
+    const Result<StudyTable> table =
+        parseStudyCsv("run, \"stop-time\",limit,input-file,switchOn\r\n"
+                      "\n"
+                      "first,10,3,in.csv,true\r\n"
+                      "\"second.b-2\",,,,\n");
+    ASSERT_TRUE(table) << table.error();
+    ASSERT_EQ(table->runs.size(), 2u);
+    const StudyRun& first = table->runs[0];
+    EXPECT_EQ(first.name, "first");
+    EXPECT_EQ(first.line, 3u);
+    EXPECT_EQ(first.stopTime, 10.0);
+    EXPECT_FALSE(first.startTime);
+    EXPECT_EQ(first.inputFile, "in.csv");
+    const std::vector<std::pair<std::string, std::string>> values = {{"limit", "3"},
+                                                                     {"switchOn", "true"}};
+    EXPECT_EQ(first.startValues, values);
+    const StudyRun& second = table->runs[1];
+    EXPECT_EQ(second.name, "second.b-2");
+    EXPECT_EQ(second.line, 4u);
+    EXPECT_FALSE(second.stopTime);
+    EXPECT_FALSE(second.inputFile);
+    EXPECT_TRUE(second.startValues.empty());
+}
+
+TEST(StudyTable, RefusesBadTablesWithTheirLine) {
+    const struct {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"", "the file is empty"},
+        {"name,limit\na,1\n", "line 1: there is no column 'run'"},
+        {"run,limit,limit\na,1,2\n", "line 1: two columns are named 'limit'"},
+        {"run,,limit\na,1,2\n", "line 1: column 2 has no name"},
+        {"run,limit\na,1,2\n", "line 2: 3 fields, but the header names 2 columns"},
+        {"run,limit\na,1\na,2\n", "line 3: a second run named 'a'"},
+        {"run\nsummary\n", "line 2: the run name 'summary'"},
+        {"run\n../x\n", "line 2: the run name '../x'"},
+        {"run,limit\n,1\n", "line 2: the run name '': a run needs a name"},
+        {"run,stop-time\na,soon\n", "line 2: the stop-time 'soon' is not a finite number"},
+        {"run,start-time\na,inf\n", "line 2: the start-time 'inf' is not a finite number"},
+        {"run,output-interval\na,\"1\n", "line 2: a quoted field is not closed"},
+    };
+    for (const auto& c : cases) {
+        const Result<StudyTable> table = parseStudyCsv(c.text);
+        ASSERT_FALSE(table) << c.text;
+        EXPECT_NE(table.error().find(c.message), std::string::npos) << c.text << "\n"
+                                                                    << table.error();
+    }
+}
+
+TEST(StudyTable, RunNamesStayInsideTheOutputFolder) {
+    for (const char* good : {"a", "0", "_", "run-1.b_c", "A.B"}) {
+        EXPECT_FALSE(whyNotARunName(good)) << good;
+    }
+    for (const std::string& bad :
+         std::vector<std::string>{"", ".", "..", ".hidden", "-a", "a/b", "a\\b", "a b", "a,b",
+                                  "summary", "\xc3\xa4", std::string(241, 'a')}) {
+        EXPECT_TRUE(whyNotARunName(bad)) << bad;
+    }
+    EXPECT_FALSE(whyNotARunName(std::string(240, 'a')));
+    EXPECT_FALSE(whyNotARunName("Summary"));
+}
+
+ModelDescription counterDescription() {
+    Result<ModelDescription> read = parseModelDescription(
+        cosim_test::readText(std::string(COSIM_COUNTER_SOURCE) + "/modelDescription.xml"));
+    EXPECT_TRUE(read) << read.error();
+    return *read;
+}
+
+TEST(StudyTable, VariableColumnsMustBeSettableAndTheirCellsOfTheirType) {
+    const ModelDescription description = counterDescription();
+    const struct {
+        const char* text;
+        const char* message; // empty: accepted
+    } cases[] = {
+        {"run,limit,switchOn\na,3,true\nb,,0\n", ""},
+        {"run,speed\na,1\n", "column 'speed': the model has no variable of that name"},
+        {"run,count\na,1\n", "column 'count': the FMI 2.0 standard lets no importer set it"},
+        {"run,limit\na,1\nb,2.5\n", "line 3: column 'limit': '2.5' is not a 32-bit integer"},
+        {"run,switchOn\na,yes\n", "line 2: column 'switchOn': 'yes' is not a boolean"},
+    };
+    for (const auto& c : cases) {
+        const Result<StudyTable> table = parseStudyCsv(c.text);
+        ASSERT_TRUE(table) << table.error();
+        const Result<bool> bound = bindStudyColumns(*table, description);
+        if (*c.message == '\0') {
+            EXPECT_TRUE(bound) << c.text << bound.error();
+        } else {
+            ASSERT_FALSE(bound) << c.text;
+            EXPECT_NE(bound.error().find(c.message), std::string::npos) << bound.error();
+        }
+    }
+}
+
+TEST(StudyTable, ARowOverridesTheCommandLine) {
+    Options base;
+    base.stopTime = 5.0;
+    base.outputInterval = 1.0;
+    base.inputFile = "base.csv";
+    base.startValues = {{"limit", "7"}, {"switchOn", "false"}};
+    const Result<StudyTable> table =
+        parseStudyCsv("run,stop-time,input-file,switchOn\na,9,in/x.csv,true\nb,,,\n");
+    ASSERT_TRUE(table) << table.error();
+
+    const Options a = optionsForRun(base, table->runs[0], "/studies/one");
+    EXPECT_EQ(a.stopTime, 9.0);
+    EXPECT_EQ(a.outputInterval, 1.0);
+    EXPECT_EQ(a.inputFile, "/studies/one/in/x.csv");
+    const std::vector<std::pair<std::string, std::string>> values = {{"limit", "7"},
+                                                                     {"switchOn", "true"}};
+    EXPECT_EQ(a.startValues, values);
+
+    const Options b = optionsForRun(base, table->runs[1], "/studies/one");
+    EXPECT_EQ(b.stopTime, 5.0);
+    EXPECT_EQ(b.inputFile, "base.csv");
+    EXPECT_EQ(b.startValues, base.startValues);
+}
+
+// Figures worked out by hand: rows (1, -2), (4, 0.5), (-3, 0.25).
+TEST(StudySummary, FiguresOfTheRowsAndTheirRows) {
+    ColumnSummary summary(2);
+    summary.add({1.0, -2.0});
+    summary.add({4.0, 0.5});
+    summary.add({-3.0, 0.25});
+    EXPECT_EQ(summary.rows(), 3u);
+    EXPECT_EQ(summary.last(), (std::vector<double>{-3.0, 0.25}));
+    EXPECT_EQ(summary.minimum(), (std::vector<double>{-3.0, -2.0}));
+    EXPECT_EQ(summary.maximum(), (std::vector<double>{4.0, 0.5}));
+    EXPECT_EQ(summary.mean(0), 2.0 / 3.0);
+    EXPECT_EQ(summary.mean(1), -1.25 / 3.0);
+
+    const std::vector<std::string> statistics = {"mean", "min"};
+    EXPECT_EQ(summaryHeader({"x", "say \"y\""}, statistics),
+              "\"run\",\"status\",\"message\",\"x\",\"say \"\"y\"\"\","
+              "\"x.mean\",\"x.min\",\"say \"\"y\"\".mean\",\"say \"\"y\"\".min\"\n");
+    EXPECT_EQ(summaryRow("r1", summary, statistics),
+              "\"r1\",\"ok\",\"\",-3,0.25,0.6666666666666666,-3,-0.4166666666666667,-2\n");
+    EXPECT_EQ(failedSummaryRow("r2", "fmi2DoStep said \"no\"", 2, statistics),
+              "\"r2\",\"failed\",\"fmi2DoStep said \"\"no\"\"\",,,,,,\n");
+}
+
+// The mean is the sum in row order over the count: 0.1 + 0.2 + 0.3 in that
+// order is 0.6000000000000001, where another order gives 0.6.
+TEST(StudySummary, TheMeanSumsInRowOrder) {
+    ColumnSummary summary(1);
+    for (double value : {0.1, 0.2, 0.3}) {
+        summary.add({value});
+    }
+    EXPECT_EQ(summary.mean(0), 0.6000000000000001 / 3.0);
+}
+
+TEST(StudySummary, ARunFileReadBackGivesTheSameFigures) {
+    const Result<ColumnSummary> read =
+        summarizeRunFile("\"time\",\"a\",\"b\"\n0,1,-2\n1,4,0.5\n2,-3,0.25\n", {"a", "b"});
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_EQ(read->last(), (std::vector<double>{-3.0, 0.25}));
+    EXPECT_EQ(read->mean(1), -1.25 / 3.0);
+    EXPECT_FALSE(summarizeRunFile("\"time\",\"a\"\n0,1\n", {"a", "b"}));
+    EXPECT_FALSE(summarizeRunFile("\"time\",\"a\",\"b\"\n", {"a", "b"}));
+    EXPECT_FALSE(summarizeRunFile("\"time\",\"a\",\"b\"\n0,1\n", {"a", "b"}));
+}
+
+// The published FNV-1a 64 test values.
+TEST(StudyHash, IsFnv1a64) {
+    EXPECT_EQ(hashText(""), "cbf29ce484222325");
+    EXPECT_EQ(hashText("a"), "af63dc4c8601ec8c");
+    EXPECT_EQ(hashText("foobar"), "85944171f73967e8");
+    EXPECT_EQ(hex64(Fnv1a64().add("foo").add("bar").value()), "85944171f73967e8");
+}
+
+TEST(StudyOptions, BelongTogether) {
+    const struct {
+        std::vector<std::string> arguments;
+        const char* message; // empty: accepted
+    } cases[] = {
+        {{"--runs", "r.csv", "--output-dir", "d", "--summary", "max,min", "--jobs", "3", "--resume",
+          "--plot", "p.png", "--plot-x", "limit", "x.fmu"},
+         ""},
+        {{"--runs", "r.csv", "x.fmu"}, "--runs needs --output-dir DIR"},
+        {{"--output-dir", "d", "x.fmu"}, "--output-dir needs --runs"},
+        {{"--jobs", "2", "x.fmu"}, "--jobs belongs to a study"},
+        {{"--resume", "x.fmu"}, "--resume belongs to a study"},
+        {{"--summary", "min", "x.fmu"}, "--summary belongs to a study"},
+        {{"--runs", "r", "--output-dir", "d", "--jobs", "0", "x.fmu"}, "--jobs: '0' is not"},
+        {{"--runs", "r", "--output-dir", "d", "--jobs", "two", "x.fmu"}, "--jobs: 'two' is not"},
+        {{"--runs", "r", "--output-dir", "d", "--summary", "min,median", "x.fmu"},
+         "--summary: 'median' is none of min, max, mean"},
+        {{"--runs", "r", "--output-dir", "d", "--summary", "min,min", "x.fmu"},
+         "--summary: 'min' is given twice"},
+        {{"--runs", "r", "--output-dir", "d", "--output-file", "o.csv", "x.fmu"},
+         "--output-file does not go with --runs"},
+        {{"--runs", "r", "--output-dir", "d", "--plot", "p.png", "x.fmu"},
+         "--plot with --runs needs --plot-x NAME"},
+        {{"--runs", "r", "--output-dir", "d", "--plot-x", "limit", "x.fmu"},
+         "--plot-x needs --plot FILE.png"},
+    };
+    for (const auto& c : cases) {
+        const Result<Options> options = parseCommandLine(c.arguments);
+        if (*c.message == '\0') {
+            ASSERT_TRUE(options) << options.error();
+            EXPECT_EQ(options->summaryStatistics, (std::vector<std::string>{"max", "min"}));
+            EXPECT_EQ(options->jobs, 3u);
+            EXPECT_TRUE(options->resume);
+        } else {
+            ASSERT_FALSE(options) << c.message;
+            EXPECT_NE(options.error().find(c.message), std::string::npos) << options.error();
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,243 @@
+#include "validation/fmi3_rules.h"
+
+#include <map>
+#include <set>
+
+#include "validation/rule_parts.h"
+
+namespace cosim {
+
+namespace {
+
+using checks::error;
+using checks::Problems;
+using checks::quoted;
+using checks::warning;
+
+// The variable of a value reference, its aliases aside; nullptr for one that
+// only a variable cosim cannot hold has, or none.
+const Variable* variableOf(const ModelDescription& description, fmi2ValueReference vr) {
+    for (const Variable& variable : description.variables) {
+        if (variable.valueReference == vr && !variable.alias) {
+            return &variable;
+        }
+    }
+    return nullptr;
+}
+
+bool exists(const ModelDescription& description, fmi2ValueReference vr) {
+    if (variableOf(description, vr) != nullptr) {
+        return true;
+    }
+    for (const UnsupportedVariable& unsupported : description.unsupportedVariables) {
+        if (unsupported.valueReference == vr) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A value reference is one variable; other names of it are <Alias> elements.
+void uniqueValueReferences(const ModelDescription& description, Problems& problems) {
+    std::map<fmi2ValueReference, std::string> first;
+    for (const UnsupportedVariable& unsupported : description.unsupportedVariables) {
+        first.emplace(unsupported.valueReference, unsupported.name);
+    }
+    for (const Variable& variable : description.variables) {
+        if (variable.alias) {
+            continue;
+        }
+        const auto [at, inserted] = first.emplace(variable.valueReference, variable.name);
+        if (!inserted) {
+            error(problems, variable.line,
+                  "variables " + quoted(at->second) + " and " + quoted(variable.name) +
+                      " have the same value reference " + std::to_string(variable.valueReference));
+        }
+    }
+}
+
+// Exactly one variable is the independent one, a float without a start.
+void independentVariable(const ModelDescription& description, Problems& problems) {
+    const Variable* independent = nullptr;
+    for (const Variable& variable : description.variables) {
+        if (variable.alias || variable.causality != Causality::independent) {
+            continue;
+        }
+        if (independent != nullptr) {
+            warning(problems, variable.line,
+                    "variable " + quoted(variable.name) + " is a second independent variable, " +
+                        "after " + quoted(independent->name));
+            continue;
+        }
+        independent = &variable;
+        if (variable.type != VariableType::Real) {
+            warning(problems, variable.line,
+                    "the independent variable " + quoted(variable.name) + " is no Float32 or " +
+                        "Float64 but " + toString(variable.fmi3Type));
+        }
+    }
+    if (independent == nullptr) {
+        warning(problems, 0, "there is no independent variable (causality=\"independent\")");
+    }
+}
+
+// Each element of ModelStructure names an existing variable of its kind by
+// value reference, and so does each of its dependencies; every output is
+// listed once.
+void structure(const ModelDescription& description, Problems& problems) {
+    const ModelStructure3& structure = description.structure3;
+    if (!structure.present) {
+        warning(problems, 0, "there is no ModelStructure");
+        return;
+    }
+    const struct {
+        const char* element;
+        const std::vector<StructureEntry3>* entries;
+    } lists[] = {{"Output", &structure.outputs},
+                 {"ContinuousStateDerivative", &structure.continuousStateDerivatives},
+                 {"InitialUnknown", &structure.initialUnknowns}};
+    for (const auto& list : lists) {
+        const std::string where = std::string("ModelStructure: ") + list.element;
+        for (const StructureEntry3& entry : *list.entries) {
+            if (!entry.valueReference) {
+                error(problems, entry.line,
+                      where + " has no valueReference that is a 32-bit unsigned number");
+                continue;
+            }
+            const fmi2ValueReference vr = *entry.valueReference;
+            if (!exists(description, vr)) {
+                error(problems, entry.line,
+                      where + " names value reference " + std::to_string(vr) +
+                          ", which no variable has");
+                continue;
+            }
+            if (!entry.dependenciesValid) {
+                error(problems, entry.line, where + ": a dependency is no value reference");
+            }
+            for (fmi2ValueReference dependency : entry.dependencies) {
+                if (!exists(description, dependency)) {
+                    error(problems, entry.line,
+                          where + ": the dependency " + std::to_string(dependency) +
+                              " is a value reference no variable has");
+                }
+            }
+            const Variable* variable = variableOf(description, vr);
+            if (variable == nullptr) {
+                continue;
+            }
+            const std::string subject =
+                where + " " + std::to_string(vr) + " is " + quoted(variable->name) + ", ";
+            if (list.entries == &structure.outputs && variable->causality != Causality::output) {
+                error(problems, entry.line,
+                      subject + "which is no output (causality " + toString(variable->causality) +
+                          ")");
+            }
+            if (list.entries == &structure.continuousStateDerivatives &&
+                (variable->type != VariableType::Real || !variable->derivativeOf)) {
+                error(problems, entry.line,
+                      subject + "which is no float with a derivative attribute");
+            }
+        }
+    }
+    std::set<fmi2ValueReference> listed;
+    for (const StructureEntry3& entry : structure.outputs) {
+        const Variable* variable =
+            entry.valueReference ? variableOf(description, *entry.valueReference) : nullptr;
+        if (variable != nullptr && !listed.insert(*entry.valueReference).second) {
+            warning(problems, entry.line,
+                    "ModelStructure lists the Output " + quoted(variable->name) + " twice");
+        }
+    }
+    for (const Variable& variable : description.variables) {
+        if (!variable.alias && variable.causality == Causality::output &&
+            listed.count(variable.valueReference) == 0) {
+            warning(problems, variable.line,
+                    "the output " + quoted(variable.name) + " is missing from ModelStructure");
+        }
+    }
+}
+
+// derivative="vr" names the float that the variable is the derivative of.
+void derivatives(const ModelDescription& description, Problems& problems) {
+    for (const Variable& variable : description.variables) {
+        if (variable.alias || !variable.derivativeOf) {
+            continue;
+        }
+        const std::string subject = "variable " + quoted(variable.name) + ": derivative ";
+        const fmi2ValueReference vr = *variable.derivativeOf;
+        if (!exists(description, vr)) {
+            error(problems, variable.line,
+                  subject + "names value reference " + std::to_string(vr) +
+                      ", which no variable has");
+            continue;
+        }
+        const Variable* state = variableOf(description, vr);
+        if (state != nullptr && state->type != VariableType::Real) {
+            error(problems, variable.line,
+                  subject + std::to_string(vr) + " is " + quoted(state->name) +
+                      ", which is no float but " + toString(state->fmi3Type));
+        }
+    }
+}
+
+// FMI 3.0's table; a structural parameter is read as a parameter, and has
+// the same rules.
+bool allowedInitial(Causality causality, Variability variability, Initial initial) {
+    switch (causality) {
+    case Causality::parameter:
+    case Causality::input:
+        return initial == Initial::exact;
+    case Causality::calculatedParameter:
+        return initial == Initial::calculated || initial == Initial::approx;
+    case Causality::independent:
+        return false; // the attribute must be absent
+    case Causality::output:
+        return variability == Variability::constant ? initial == Initial::exact : true;
+    case Causality::local:
+        if (variability == Variability::constant) {
+            return initial == Initial::exact;
+        }
+        if (variability == Variability::fixed || variability == Variability::tunable) {
+            return initial == Initial::calculated || initial == Initial::approx;
+        }
+        return true;
+    }
+    return false;
+}
+
+void causalityVariabilityInitial(const ModelDescription& description, Problems& problems) {
+    checks::causalityVariabilityInitial(description, problems, allowedInitial);
+}
+// The schema lets any attribute onto CoSimulation, so an FMI 2.0 spelling
+// passes it, and FMI 3.0 tools then ignore the capability.
+void fmi2Spellings(const ModelDescription& description, Problems& problems) {
+    const struct {
+        const char* fmi2;
+        const char* fmi3;
+    } renamed[] = {{"canGetAndSetFMUstate", "canGetAndSetFMUState"},
+                   {"canSerializeFMUstate", "canSerializeFMUState"},
+                   {"providesDirectionalDerivative", "providesDirectionalDerivatives"}};
+    for (const std::string& spelling : description.fmi2Spellings) {
+        std::string text = "CoSimulation: " + spelling + " is an FMI 2.0 attribute, which FMI " +
+                           "3.0 tools ignore";
+        for (const auto& name : renamed) {
+            if (spelling == name.fmi2) {
+                text += std::string("; FMI 3.0 spells it ") + name.fmi3;
+            }
+        }
+        warning(problems, description.coSimulationLine, text);
+    }
+}
+
+} // namespace
+
+void validateFmi3(const ModelDescription& description, std::vector<Problem>& problems) {
+    using Rule = void (*)(const ModelDescription&, Problems&);
+    const Rule rules[] = {uniqueValueReferences, independentVariable,         structure,
+                          derivatives,           causalityVariabilityInitial, fmi2Spellings};
+    for (Rule rule : rules) {
+        rule(description, problems);
+    }
+}
+
+} // namespace cosim

@@ -1,0 +1,37 @@
+#include "validation/problem.h"
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "base/numbers.h"
+
+namespace cosim {
+
+Problem parseProblem(const std::string& message) {
+    Problem problem;
+    std::string_view text = message;
+    const std::string_view file = "modelDescription.xml: ";
+    if (text.substr(0, file.size()) == file) {
+        text.remove_prefix(file.size());
+    }
+    const std::string_view line = "line ";
+    if (text.substr(0, line.size()) == line) {
+        const std::size_t colon = text.find(": ");
+        if (const std::optional<std::int32_t> number =
+                parseInteger(text.substr(line.size(), colon - line.size()));
+            number && colon != std::string_view::npos) {
+            problem.line = *number;
+            text.remove_prefix(colon + 2);
+        }
+    }
+    problem.text = std::string(text);
+    return problem;
+}
+
+std::string formatProblem(const Problem& problem) {
+    return problem.file + (problem.line > 0 ? ":" + std::to_string(problem.line) : "") + ": " +
+           (problem.severity == Severity::error ? "error: " : "warning: ") + problem.text;
+}
+
+} // namespace cosim
