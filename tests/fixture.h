@@ -71,14 +71,8 @@ class ImporterTest : public ::testing::Test {
         return *static_cast<const hallblock::ModelInstance*>(c);
     }
 
-    // The clock after `steps` integration steps from `start`, each step adding
-    // the step size to the clock as it stands.
     static double clockAfter(int steps, double start = 0.0) {
-        double t = start;
-        for (int i = 0; i < steps; ++i) {
-            t = hallblock::integrationStep + t;
-        }
-        return t;
+        return importer::clockAfter(steps, start);
     }
 
   private:

@@ -91,6 +91,20 @@ std::string formattedList(const char* format, va_list arguments) {
 const fmi2CallbackFunctions callbacks = {logger, allocateMemory, freeMemory, nullptr,
                                          const_cast<fmi2CallbackFunctions*>(&callbacks)};
 
+double clockAfter(int steps, double start) {
+    double t = start;
+    for (int i = 0; i < steps; ++i) {
+        t = 0.01 + t;
+    }
+    return t;
+}
+
+std::string digits(double x) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.16g", x);
+    return text;
+}
+
 // Written out from the bits in the form glibc's printf("%a") gives, which is
 // the form of the reference files: C runtimes differ in how they print %a
 // (the Windows ones among them), the bits do not.

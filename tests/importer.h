@@ -70,6 +70,13 @@ extern const fmi2CallbackFunctions callbacks;
 std::string formatted(const char* format, ...);
 std::string formattedList(const char* format, va_list arguments);
 
+// The clock after `steps` integration steps of 0.01 s from `start`, each step
+// adding 0.01 to the clock as it stands, as the model's clock does.
+double clockAfter(int steps, double start = 0.0);
+
+// A double to 16 significant digits, as the model's documentation prints it.
+std::string digits(double x);
+
 // Formats a double so that equal strings mean equal bits.
 std::string hex(double x);
 

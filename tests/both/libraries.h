@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "importer.h"
@@ -224,16 +225,6 @@ struct Names {
 };
 
 using Libraries = ::testing::Types<Fmi2, Fmi3>;
-
-// The clock after `steps` integration steps from `start`, each adding the
-// step to the clock as it stands.
-inline double clockAfter(int steps, double start = 0.0) {
-    double t = start;
-    for (int i = 0; i < steps; ++i) {
-        t = 0.01 + t;
-    }
-    return t;
-}
 
 } // namespace both
 

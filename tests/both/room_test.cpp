@@ -2,7 +2,6 @@
 // initialization and equations, and the communication step's loop with its
 // refusals. Expected figures are worked out from the equations by hand.
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -11,17 +10,11 @@
 namespace {
 
 using namespace hallblock;
-using both::clockAfter;
 using both::Outcome;
+using importer::clockAfter;
 
 template <typename Library> using RoomThroughBoth = both::BothLibraries<Library>;
 TYPED_TEST_SUITE(RoomThroughBoth, both::Libraries, both::Names);
-
-std::string digits(double x) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.16g", x);
-    return text;
-}
 
 std::string formatted(const char* format, double a, double b) {
     return importer::formatted(format, a, b);
@@ -135,10 +128,10 @@ TYPED_TEST(RoomThroughBoth, OneSecondIsAHundredSteps) {
     auto c = this->initialized();
     ASSERT_EQ(this->fmu.step(c, 0.0, 1.0), Outcome::ok);
     EXPECT_EQ(importer::hex(this->fmu.clock(c)), importer::hex(clockAfter(100)));
-    EXPECT_EQ(digits(this->fmu.clock(c)), "1.000000000000001");
+    EXPECT_EQ(importer::digits(this->fmu.clock(c)), "1.000000000000001");
     EXPECT_EQ(this->fmu.clock(c), 1.0000000000000007);
-    EXPECT_EQ(digits(this->fmu.get(c, roomTemperature)), "289.9965623812274");
-    EXPECT_EQ(digits(this->fmu.get(c, roomTemperatureOutput)), "16.99656238122742");
+    EXPECT_EQ(importer::digits(this->fmu.get(c, roomTemperature)), "289.9965623812274");
+    EXPECT_EQ(importer::digits(this->fmu.get(c, roomTemperatureOutput)), "16.99656238122742");
 }
 
 // The clock starts wherever it stands and the interval ends as soon as the

@@ -5,7 +5,6 @@
 // both libraries run alike are held once, through both, in tests/both.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -31,12 +30,6 @@ void runAll(const Scenario* begin, const Scenario* end) {
 }
 
 #define RUN_SCENARIOS(table) runAll(std::begin(table), std::end(table))
-
-std::string digits(double x) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.16g", x);
-    return text;
-}
 
 constexpr fmi3ValueReference timeVr = 28;
 const std::string token = importer3::token;
@@ -232,7 +225,7 @@ TEST_F(Fmi3Scenarios, ExperimentAndModes) {
              ASSERT_EQ(fmu.fmi3EnterInitializationMode(c, false, 0.0, 0.0, false, 0.0), fmi3OK);
              ASSERT_EQ(fmu.fmi3ExitInitializationMode(c), fmi3OK);
              ASSERT_EQ(step(c, 0.0, 1.0).status, fmi3OK);
-             EXPECT_EQ(digits(get(c, roomTemperature)), "289.9965623812274");
+             EXPECT_EQ(importer::digits(get(c, roomTemperature)), "289.9965623812274");
          }},
         {"terminate changes nothing and stepping goes on",
          "terminate changes nothing; a step after it is refused",
