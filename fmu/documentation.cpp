@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "fmi/messages.h"
-#include "fmi/model_identity.h"
 #include "model/variables.h"
 #include "package_contents.h"
+#include "shared/model_identity.h"
 #include "units.h"
 
 namespace hallblock::package {

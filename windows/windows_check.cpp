@@ -16,9 +16,9 @@
 
 #include "check_report.h"
 #include "fmi/messages.h"
-#include "fmi/model_identity.h"
-#include "fmi/model_instance.h"
 #include "importer.h"
+#include "shared/model_identity.h"
+#include "shared/model_instance.h"
 #include "trajectory.h"
 
 namespace {

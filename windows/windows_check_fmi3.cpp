@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "check_report.h"
-#include "fmi/model_identity.h"
 #include "fmi3/instance.h"
 #include "importer3.h"
+#include "shared/model_identity.h"
 #include "trajectory3.h"
 
 namespace {

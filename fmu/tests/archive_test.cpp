@@ -9,10 +9,10 @@
 #include <sstream>
 
 #include "fmi/messages.h"
-#include "fmi/model_identity.h"
 #include "importer.h"
 #include "model/variables.h"
 #include "package_fixture.h"
+#include "shared/model_identity.h"
 #include "trajectory.h"
 
 namespace {

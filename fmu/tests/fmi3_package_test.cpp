@@ -32,8 +32,6 @@ const Unpacked& fmi3Package() {
     static const Unpacked p = [] {
         Unpacked u;
         u.folder = HALLBLOCK_UNPACK_FOLDER;
-        std::filesystem::remove_all(u.folder);
-        std::filesystem::create_directories(u.folder);
         u.entries = package::unpack(HALLBLOCK_FMI3_FMU_PATH, u.folder);
         u.modelDescription = package::readXml(u.folder + "/modelDescription.xml");
         u.buildDescription = package::readXml(u.folder + "/sources/buildDescription.xml");
@@ -46,8 +44,6 @@ const Unpacked& fmi3Package() {
 const Element& fmi2Description() {
     static const Element md = [] {
         const std::string folder = std::string(HALLBLOCK_UNPACK_FOLDER) + "-fmi2";
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
         package::unpack(HALLBLOCK_FMU_PATH, folder);
         return package::readXml(folder + "/modelDescription.xml");
     }();

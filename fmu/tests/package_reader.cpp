@@ -123,6 +123,8 @@ Element readXml(const std::string& path) {
 }
 
 std::vector<std::string> unpack(const std::string& archive, const std::string& folder) {
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
     int error = 0;
     // Read by the central directory, as importers read: CMake's zip writer
     // leaves the uncompressed size in the local headers beside a data

@@ -30,9 +30,9 @@ struct Element {
 // missing or not well-formed.
 Element readXml(const std::string& path);
 
-// Unpacks a zip archive into `folder`, which must exist, and returns the
-// entry names in the order of the archive. Throws on an unreadable archive
-// or an entry that would land outside the folder.
+// Unpacks a zip archive into `folder`, made afresh (whatever it held is
+// removed first), and returns the entry names in the order of the archive. Throws on an unreadable
+// archive or an entry that would land outside the folder.
 std::vector<std::string> unpack(const std::string& archive, const std::string& folder);
 
 // The platform folders of an archive as the build lists them, separated by
