@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks what an importer's loader sees of the built library: exactly the FMI
 # functions of its version exported (35 for FMI 2.0, 75 for FMI 3.0), nothing
-# needed but the C library, no initializers and no writable data of its own.
+# needed but the C library, no initializers, no writable data of its own and
+# no fused multiply-add.
 #
 # Read with the binutils of the library's target: those of the host, or
 # the cross ones of the given prefix (aarch64-linux-gnu-).
@@ -41,6 +42,15 @@ own=$("${tools}objdump" -t "$lib" | awk '$4 == ".data" || $4 == ".bss" || $3 == 
       grep -vxE '\.data|\.bss|__dso_handle|completed\.0|completed\.[0-9]+|__TMC_END__|__bss_start|_edata|_end' || true)
 if [[ -n "$own" ]]; then
   echo "writable data of its own:"; echo "$own"; failed=1
+fi
+
+# The results agree to the last bit across platforms only when no multiply
+# and add are fused into one rounding (the ARM compiler fuses by default):
+# no fused multiply-add instruction of either target may be in the code.
+fused=$("${tools}objdump" -d --no-show-raw-insn "$lib" |
+        grep -E $'[ \t](fn?m(add|sub)|fml[as]|v?f(n)?m(add|sub)[0-9a-z]*)[ \t]' || true)
+if [[ -n "$fused" ]]; then
+  echo "fused multiply-add instructions:"; echo "$fused" | head -5; failed=1
 fi
 
 exit $failed
