@@ -32,13 +32,19 @@ namespace cosim {
 // type. The number a component's prepare() handed out.
 using ValueSet = std::size_t;
 
+// The bytes of a Binary value; its size is the vector's.
+using Bytes = std::vector<unsigned char>;
+
 // The values set into a component, one per value in the set, in the order
 // of its variables and each in its variable's type; a String's text is in
-// `texts` (nullptr: no Strings). A variable with a count of n > 1 (an array) takes n values in a
-// row, row-major.
+// `texts`, a Binary's bytes in `bytes`, at the variable's position (nullptr:
+// none of that kind). A variable with a count of n > 1 (an array) takes n
+// values in a row, row-major. The component copies what it keeps: the
+// values live only until the call returns.
 struct ValuesIn {
     const std::vector<Value>& numbers;
     const std::vector<std::string>* texts = nullptr;
+    const std::vector<Bytes>* bytes = nullptr;
 };
 
 // How a component is instantiated and talks to the user.
@@ -142,8 +148,9 @@ class Component {
     virtual ValueSet prepare(const std::vector<Variable>& variables,
                              const std::vector<std::size_t>& counts = {}) = 0;
     virtual void set(ValueSet set, ValuesIn values) = 0;
-    // The values as a row, Strings and Binary values copied at once, since
-    // the FMU's buffers live only until its next call.
+    // The values as a row, Strings (and Binary values, once the row carries
+    // bytes beside its texts) copied at once, since the FMU's buffers live
+    // only until its next call.
     virtual void get(ValueSet set, OutputValues& values) = 0;
 
     // For a component that samples its inputs: the source, before the first
