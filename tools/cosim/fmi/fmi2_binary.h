@@ -136,25 +136,25 @@ class Fmi2Instance {
     // when the call is logged or returned other than fmi2OK, the rest.
     void setTime(double time) {
         const fmi2Status status = fmu_.fmi2SetTime(component_, time);
-        if (calls_.logged() || status != fmi2OK) {
+        if (!calls_.quiet(status)) {
             afterSetTime(status, time);
         }
     }
     void setContinuousStates(const double x[], std::size_t nx) {
         const fmi2Status status = fmu_.fmi2SetContinuousStates(component_, x, nx);
-        if (calls_.logged() || status != fmi2OK) {
+        if (!calls_.quiet(status)) {
             afterArray(status, {"fmi2SetContinuousStates", "x", "nx", true}, x, nx);
         }
     }
     void getDerivatives(double dx[], std::size_t nx) {
         const fmi2Status status = fmu_.fmi2GetDerivatives(component_, dx, nx);
-        if (calls_.logged() || status != fmi2OK) {
+        if (!calls_.quiet(status)) {
             afterArray(status, {"fmi2GetDerivatives", "derivatives", "nx", false}, dx, nx);
         }
     }
     void getEventIndicators(double z[], std::size_t ni) {
         const fmi2Status status = fmu_.fmi2GetEventIndicators(component_, z, ni);
-        if (calls_.logged() || status != fmi2OK) {
+        if (!calls_.quiet(status)) {
             afterArray(status, {"fmi2GetEventIndicators", "eventIndicators", "ni", false}, z, ni);
         }
     }
@@ -164,7 +164,7 @@ class Fmi2Instance {
         fmi2Boolean terminateSimulation = fmi2False;
         const fmi2Status status = fmu_.fmi2CompletedIntegratorStep(
             component_, fmi2True, &enterEventMode, &terminateSimulation);
-        if (calls_.logged() || status != fmi2OK) {
+        if (!calls_.quiet(status)) {
             afterCompletedIntegratorStep(status, enterEventMode, terminateSimulation);
         }
         terminate = terminateSimulation != fmi2False;

@@ -26,6 +26,11 @@ class FmiCalls {
         : library_(library), logCalls_(logCalls) {}
 
     bool logged() const { return logCalls_; }
+    // Neither logged nor other than OK (0 in both versions): the common
+    // case of a call, told with one test.
+    template <class Status> bool quiet(Status status) const {
+        return (static_cast<unsigned>(status) | static_cast<unsigned>(logCalls_)) == 0;
+    }
     // Whether the FMU reported a fatal error: then the instance is not freed.
     bool fatal() const { return fatal_; }
 
