@@ -21,16 +21,6 @@ using xml::named;
 using xml::parseValueReference;
 using xml::validModelIdentifier;
 
-template <class Enum, std::size_t N>
-std::optional<Enum> parseEnum(std::string_view text, const Enum (&values)[N]) {
-    for (Enum value : values) {
-        if (text == toString(value)) {
-            return value;
-        }
-    }
-    return std::nullopt;
-}
-
 // A whole number of at least 1, or 0.
 std::size_t parseIndex(std::string_view text) {
     text = trim(text);
@@ -66,20 +56,14 @@ Result<Variable> readVariable(const xmlNode* node) {
     variable.valueReference = *vr;
 
     if (const std::optional<std::string> text = attribute(node, "causality")) {
-        constexpr Causality all[] = {Causality::parameter, Causality::calculatedParameter,
-                                     Causality::input,     Causality::output,
-                                     Causality::local,     Causality::independent};
-        const std::optional<Causality> causality = parseEnum(*text, all);
+        const std::optional<Causality> causality = parseCausality(*text);
         if (!causality) {
             return fail(subject + ": unknown causality '" + *text + "'");
         }
         variable.causality = *causality;
     }
     if (const std::optional<std::string> text = attribute(node, "variability")) {
-        constexpr Variability all[] = {Variability::constant, Variability::fixed,
-                                       Variability::tunable, Variability::discrete,
-                                       Variability::continuous};
-        const std::optional<Variability> variability = parseEnum(*text, all);
+        const std::optional<Variability> variability = parseVariability(*text);
         if (!variability) {
             return fail(subject + ": unknown variability '" + *text + "'");
         }
@@ -87,8 +71,7 @@ Result<Variable> readVariable(const xmlNode* node) {
     }
     variable.initial = defaultInitial(FmiVersion::fmi2, variable.causality, variable.variability);
     if (const std::optional<std::string> text = attribute(node, "initial")) {
-        constexpr Initial all[] = {Initial::exact, Initial::approx, Initial::calculated};
-        const std::optional<Initial> initial = parseEnum(*text, all);
+        const std::optional<Initial> initial = parseInitial(*text);
         if (!initial) {
             return fail(subject + ": unknown initial '" + *text + "'");
         }

@@ -31,6 +31,11 @@ enum class FmiVersion : unsigned char { fmi2, fmi3 };
 const char* toString(Causality causality);
 const char* toString(Variability variability);
 const char* toString(Initial initial);
+// The attribute values as written; nullopt for any other text, "none" too.
+std::optional<Causality> parseCausality(std::string_view text);
+std::optional<Variability> parseVariability(std::string_view text);
+std::optional<Initial> parseInitial(std::string_view text);
+
 // The type's name in the FMI version ("Real" in FMI 2.0, "Float64" in FMI 3.0).
 const char* toString(VariableType type, FmiVersion version);
 // "FMI 2.0", "FMI 3.0".
