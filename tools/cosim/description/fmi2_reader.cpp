@@ -55,28 +55,9 @@ Result<Variable> readVariable(const xmlNode* node) {
     }
     variable.valueReference = *vr;
 
-    if (const std::optional<std::string> text = attribute(node, "causality")) {
-        const std::optional<Causality> causality = parseCausality(*text);
-        if (!causality) {
-            return fail(subject + ": unknown causality '" + *text + "'");
-        }
-        variable.causality = *causality;
-    }
-    if (const std::optional<std::string> text = attribute(node, "variability")) {
-        const std::optional<Variability> variability = parseVariability(*text);
-        if (!variability) {
-            return fail(subject + ": unknown variability '" + *text + "'");
-        }
-        variable.variability = *variability;
-    }
-    variable.initial = defaultInitial(FmiVersion::fmi2, variable.causality, variable.variability);
-    if (const std::optional<std::string> text = attribute(node, "initial")) {
-        const std::optional<Initial> initial = parseInitial(*text);
-        if (!initial) {
-            return fail(subject + ": unknown initial '" + *text + "'");
-        }
-        variable.initial = *initial;
-        variable.initialDeclared = true;
+    if (std::optional<Error> error =
+            xml::readCausalityVariabilityInitial(node, subject, FmiVersion::fmi2, variable)) {
+        return *error;
     }
 
     for (VariableType type : allVariableTypes) {

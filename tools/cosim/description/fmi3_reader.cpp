@@ -34,14 +34,6 @@ std::optional<VariableType> typeOf(const xmlNode* node, std::string_view suffix 
     return std::nullopt;
 }
 
-// The FMI 3.0 standard's default for an absent variability attribute.
-Variability defaultVariability(Causality causality, VariableType type) {
-    if (causality == Causality::parameter || causality == Causality::calculatedParameter) {
-        return Variability::fixed;
-    }
-    return isFloat(type) ? Variability::continuous : Variability::discrete;
-}
-
 Result<bool> readFlag(const xmlNode* node, const char* name) {
     const std::optional<std::string> text = attribute(node, name);
     if (!text) {
@@ -110,35 +102,9 @@ Result<Variable> readVariable(const xmlNode* node, VariableType type,
     variable.valueReference = *vr;
     variable.type = type;
 
-    if (const std::optional<std::string> text = attribute(node, "causality")) {
-        // A structural parameter is set as a parameter is, in the
-        // instantiated state; cosim has no configuration mode to offer
-        // beyond that.
-        const std::optional<Causality> causality =
-            *text == "structuralParameter" ? Causality::parameter : parseCausality(*text);
-        if (!causality) {
-            return fail(subject + ": unknown causality '" + *text + "'");
-        }
-        variable.causality = *causality;
-    } else {
-        variable.causality = Causality::local;
-    }
-    variable.variability = defaultVariability(variable.causality, type);
-    if (const std::optional<std::string> text = attribute(node, "variability")) {
-        const std::optional<Variability> variability = parseVariability(*text);
-        if (!variability) {
-            return fail(subject + ": unknown variability '" + *text + "'");
-        }
-        variable.variability = *variability;
-    }
-    variable.initial = defaultInitial(FmiVersion::fmi3, variable.causality, variable.variability);
-    if (const std::optional<std::string> text = attribute(node, "initial")) {
-        const std::optional<Initial> initial = parseInitial(*text);
-        if (!initial) {
-            return fail(subject + ": unknown initial '" + *text + "'");
-        }
-        variable.initial = *initial;
-        variable.initialDeclared = true;
+    if (std::optional<Error> error =
+            xml::readCausalityVariabilityInitial(node, subject, FmiVersion::fmi3, variable)) {
+        return *error;
     }
 
     variable.unit = attribute(node, "unit").value_or("");

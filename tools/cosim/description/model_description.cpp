@@ -103,6 +103,19 @@ const SimpleType* ModelDescription::findType(std::string_view name) const {
     return nullptr;
 }
 
+Variability defaultVariability(FmiVersion version, Causality causality, VariableType type) {
+    switch (version) {
+    case FmiVersion::fmi2:
+        return Variability::continuous;
+    case FmiVersion::fmi3:
+        break;
+    }
+    if (causality == Causality::parameter || causality == Causality::calculatedParameter) {
+        return Variability::fixed;
+    }
+    return isFloat(type) ? Variability::continuous : Variability::discrete;
+}
+
 Initial defaultInitial(FmiVersion version, Causality causality, Variability variability) {
     switch (causality) {
     case Causality::input:

@@ -177,6 +177,11 @@ struct ModelDescription {
     const SimpleType* findType(std::string_view name) const;
 };
 
+// The standard's default for an absent variability attribute: continuous in
+// FMI 2.0; in FMI 3.0 fixed for parameters, else continuous for floats and
+// discrete for the others.
+Variability defaultVariability(FmiVersion version, Causality causality, VariableType type);
+
 // The standard's default for an absent initial attribute. FMI 2.0 and
 // FMI 3.0 give one table, but for inputs: none in FMI 2.0, exact in FMI 3.0.
 Initial defaultInitial(FmiVersion version, Causality causality, Variability variability);

@@ -105,4 +105,40 @@ std::optional<Error> readExperimentAndUnits(const xmlNode* root, ModelDescriptio
     return std::nullopt;
 }
 
+std::optional<Error> readCausalityVariabilityInitial(const xmlNode* node,
+                                                     const std::string& subject, FmiVersion version,
+                                                     Variable& variable) {
+    variable.causality = Causality::local;
+    if (const std::optional<std::string> text = attribute(node, "causality")) {
+        // An FMI 3.0 structural parameter is set as a parameter is, in the
+        // instantiated state; cosim has no configuration mode to offer
+        // beyond that.
+        const std::optional<Causality> causality =
+            version == FmiVersion::fmi3 && *text == "structuralParameter" ? Causality::parameter
+                                                                          : parseCausality(*text);
+        if (!causality) {
+            return Error{subject + ": unknown causality '" + *text + "'"};
+        }
+        variable.causality = *causality;
+    }
+    variable.variability = defaultVariability(version, variable.causality, variable.type);
+    if (const std::optional<std::string> text = attribute(node, "variability")) {
+        const std::optional<Variability> variability = parseVariability(*text);
+        if (!variability) {
+            return Error{subject + ": unknown variability '" + *text + "'"};
+        }
+        variable.variability = *variability;
+    }
+    variable.initial = defaultInitial(version, variable.causality, variable.variability);
+    if (const std::optional<std::string> text = attribute(node, "initial")) {
+        const std::optional<Initial> initial = parseInitial(*text);
+        if (!initial) {
+            return Error{subject + ": unknown initial '" + *text + "'"};
+        }
+        variable.initial = *initial;
+        variable.initialDeclared = true;
+    }
+    return std::nullopt;
+}
+
 } // namespace cosim::xml
