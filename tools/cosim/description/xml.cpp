@@ -105,40 +105,50 @@ std::optional<Error> readExperimentAndUnits(const xmlNode* root, ModelDescriptio
     return std::nullopt;
 }
 
+namespace {
+
+// The attribute `name` read with `parse` into `field`, when it is there.
+template <class Enum, class Parse>
+std::optional<Error> readEnum(const xmlNode* node, const char* name, const std::string& subject,
+                              Parse parse, Enum& field) {
+    const std::optional<std::string> text = attribute(node, name);
+    if (!text) {
+        return std::nullopt;
+    }
+    const std::optional<Enum> value = parse(*text);
+    if (!value) {
+        return Error{subject + ": unknown " + name + " '" + *text + "'"};
+    }
+    field = *value;
+    return std::nullopt;
+}
+
+} // namespace
+
 std::optional<Error> readCausalityVariabilityInitial(const xmlNode* node,
                                                      const std::string& subject, FmiVersion version,
                                                      Variable& variable) {
+    // An FMI 3.0 structural parameter is set as a parameter is, in the
+    // instantiated state; cosim has no configuration mode to offer beyond
+    // that.
+    const auto causality = [version](const std::string& text) {
+        return version == FmiVersion::fmi3 && text == "structuralParameter"
+                   ? std::optional<Causality>(Causality::parameter)
+                   : parseCausality(text);
+    };
     variable.causality = Causality::local;
-    if (const std::optional<std::string> text = attribute(node, "causality")) {
-        // An FMI 3.0 structural parameter is set as a parameter is, in the
-        // instantiated state; cosim has no configuration mode to offer
-        // beyond that.
-        const std::optional<Causality> causality =
-            version == FmiVersion::fmi3 && *text == "structuralParameter" ? Causality::parameter
-                                                                          : parseCausality(*text);
-        if (!causality) {
-            return Error{subject + ": unknown causality '" + *text + "'"};
-        }
-        variable.causality = *causality;
+    if (std::optional<Error> error =
+            readEnum(node, "causality", subject, causality, variable.causality)) {
+        return error;
     }
     variable.variability = defaultVariability(version, variable.causality, variable.type);
-    if (const std::optional<std::string> text = attribute(node, "variability")) {
-        const std::optional<Variability> variability = parseVariability(*text);
-        if (!variability) {
-            return Error{subject + ": unknown variability '" + *text + "'"};
-        }
-        variable.variability = *variability;
+    if (std::optional<Error> error =
+            readEnum(node, "variability", subject, parseVariability, variable.variability)) {
+        return error;
     }
     variable.initial = defaultInitial(version, variable.causality, variable.variability);
-    if (const std::optional<std::string> text = attribute(node, "initial")) {
-        const std::optional<Initial> initial = parseInitial(*text);
-        if (!initial) {
-            return Error{subject + ": unknown initial '" + *text + "'"};
-        }
-        variable.initial = *initial;
-        variable.initialDeclared = true;
-    }
-    return std::nullopt;
+    variable.initialDeclared = attribute(node, "initial").has_value();
+    return readEnum(node, "initial", subject, parseInitial, variable.initial);
 }
 
 } // namespace cosim::xml
