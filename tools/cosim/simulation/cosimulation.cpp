@@ -28,7 +28,7 @@ class PlanInputs final : public InputSource {
     const std::vector<Variable>& variables() const override { return variables_; }
     ValuesIn valuesAt(double time) override {
         const std::size_t row = inputValuesAt(table_, variables_, time, slack_, values_, cursor_);
-        return {values_, &table_.texts[row]};
+        return {values_, &table_.rows[row].texts};
     }
     double nextJumpAfter(double time) const override {
         const auto next = std::upper_bound(changes_.begin(), changes_.end(), time);

@@ -91,9 +91,9 @@ Result<ColumnSummary> summarizeRunFile(std::string_view text,
     ColumnSummary summary(columns.size());
     // The rows read back hold each cell as the Float64 it reads as.
     std::vector<double> numbers(columns.size());
-    for (const std::vector<Value>& row : table->rows) {
+    for (const InputRow& row : table->rows) {
         for (std::size_t i = 0; i < numbers.size(); ++i) {
-            numbers[i] = row[i].Float64;
+            numbers[i] = row.values[i].Float64;
         }
         summary.add(numbers);
     }

@@ -138,11 +138,11 @@ TEST(ModelDescription, TellsWhichVariablesMayBeSet) {
 
 // A row's values as doubles: each cell's Float64 before the table is bound,
 // each as its column's type after.
-std::vector<double> numbers(const std::vector<Value>& row,
-                            const std::vector<Variable>* columns = nullptr) {
+std::vector<double> numbers(const InputRow& row, const std::vector<Variable>* columns = nullptr) {
     std::vector<double> result;
-    for (std::size_t c = 0; c < row.size(); ++c) {
-        result.push_back(columns ? toDouble((*columns)[c].type, row[c]) : row[c].Float64);
+    for (std::size_t c = 0; c < row.values.size(); ++c) {
+        result.push_back(columns ? toDouble((*columns)[c].type, row.values[c])
+                                 : row.values[c].Float64);
     }
     return result;
 }
@@ -155,11 +155,17 @@ TEST(InputTable, ReadsQuotedNamesBlankLinesAndEqualTimes) {
                                                    "2,1e3,7");
     ASSERT_TRUE(table) << table.error();
     EXPECT_EQ(table->names, (std::vector<std::string>{"a \"b\"", "c"}));
-    EXPECT_EQ(table->times, (std::vector<double>{0.0, 2.0, 2.0}));
-    EXPECT_EQ(numbers(table->rows[0]), (std::vector<double>{1.5, 1.0}));
-    EXPECT_EQ(numbers(table->rows[1]), (std::vector<double>{-0.0, 0.0}));
-    EXPECT_EQ(numbers(table->rows[2]), (std::vector<double>{1000.0, 7.0}));
-    EXPECT_EQ(table->lines, (std::vector<std::size_t>{3, 4, 5}));
+    ASSERT_EQ(table->rows.size(), 3u);
+    const struct {
+        double time;
+        std::vector<double> values;
+        std::size_t line;
+    } rows[] = {{0.0, {1.5, 1.0}, 3}, {2.0, {-0.0, 0.0}, 4}, {2.0, {1000.0, 7.0}, 5}};
+    for (std::size_t r = 0; r < 3; ++r) {
+        EXPECT_EQ(table->rows[r].time, rows[r].time);
+        EXPECT_EQ(numbers(table->rows[r]), rows[r].values);
+        EXPECT_EQ(table->rows[r].line, rows[r].line);
+    }
 }
 
 TEST(InputTable, RefusesWhatDoesNotParse) {
@@ -218,8 +224,8 @@ TEST(InputTable, BindingReadsEachColumnAsItsType) {
               (std::vector<double>{1.5, 2.0, 3.0, 1.0, 5.0, 0.0}));
     EXPECT_EQ(numbers(table->rows[1], &*inputs),
               (std::vector<double>{-2.0, 0.0, -4.0, 0.0, 1.0, 0.0}));
-    EXPECT_EQ(table->texts[0][5], "x, \"y\"");
-    EXPECT_EQ(table->texts[1][5], "");
+    EXPECT_EQ(table->rows[0].texts[5], "x, \"y\"");
+    EXPECT_EQ(table->rows[1].texts[5], "");
 }
 
 TEST(InputTable, BindingRefusesValuesNotOfTheType) {
