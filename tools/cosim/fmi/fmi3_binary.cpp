@@ -16,10 +16,10 @@ Fmi3Binary::Fmi3Binary(const std::filesystem::path& file) : library_(file) {
 #undef COSIM_FMI3_RESOLVE
     // An importer resolves only what it calls: a missing typed function
     // matters only to a run with a variable of that type.
-#define COSIM_FMI3_RESOLVE_ACCESS(E, T)                                                            \
+#define COSIM_FMI3_RESOLVE_ACCESS(T, ...)                                                          \
     fmi3Get##T = library_.find<fmi3Get##T##TYPE>("fmi3Get" #T);                                    \
     fmi3Set##T = library_.find<fmi3Set##T##TYPE>("fmi3Set" #T);
-    COSIM_FMI3_ACCESS(COSIM_FMI3_RESOLVE_ACCESS)
+    COSIM_FMI3_ACCESS_TYPES(COSIM_FMI3_RESOLVE_ACCESS)
 #undef COSIM_FMI3_RESOLVE_ACCESS
     fmi3GetString = library_.find<fmi3GetStringTYPE>("fmi3GetString");
     fmi3SetString = library_.find<fmi3SetStringTYPE>("fmi3SetString");
@@ -33,29 +33,13 @@ const char* boolean(bool value) {
 
 std::optional<Fmi3Slot> slotOf(VariableType type) {
     switch (type) {
-    case VariableType::Float32:
-        return Fmi3Slot::Float32;
-    case VariableType::Float64:
-        return Fmi3Slot::Float64;
-    case VariableType::Int8:
-        return Fmi3Slot::Int8;
-    case VariableType::UInt8:
-        return Fmi3Slot::UInt8;
-    case VariableType::Int16:
-        return Fmi3Slot::Int16;
-    case VariableType::UInt16:
-        return Fmi3Slot::UInt16;
-    case VariableType::Int32:
-        return Fmi3Slot::Int32;
-    case VariableType::UInt32:
-        return Fmi3Slot::UInt32;
-    case VariableType::Int64:
+#define COSIM_FMI3_SLOT_OF(T, ...)                                                                 \
+    case VariableType::T:                                                                          \
+        return Fmi3Slot::T;
+        COSIM_FMI3_ACCESS_TYPES(COSIM_FMI3_SLOT_OF)
+#undef COSIM_FMI3_SLOT_OF
     case VariableType::Enumeration: // set and got as fmi3Int64
         return Fmi3Slot::Int64;
-    case VariableType::UInt64:
-        return Fmi3Slot::UInt64;
-    case VariableType::Boolean:
-        return Fmi3Slot::Boolean;
     case VariableType::String:
         break;
     }
@@ -327,9 +311,9 @@ void Fmi3Instance::getStrings(const Fmi3VariableSet::Group& group,
 void Fmi3Instance::get(const Fmi3VariableSet& set, OutputValues& values) {
     values.numbers.resize(set.variables_.size());
     std::size_t slot = 0;
-#define COSIM_FMI3_GET_GROUP(E, T)                                                                 \
-    getGroup<E>(set.groups_[slot++], fmu_.fmi3Get##T, "fmi3Get" #T, values.numbers);
-    COSIM_FMI3_ACCESS(COSIM_FMI3_GET_GROUP)
+#define COSIM_FMI3_GET_GROUP(T, V1, V2, V3, C, R)                                                  \
+    getGroup<C>(set.groups_[slot++], fmu_.fmi3Get##T, "fmi3Get" #T, values.numbers);
+    COSIM_FMI3_ACCESS_TYPES(COSIM_FMI3_GET_GROUP)
 #undef COSIM_FMI3_GET_GROUP
     if (!set.strings_.refs.empty()) {
         values.texts.resize(set.variables_.size());
@@ -340,9 +324,9 @@ void Fmi3Instance::get(const Fmi3VariableSet& set, OutputValues& values) {
 void Fmi3Instance::set(const Fmi3VariableSet& set, const std::vector<Value>& values,
                        const std::vector<std::string>* texts) {
     std::size_t slot = 0;
-#define COSIM_FMI3_SET_GROUP(E, T)                                                                 \
-    setGroup<E>(set.groups_[slot++], fmu_.fmi3Set##T, "fmi3Set" #T, values);
-    COSIM_FMI3_ACCESS(COSIM_FMI3_SET_GROUP)
+#define COSIM_FMI3_SET_GROUP(T, V1, V2, V3, C, R)                                                  \
+    setGroup<C>(set.groups_[slot++], fmu_.fmi3Set##T, "fmi3Set" #T, values);
+    COSIM_FMI3_ACCESS_TYPES(COSIM_FMI3_SET_GROUP)
 #undef COSIM_FMI3_SET_GROUP
     if (!set.strings_.refs.empty()) {
         if (texts == nullptr) {

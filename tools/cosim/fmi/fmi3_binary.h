@@ -34,22 +34,10 @@ namespace cosim {
     X(fmi3Terminate)                                                                               \
     X(fmi3DoStep)
 
-// The typed access functions, each needed only when a variable of its type
-// is read or written: the element type, the suffix of the function names.
-#define COSIM_FMI3_ACCESS(X)                                                                       \
-    X(fmi3Float32, Float32)                                                                        \
-    X(fmi3Float64, Float64)                                                                        \
-    X(fmi3Int8, Int8)                                                                              \
-    X(fmi3UInt8, UInt8)                                                                            \
-    X(fmi3Int16, Int16)                                                                            \
-    X(fmi3UInt16, UInt16)                                                                          \
-    X(fmi3Int32, Int32)                                                                            \
-    X(fmi3UInt32, UInt32)                                                                          \
-    X(fmi3Int64, Int64)                                                                            \
-    X(fmi3UInt64, UInt64)                                                                          \
-    X(fmi3Boolean, Boolean)
-
-// Loaded once and then only read, like the FMI 2.0 binary.
+// Loaded once and then only read, like the FMI 2.0 binary. The typed access
+// functions, each needed only when a variable of its type is read or
+// written, are one pair per line of COSIM_FMI3_ACCESS_TYPES, named by the
+// type's token, on arrays of its C type (which is the fmi3 element type).
 class Fmi3Binary {
   public:
     // Loads the library and resolves the functions above. Throws Failure.
@@ -61,10 +49,10 @@ class Fmi3Binary {
 #define COSIM_FMI3_POINTER(name) name##TYPE* name = nullptr;
     COSIM_FMI3_REQUIRED_FUNCTIONS(COSIM_FMI3_POINTER)
 #undef COSIM_FMI3_POINTER
-#define COSIM_FMI3_ACCESS_POINTERS(E, T)                                                           \
+#define COSIM_FMI3_ACCESS_POINTERS(T, ...)                                                         \
     fmi3Get##T##TYPE* fmi3Get##T = nullptr;                                                        \
     fmi3Set##T##TYPE* fmi3Set##T = nullptr;
-    COSIM_FMI3_ACCESS(COSIM_FMI3_ACCESS_POINTERS)
+    COSIM_FMI3_ACCESS_TYPES(COSIM_FMI3_ACCESS_POINTERS)
 #undef COSIM_FMI3_ACCESS_POINTERS
     fmi3GetStringTYPE* fmi3GetString = nullptr;
     fmi3SetStringTYPE* fmi3SetString = nullptr;
@@ -73,21 +61,17 @@ class Fmi3Binary {
     SharedLibrary library_;
 };
 
-// The typed functions' element types in the order of COSIM_FMI3_ACCESS.
+// The typed functions' element types in the order of COSIM_FMI3_ACCESS_TYPES.
 enum class Fmi3Slot : unsigned char {
-    Float32,
-    Float64,
-    Int8,
-    UInt8,
-    Int16,
-    UInt16,
-    Int32,
-    UInt32,
-    Int64,
-    UInt64,
-    Boolean
+#define COSIM_FMI3_SLOT(T, ...) T,
+    COSIM_FMI3_ACCESS_TYPES(COSIM_FMI3_SLOT)
+#undef COSIM_FMI3_SLOT
 };
-inline constexpr std::size_t fmi3SlotCount = 11;
+inline constexpr std::size_t fmi3SlotCount = 0
+#define COSIM_FMI3_SLOT_COUNT(T, ...) +1
+    COSIM_FMI3_ACCESS_TYPES(COSIM_FMI3_SLOT_COUNT)
+#undef COSIM_FMI3_SLOT_COUNT
+    ;
 
 // Variables read or written together, their references sorted by element
 // type once, so that each communication point costs one call per type.
@@ -177,8 +161,8 @@ class Fmi3Instance {
     FmiCalls calls_;
     MessageContext messages_;
     fmi3Instance instance_ = nullptr;
-#define COSIM_FMI3_SCRATCH_TYPE(E, T) Scratch<E>,
-    std::tuple<COSIM_FMI3_ACCESS(COSIM_FMI3_SCRATCH_TYPE) Scratch<fmi3String>> scratch_;
+#define COSIM_FMI3_SCRATCH_TYPE(T, V1, V2, V3, C, R) Scratch<C>,
+    std::tuple<COSIM_FMI3_ACCESS_TYPES(COSIM_FMI3_SCRATCH_TYPE) Scratch<fmi3String>> scratch_;
 #undef COSIM_FMI3_SCRATCH_TYPE
 };
 
