@@ -87,6 +87,32 @@ Value valueOf(VariableType type, fmi2Integer integer) {
     return value;
 }
 
+// One call of a typed set function with the elements gathered for it, its
+// line of the call log and its check.
+template <class E, class Function, class Text>
+void setElements(FmiCalls& calls, fmi2Component component, Function* function, const char* name,
+                 const std::vector<fmi2ValueReference>& refs, const std::vector<E>& elements,
+                 Text text) {
+    const fmi2Status status = function(component, refs.data(), refs.size(), elements.data());
+    if (calls.logged()) {
+        calls.log(std::string(name) + "(" + references(refs) + ", value=" + text(elements) + ")",
+                  status);
+    }
+    calls.check(status, name);
+}
+
+// One call of a typed get function into `elements`, its line and its check.
+template <class E, class Function, class Text>
+void getElements(FmiCalls& calls, fmi2Component component, Function* function, const char* name,
+                 const std::vector<fmi2ValueReference>& refs, std::vector<E>& elements, Text text) {
+    elements.assign(refs.size(), E{});
+    const fmi2Status status = function(component, refs.data(), refs.size(), elements.data());
+    if (calls.logged()) {
+        calls.log(std::string(name) + "(" + references(refs) + ") value=" + text(elements), status);
+    }
+    calls.check(status, name);
+}
+
 } // namespace
 
 Fmi2VariableSet::Fmi2VariableSet(std::vector<Variable> variables)
@@ -325,42 +351,24 @@ void Fmi2Instance::set(const Fmi2VariableSet& set, const std::vector<Value>& val
         for (std::size_t i : set.realAt) {
             reals_.push_back(values[i].Float64);
         }
-        const fmi2Status status =
-            fmu_.fmi2SetReal(component_, set.realRefs.data(), set.realRefs.size(), reals_.data());
-        if (calls_.logged()) {
-            calls_.log("fmi2SetReal(" + references(set.realRefs) + ", value=" + realList(reals_) +
-                           ")",
-                       status);
-        }
-        calls_.check(status, "fmi2SetReal");
+        setElements(calls_, component_, fmu_.fmi2SetReal, "fmi2SetReal", set.realRefs, reals_,
+                    realList);
     }
     if (!set.integerRefs.empty()) {
         integers_.clear();
         for (std::size_t i : set.integerAt) {
             integers_.push_back(integerOf(set.variables_[i].type, values[i]));
         }
-        const fmi2Status status = fmu_.fmi2SetInteger(component_, set.integerRefs.data(),
-                                                      set.integerRefs.size(), integers_.data());
-        if (calls_.logged()) {
-            calls_.log("fmi2SetInteger(" + references(set.integerRefs) +
-                           ", value=" + integerList(integers_) + ")",
-                       status);
-        }
-        calls_.check(status, "fmi2SetInteger");
+        setElements(calls_, component_, fmu_.fmi2SetInteger, "fmi2SetInteger", set.integerRefs,
+                    integers_, integerList);
     }
     if (!set.booleanRefs.empty()) {
         booleans_.clear();
         for (std::size_t i : set.booleanAt) {
             booleans_.push_back(values[i].Boolean ? fmi2True : fmi2False);
         }
-        const fmi2Status status = fmu_.fmi2SetBoolean(component_, set.booleanRefs.data(),
-                                                      set.booleanRefs.size(), booleans_.data());
-        if (calls_.logged()) {
-            calls_.log("fmi2SetBoolean(" + references(set.booleanRefs) +
-                           ", value=" + booleanList(booleans_) + ")",
-                       status);
-        }
-        calls_.check(status, "fmi2SetBoolean");
+        setElements(calls_, component_, fmu_.fmi2SetBoolean, "fmi2SetBoolean", set.booleanRefs,
+                    booleans_, booleanList);
     }
     if (!set.stringRefs.empty()) {
         auto& setString = optional(fmu_.fmi2SetString, "fmi2SetString");
@@ -394,43 +402,23 @@ void Fmi2Instance::get(const Fmi2VariableSet& set, std::vector<Value>& values) {
         return;
     }
     if (!set.realRefs.empty()) {
-        reals_.assign(set.realRefs.size(), 0.0);
-        const fmi2Status status =
-            fmu_.fmi2GetReal(component_, set.realRefs.data(), set.realRefs.size(), reals_.data());
-        if (calls_.logged()) {
-            calls_.log("fmi2GetReal(" + references(set.realRefs) + ") value=" + realList(reals_),
-                       status);
-        }
-        calls_.check(status, "fmi2GetReal");
+        getElements(calls_, component_, fmu_.fmi2GetReal, "fmi2GetReal", set.realRefs, reals_,
+                    realList);
         for (std::size_t k = 0; k < set.realAt.size(); ++k) {
             values[set.realAt[k]].Float64 = reals_[k];
         }
     }
     if (!set.integerRefs.empty()) {
-        integers_.assign(set.integerRefs.size(), 0);
-        const fmi2Status status = fmu_.fmi2GetInteger(component_, set.integerRefs.data(),
-                                                      set.integerRefs.size(), integers_.data());
-        if (calls_.logged()) {
-            calls_.log("fmi2GetInteger(" + references(set.integerRefs) +
-                           ") value=" + integerList(integers_),
-                       status);
-        }
-        calls_.check(status, "fmi2GetInteger");
+        getElements(calls_, component_, fmu_.fmi2GetInteger, "fmi2GetInteger", set.integerRefs,
+                    integers_, integerList);
         for (std::size_t k = 0; k < set.integerAt.size(); ++k) {
             const std::size_t i = set.integerAt[k];
             values[i] = valueOf(set.variables_[i].type, integers_[k]);
         }
     }
     if (!set.booleanRefs.empty()) {
-        booleans_.assign(set.booleanRefs.size(), fmi2False);
-        const fmi2Status status = fmu_.fmi2GetBoolean(component_, set.booleanRefs.data(),
-                                                      set.booleanRefs.size(), booleans_.data());
-        if (calls_.logged()) {
-            calls_.log("fmi2GetBoolean(" + references(set.booleanRefs) +
-                           ") value=" + booleanList(booleans_),
-                       status);
-        }
-        calls_.check(status, "fmi2GetBoolean");
+        getElements(calls_, component_, fmu_.fmi2GetBoolean, "fmi2GetBoolean", set.booleanRefs,
+                    booleans_, booleanList);
         for (std::size_t k = 0; k < set.booleanAt.size(); ++k) {
             values[set.booleanAt[k]].Boolean = booleans_[k] != fmi2False;
         }
