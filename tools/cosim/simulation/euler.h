@@ -31,8 +31,8 @@ template <class Model> class Euler {
     // At the problem's start time and states. Throws Failure.
     Euler(Model model, const SolverProblem& problem)
         : model_(model), states_(problem.stateCount), indicators_(problem.indicatorCount),
-          stepSize_(problem.stepSize), dx_(problem.stateCount), z_(problem.indicatorCount),
-          zBefore_(problem.indicatorCount) {
+          stepSize_(problem.stepSize), closeToStop_(1e-6 * problem.stepSize),
+          dx_(problem.stateCount), z_(problem.indicatorCount), zBefore_(problem.indicatorCount) {
         checkEulerStep(stepSize_);
         reset(problem.startTime, problem.startStates.data());
     }
@@ -53,7 +53,7 @@ template <class Model> class Euler {
         // A step that would end within a millionth of a step of the stop
         // time ends on it, and none leaves a sliver of a step before it.
         double end = segmentStart_ + (steps_ + 1.0) * stepSize_;
-        const bool last = end >= stopTime - 1e-6 * stepSize_;
+        const bool last = end >= stopTime - closeToStop_;
         if (last) {
             end = stopTime;
         }
@@ -94,6 +94,7 @@ template <class Model> class Euler {
     const std::size_t states_;
     const std::size_t indicators_;
     const double stepSize_;
+    const double closeToStop_; // a millionth of a step
     double segmentStart_ = 0.0;
     double steps_ = 0.0;
     double time_ = 0.0;

@@ -75,7 +75,8 @@ class Fmi2ModelExchange final : public InstanceComponent<Fmi2Instance, Fmi2Varia
                       const IntegrationSettings& integration)
         : InstanceComponent(fmu.fmi2(), std::move(settings)), fmu_(fmu), integration_(integration),
           me_(*fmu.description().modelExchange), solverFunctions_(chooseSolver(integration)),
-          states_(me_.states.size()), indicators_(me_.numberOfEventIndicators) {
+          states_(me_.states.size()), indicators_(me_.numberOfEventIndicators),
+          completedStepNeeded_(!me_.completedIntegratorStepNotNeeded) {
         x_.assign(std::max<std::size_t>(states_, 1), 0.0);
         nominals_.assign(states_, 1.0);
         fmuStates_.assign(states_, 0.0);
@@ -139,6 +140,7 @@ class Fmi2ModelExchange final : public InstanceComponent<Fmi2Instance, Fmi2Varia
     const SolverFunctions& solverFunctions_;
     const std::size_t states_; // the FMU's; the solver has at least one
     const std::size_t indicators_;
+    const bool completedStepNeeded_;
 
     // The input file: all of its columns, set in event mode, and those
     // interpolated, set at every evaluation; nullptr without rows.
@@ -433,7 +435,7 @@ StepResult Fmi2ModelExchange::advance(Integrator& integrator, const StepRequest&
         }
         bool terminate = false;
         bool stepEvent = false;
-        if (!me_.completedIntegratorStepNotNeeded) {
+        if (completedStepNeeded_) {
             stepEvent = instance_.completedIntegratorStep(terminate);
         }
         if (terminate) {
