@@ -124,7 +124,6 @@ class CsvSink::Writer {
     std::FILE* const file_;
     const std::string label_;
     const std::size_t width_;
-    const std::vector<VariableType> types_;
     std::vector<Value> filling_;
     std::size_t filled_ = 0;
     // Owned by the thread while pending_ is set.
@@ -137,6 +136,8 @@ class CsvSink::Writer {
     bool pending_ = false;
     bool stop_ = false;
     std::string error_;
+    // Last, away from the members the two threads share.
+    const std::vector<VariableType> types_;
     std::thread thread_;
 };
 
