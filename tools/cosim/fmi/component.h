@@ -141,6 +141,10 @@ class Component {
     virtual void setupExperiment(const Experiment& experiment) = 0;
     virtual void enterInitializationMode() = 0;
     virtual void exitInitializationMode() = 0;
+    // Whether the FMU ended the simulation while it initialized (a Model
+    // Exchange FMU's first event iteration may): then the run ends after the
+    // first row, at the start time.
+    virtual bool endedInInitialization() const { return false; }
 
     // A set of the given variables, each with `counts[i]` values (all 1
     // when `counts` is empty). Throws Failure for a variable the component

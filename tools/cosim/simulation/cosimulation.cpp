@@ -127,8 +127,18 @@ void runOne(Component& component, const Plan& plan, OutputSink& sink, const RunC
     }
     sink.header(plan.outputs);
 
+    // The FMU ended the simulation at `end`: its last row, and the end.
+    auto endedByFmu = [&](double end) {
+        if (std::isfinite(end) && end != rows.last()) {
+            rows.write(end);
+        }
+        component.terminate();
+        sink.finish();
+        outcome.end = RunEnd::endedByFmu;
+        outcome.message = component.endedMessage(end);
+    };
     // One communication step: the time reached, or nullopt when the FMU has
-    // ended the simulation, after its last row and its termination.
+    // ended the simulation.
     auto step = [&](double from, double size, double to) -> std::optional<double> {
         const StepResult result = component.step({from, size, to});
         switch (result.end) {
@@ -139,14 +149,7 @@ void runOne(Component& component, const Plan& plan, OutputSink& sink, const RunC
         case StepEnd::endedByFmu:
             break;
         }
-        const double end = result.reached;
-        if (std::isfinite(end) && end != rows.last()) {
-            rows.write(end);
-        }
-        component.terminate();
-        sink.finish();
-        outcome.end = RunEnd::endedByFmu;
-        outcome.message = component.endedMessage(end);
+        endedByFmu(result.reached);
         return std::nullopt;
     };
 
@@ -158,6 +161,9 @@ void runOne(Component& component, const Plan& plan, OutputSink& sink, const RunC
         // Outputs first: FMI 3.0 lets no one read a value after setting one
         // before the next step.
         rows.write(time);
+        if (n == 0 && component.endedInInitialization()) {
+            return endedByFmu(time);
+        }
         if (n == grid.steps) {
             break;
         }

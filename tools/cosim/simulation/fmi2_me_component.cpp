@@ -91,6 +91,7 @@ class Fmi2ModelExchange final : public InstanceComponent<Fmi2Instance, Fmi2Varia
     void setupExperiment(const Experiment& experiment) override;
     void enterInitializationMode() override { instance_.enterInitializationMode(); }
     void exitInitializationMode() override;
+    bool endedInInitialization() const override { return endedInInitialization_; }
 
     void setInputSource(InputSource& source) override;
     StepResult step(const StepRequest& request) override;
@@ -388,7 +389,7 @@ void Fmi2ModelExchange::setupExperiment(const Experiment& experiment) {
 }
 
 // The initial event iteration, then continuous-time mode with the solver at
-// the start. An FMU that ends the simulation here ends it at the first step.
+// the start, unless the FMU ends the simulation here.
 void Fmi2ModelExchange::exitInitializationMode() {
     instance_.exitInitializationMode();
     const double time = startTime_;
@@ -407,9 +408,6 @@ void Fmi2ModelExchange::exitInitializationMode() {
 // The solver's steps to the communication point, each ending at the point,
 // the FMU's next time event or the inputs' next jump, whichever is first.
 StepResult Fmi2ModelExchange::step(const StepRequest& request) {
-    if (endedInInitialization_) {
-        return {StepEnd::endedByFmu, startTime_};
-    }
     return euler_ ? advance(*euler_, request) : advance(*solver_, request);
 }
 
