@@ -1,6 +1,9 @@
 #include "study/summary.h"
 
-#include "base/numbers.h"
+#include <algorithm>
+#include <utility>
+
+#include "output/csv.h"
 #include "plan/input_table.h"
 
 namespace cosim {
@@ -27,53 +30,62 @@ double ColumnSummary::mean(std::size_t column) const {
     return sum_[column] / static_cast<double>(rows_);
 }
 
-std::string quoteField(std::string_view text) {
-    std::string quoted = "\"";
-    for (char c : text) {
-        quoted += c;
-        if (c == '"') {
-            quoted += '"';
+RunSummary successSummary(const ColumnSummary& summary,
+                          const std::vector<std::string>& statistics) {
+    RunSummary row;
+    row.status = RunSummary::Status::ok;
+    row.finals = summary.last();
+    for (std::size_t c = 0; c < summary.last().size(); ++c) {
+        for (const std::string& statistic : statistics) {
+            row.statistics.push_back(statistic == "min"   ? summary.minimum()[c]
+                                     : statistic == "max" ? summary.maximum()[c]
+                                                          : summary.mean(c));
         }
     }
-    return quoted + '"';
+    return row;
+}
+
+RunSummary failureSummary(std::string message) {
+    // One line per run in the summary, whatever the FMU wrote.
+    std::replace_if(
+        message.begin(), message.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; },
+        ' ');
+    RunSummary row;
+    row.message = std::move(message);
+    return row;
 }
 
 std::string summaryHeader(const std::vector<std::string>& columns,
                           const std::vector<std::string>& statistics) {
-    std::string line = "\"run\",\"status\",\"message\"";
+    CsvLine line;
+    line.text("run").text("status").text("message");
     for (const std::string& column : columns) {
-        line += ',' + quoteField(column);
+        line.text(column);
     }
     for (const std::string& column : columns) {
         for (const std::string& statistic : statistics) {
-            line += ',' + quoteField(column + '.' + statistic);
+            line.text(column + '.' + statistic);
         }
     }
-    return line + '\n';
+    return line.end();
 }
 
-std::string summaryRow(std::string_view run, const ColumnSummary& summary,
-                       const std::vector<std::string>& statistics) {
-    std::string line = quoteField(run) + ",\"ok\",\"\"";
-    for (double value : summary.last()) {
-        line += ',' + formatReal(value);
+std::string summaryRow(std::string_view run, const RunSummary& summary, std::size_t columns,
+                       std::size_t statistics) {
+    CsvLine line;
+    line.text(run);
+    if (!summary.ok()) {
+        line.text("failed").text(summary.message).empty(columns * (1 + statistics));
+        return line.end();
     }
-    for (std::size_t c = 0; c < summary.last().size(); ++c) {
-        for (const std::string& statistic : statistics) {
-            const double value = statistic == "min"   ? summary.minimum()[c]
-                                 : statistic == "max" ? summary.maximum()[c]
-                                                      : summary.mean(c);
-            line += ',' + formatReal(value);
-        }
+    line.text("ok").text("");
+    for (double value : summary.finals) {
+        line.number(value);
     }
-    return line + '\n';
-}
-
-std::string failedSummaryRow(std::string_view run, std::string_view message, std::size_t columns,
-                             const std::vector<std::string>& statistics) {
-    std::string line = quoteField(run) + ",\"failed\"," + quoteField(message);
-    line.append(columns * (1 + statistics.size()), ',');
-    return line + '\n';
+    for (double value : summary.statistics) {
+        line.number(value);
+    }
+    return line.end();
 }
 
 Result<ColumnSummary> summarizeRunFile(std::string_view text,

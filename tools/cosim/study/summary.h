@@ -4,6 +4,7 @@
 #ifndef COSIM_STUDY_SUMMARY_H
 #define COSIM_STUDY_SUMMARY_H
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -33,19 +34,36 @@ class ColumnSummary {
     std::vector<double> last_, minimum_, maximum_, sum_;
 };
 
-// Text for a CSV field: in double quotes, each quote inside doubled.
-std::string quoteField(std::string_view text);
+// A run's row of the summary as values: formatted only when summary.csv is
+// written, and sent between ranks as they are (study/summary_bytes.h).
+struct RunSummary {
+    enum class Status : unsigned char { ok, failed };
+
+    Status status = Status::failed;
+    std::string message; // why the run failed, on one line; empty when ok
+    // Of a run that ended well: each column's final value, then column by
+    // column each statistic's figure in the order asked.
+    std::vector<double> finals;
+    std::vector<double> statistics;
+
+    bool ok() const { return status == Status::ok; }
+};
+
+// The summary of a run that ended well, with the figures of `statistics`
+// ("min", "max", "mean").
+RunSummary successSummary(const ColumnSummary& summary, const std::vector<std::string>& statistics);
+// The summary of a failed run; control characters in `message` become blanks.
+RunSummary failureSummary(std::string message);
 
 // The header: "run","status","message", the columns (without "time"), then
 // "<column>.<statistic>" for each column and each statistic in order.
 std::string summaryHeader(const std::vector<std::string>& columns,
                           const std::vector<std::string>& statistics);
 
-// A run's row. A failed run has its message and empty figures.
-std::string summaryRow(std::string_view run, const ColumnSummary& summary,
-                       const std::vector<std::string>& statistics);
-std::string failedSummaryRow(std::string_view run, std::string_view message, std::size_t columns,
-                             const std::vector<std::string>& statistics);
+// A run's row. A failed run has its message and `columns` x (1 + the count
+// of statistics) empty figures.
+std::string summaryRow(std::string_view run, const RunSummary& summary, std::size_t columns,
+                       std::size_t statistics);
 
 // The figures of a complete run file read back: it must have "time" and
 // exactly `columns` after it.

@@ -2,7 +2,9 @@
 // figures and rows, the fingerprint's hash and the study's options.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "description/reader.h"
@@ -10,6 +12,7 @@
 #include "study/hash.h"
 #include "study/runs_table.h"
 #include "study/summary.h"
+#include "study/summary_bytes.h"
 #include "tests/run_cosim.h"
 
 namespace {
@@ -153,10 +156,54 @@ TEST(StudySummary, FiguresOfTheRowsAndTheirRows) {
     EXPECT_EQ(summaryHeader({"x", "say \"y\""}, statistics),
               "\"run\",\"status\",\"message\",\"x\",\"say \"\"y\"\"\","
               "\"x.mean\",\"x.min\",\"say \"\"y\"\".mean\",\"say \"\"y\"\".min\"\n");
-    EXPECT_EQ(summaryRow("r1", summary, statistics),
+    EXPECT_EQ(summaryRow("r1", successSummary(summary, statistics), 2, statistics.size()),
               "\"r1\",\"ok\",\"\",-3,0.25,0.6666666666666666,-3,-0.4166666666666667,-2\n");
-    EXPECT_EQ(failedSummaryRow("r2", "fmi2DoStep said \"no\"", 2, statistics),
+    // A message on one line, whatever the FMU wrote.
+    EXPECT_EQ(summaryRow("r2", failureSummary("fmi2DoStep said\n\"no\""), 2, statistics.size()),
               "\"r2\",\"failed\",\"fmi2DoStep said \"\"no\"\"\",,,,,,\n");
+}
+
+// Between ranks the summaries go as bytes: every figure comes back with its
+// bits, a message with any byte, and bytes cut anywhere are refused.
+TEST(StudySummary, TravelsAsBytesAndBack) {
+    ColumnSummary figures(2);
+    figures.add({0.1, -0.0});
+    figures.add({1e-310, 3.0});
+    const std::vector<NumberedSummary> sent = {
+        {3, successSummary(figures, {"mean", "max"})},
+        {7, failureSummary(std::string("a \"quote\", a comma,\0 and \xff", 27))},
+        {12, successSummary(ColumnSummary(0), {})},
+    };
+    const std::string bytes = encodeSummaries(sent);
+    const Result<std::vector<NumberedSummary>> got = decodeSummaries(bytes);
+    ASSERT_TRUE(got) << got.error();
+    ASSERT_EQ(got->size(), sent.size());
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        const RunSummary& a = sent[i].summary;
+        const RunSummary& b = (*got)[i].summary;
+        EXPECT_EQ((*got)[i].index, sent[i].index);
+        EXPECT_EQ(b.status, a.status);
+        EXPECT_EQ(b.message, a.message);
+        ASSERT_EQ(b.finals.size(), a.finals.size());
+        ASSERT_EQ(b.statistics.size(), a.statistics.size());
+        EXPECT_EQ(std::memcmp(b.finals.data(), a.finals.data(), a.finals.size() * sizeof(double)),
+                  0);
+        EXPECT_EQ(std::memcmp(b.statistics.data(), a.statistics.data(),
+                              a.statistics.size() * sizeof(double)),
+                  0);
+    }
+    EXPECT_TRUE(decodeSummaries(""));
+    const std::size_t first = encodeSummaries({sent[0]}).size();
+    const std::size_t second = encodeSummaries({sent[0], sent[1]}).size();
+    for (std::size_t size = 1; size < bytes.size(); ++size) {
+        // Only a cut between two whole summaries reads.
+        const bool between = size == first || size == second;
+        EXPECT_EQ(static_cast<bool>(decodeSummaries(std::string_view(bytes.data(), size))), between)
+            << "cut at " << size;
+    }
+    std::string badStatus = encodeSummaries({sent[1]});
+    badStatus[8] = 2;
+    EXPECT_FALSE(decodeSummaries(badStatus));
 }
 
 // The mean is the sum in row order over the count: 0.1 + 0.2 + 0.3 in that

@@ -1,0 +1,71 @@
+#include "study/summary_file.h"
+
+#include <algorithm>
+#include <fstream>
+#include <optional>
+
+#include "base/failure.h"
+#include "base/numbers.h"
+#include "output/csv.h"
+#include "output/plot.h"
+#include "plan/values.h"
+#include "study/atomic_file.h"
+
+namespace cosim {
+
+namespace fs = std::filesystem;
+
+void writeSummaryFile(const fs::path& dir, const StudyTable& table,
+                      const std::vector<std::string>& columns,
+                      const std::vector<std::string>& statistics,
+                      const std::vector<RunSummary>& summaries) {
+    std::string text = summaryHeader(columns, statistics);
+    for (std::size_t i = 0; i < summaries.size(); ++i) {
+        text += summaryRow(table.runs[i].name, summaries[i], columns.size(), statistics.size());
+    }
+    writeFileAtomically(dir, "summary.csv", text);
+}
+
+void plotFinalValues(const StudyTable& table, const ModelDescription& description,
+                     const std::string& xName, const std::vector<std::string>& columns,
+                     const std::vector<RunSummary>& summaries, const std::string& png,
+                     const fs::path& folder) {
+    const std::size_t xColumn = static_cast<std::size_t>(
+        std::find(table.columns.begin(), table.columns.end(), xName) - table.columns.begin());
+    const Variable* xVariable = description.find(xName);
+    std::string data;
+    std::size_t points = 0;
+    for (std::size_t i = 0; i < summaries.size(); ++i) {
+        const std::string& cell = table.runs[i].cells[xColumn];
+        std::optional<double> x;
+        if (xVariable != nullptr) {
+            if (Result<double> value = parseValue(*xVariable, cell)) {
+                x = *value;
+            }
+        } else {
+            x = parseReal(cell);
+        }
+        if (!x || !summaries[i].ok()) {
+            continue;
+        }
+        CsvLine line;
+        line.number(*x);
+        for (double value : summaries[i].finals) {
+            line.number(value);
+        }
+        data += line.end();
+        ++points;
+    }
+    if (points == 0) {
+        throw Failure("--plot: no successful run has a value in the column " + xName);
+    }
+    const fs::path dataFile = folder / "plot.csv";
+    std::ofstream(dataFile, std::ios::binary) << data;
+    std::vector<Variable> outputs;
+    for (const std::string& name : columns) {
+        outputs.push_back(*description.find(name));
+    }
+    drawFinalValues(dataFile, xName, outputs, png, folder);
+}
+
+} // namespace cosim
