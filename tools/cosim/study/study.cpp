@@ -376,21 +376,13 @@ int runStudy(const Options& options, const RunControl& control) {
     }
     int status = 0;
     std::string message;
-    try {
-        Study study(options, control, *cluster);
-        status = study.run();
-    } catch (const BadInput& bad) {
-        status = 2;
-        message = bad.what();
-    } catch (const Failure& failure) {
-        status = 1;
-        message = failure.what();
-    } catch (const std::bad_alloc&) {
-        status = 1;
-        message = "out of memory";
-    } catch (const std::exception& error) {
-        status = 1;
-        message = error.what();
+    if (const int thrown = statusOf(
+            [&] {
+                Study study(options, control, *cluster);
+                status = study.run();
+            },
+            message)) {
+        status = thrown;
     }
     // Rank 0 read the files, and every rank failed the same way on them.
     if (!message.empty() && cluster->rank() == 0) {
