@@ -71,7 +71,7 @@ class Study {
     std::vector<std::optional<Plan>> plans_;
     // This rank's runs that have their summary row.
     std::vector<std::optional<RunSummary>> summaries_;
-    // A signal's number, or SIGABRT after fmi2Fatal: the runs in flight end
+    // A signal's number, or SIGABRT after a fatal status: the runs in flight end
     // between two steps and no new one starts.
     std::atomic<int> stop_{0};
     std::atomic<std::size_t> done_{0}, failed_{0};
@@ -189,7 +189,8 @@ void Study::runRow(std::size_t index) {
         summaries_[index] = std::move(summary);
         ++failed_;
         if (fatal) {
-            // No call into the FMU is allowed after fmi2Fatal, in any instance.
+            // No call into the FMU is allowed after a fatal status, in any
+            // instance.
             std::lock_guard<std::mutex> lock(fatalLock_);
             if (fatalRun_.empty()) {
                 fatalRun_ = run.name;
@@ -334,10 +335,11 @@ int Study::finish() {
     const bool everyRankComplete = cluster_.maximum(complete ? 0 : 1) == 0;
     if (!everyRankComplete) {
         if (!fatalRun_.empty()) {
+            const bool fmi3 = fmu_->description().fmiVersion.rfind("3.", 0) == 0;
             std::fprintf(stderr,
-                         "cosim: run %s: the FMU reported fmi2Fatal, after which it may not be "
-                         "called again: the study stops; --resume goes on with it\n",
-                         fatalRun_.c_str());
+                         "cosim: run %s: the FMU reported %s, after which it may not be called "
+                         "again: the study stops; --resume goes on with it\n",
+                         fatalRun_.c_str(), fmi3 ? "fmi3Fatal" : "fmi2Fatal");
         } else if (interruption() != 0) {
             std::fprintf(stderr, "cosim: interrupted by %s; --resume goes on with the study\n",
                          strsignal(interruption()));

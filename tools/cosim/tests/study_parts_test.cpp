@@ -2,6 +2,7 @@
 // figures and rows, the fingerprint's hash and the study's options.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -163,6 +164,14 @@ TEST(StudySummary, FiguresOfTheRowsAndTheirRows) {
               "\"r2\",\"failed\",\"fmi2DoStep said \"\"no\"\"\",,,,,,\n");
 }
 
+std::vector<std::uint64_t> bitsOf(const std::vector<double>& values) {
+    std::vector<std::uint64_t> bits(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        std::memcpy(&bits[i], &values[i], sizeof bits[i]);
+    }
+    return bits;
+}
+
 // Between ranks the summaries go as bytes: every figure comes back with its
 // bits, a message with any byte, and bytes cut anywhere are refused.
 TEST(StudySummary, TravelsAsBytesAndBack) {
@@ -184,13 +193,8 @@ TEST(StudySummary, TravelsAsBytesAndBack) {
         EXPECT_EQ((*got)[i].index, sent[i].index);
         EXPECT_EQ(b.status, a.status);
         EXPECT_EQ(b.message, a.message);
-        ASSERT_EQ(b.finals.size(), a.finals.size());
-        ASSERT_EQ(b.statistics.size(), a.statistics.size());
-        EXPECT_EQ(std::memcmp(b.finals.data(), a.finals.data(), a.finals.size() * sizeof(double)),
-                  0);
-        EXPECT_EQ(std::memcmp(b.statistics.data(), a.statistics.data(),
-                              a.statistics.size() * sizeof(double)),
-                  0);
+        EXPECT_EQ(bitsOf(b.finals), bitsOf(a.finals));
+        EXPECT_EQ(bitsOf(b.statistics), bitsOf(a.statistics));
     }
     EXPECT_TRUE(decodeSummaries(""));
     const std::size_t first = encodeSummaries({sent[0]}).size();
