@@ -5,7 +5,7 @@
 #ifndef HALLBLOCK_BENCH_FLOOR_H
 #define HALLBLOCK_BENCH_FLOOR_H
 
-#include "fmi/model_instance.h"
+#include "shared/model_instance.h"
 
 namespace bench {
 

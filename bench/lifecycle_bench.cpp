@@ -1,8 +1,8 @@
 // What an importer pays to bring an instance up and down once.
 #include <benchmark/benchmark.h>
 
-#include "fmi/model_identity.h"
 #include "session.h"
+#include "shared/model_identity.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <mutex>
 
-#include "fmi/model_identity.h"
 #include "model/variables.h"
+#include "shared/model_identity.h"
 
 namespace bench {
 

@@ -5,8 +5,8 @@
 
 #include <cstddef>
 
-#include "fmi/model_instance.h"
 #include "importer.h"
+#include "shared/model_instance.h"
 
 namespace bench {
 

@@ -1,22 +1,104 @@
-# Packing an FMU: a zip archive of files laid out in a staging folder,
-# written by the host tool hallblock_pack (fmu/pack.cpp) so that the same
-# files give the same bytes on every build (see there).
+# Packing an FMU: the files of an archive laid out in a staging folder, then
+# zipped by the host tool hallblock_pack (fmu/pack.cpp) so that the same files
+# give the same bytes on every build (see there).
 
 # hallblock_add_fmu(TARGET <target> OUTPUT <archive.fmu> STAGE <folder>
-#                   ENTRIES <entry>... [DEPENDS <file or target>...])
+#                   MODEL_IDENTIFIER <name>
+#                   BINARIES <platform folder>|<binary>[|<target that makes it>]...
+#                   [FILES <from>|<entry>...] [COMMENT <text>]
+#                   [GENERATOR <program> GENERATES <entry>... [ARGUMENTS <argument>...]
+#                    [SOURCES <file under sources/>...]]
+#                   [ENTRIES <variable>] [PLATFORMS <variable>]
+#                   [GENERATOR_ARGUMENTS <variable>])
 #
-# Packs the ENTRIES, paths relative to STAGE with forward slashes, into
-# OUTPUT under the same names, as part of the default build. DEPENDS names
-# what makes the staged files (the outputs of custom commands, targets).
+# Stages and packs one archive, as part of the default build:
+#   - each binary as binaries/<platform folder>/<model identifier>.<suffix>,
+#     the suffix that of the platform (dll for win32, win64 and the FMI 3.0
+#     *-windows folders, dylib for darwin ones, so elsewhere);
+#   - each FILES entry (the model description, documentation, sources, the
+#     licence, resources) copied from <from>;
+#   - the GENERATES entries, written by running `<program> <stage> <argument>...
+#     --source <file>... --platform <platform folder>...`, SOURCES being the
+#     files of sources/ that are compiled.
+# The archive holds exactly these entries. ENTRIES receives the sorted list of
+# entries, PLATFORMS the platform folders and GENERATOR_ARGUMENTS the
+# generator's arguments after the stage, for the tests that pack and generate
+# again and that check the layout.
 function(hallblock_add_fmu)
-  cmake_parse_arguments(PARSE_ARGV 0 arg "" "TARGET;OUTPUT;STAGE" "ENTRIES;DEPENDS")
+  set(values TARGET OUTPUT STAGE MODEL_IDENTIFIER COMMENT GENERATOR
+      ENTRIES PLATFORMS GENERATOR_ARGUMENTS)
+  set(lists BINARIES FILES GENERATES ARGUMENTS SOURCES)
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "${values}" "${lists}")
   get_filename_component(name "${arg_OUTPUT}" NAME)
+  set(entries)
+  set(staged)
+  if(arg_FILES)
+    if(NOT arg_COMMENT)
+      set(arg_COMMENT "Copying the files of ${name} into its staging folder")
+    endif()
+    hallblock_stage_files(STAGE "${arg_STAGE}" COPIES ${arg_FILES} COMMENT "${arg_COMMENT}"
+        STAGED staged ENTRIES entries)
+  endif()
+
+  set(generator_arguments ${arg_ARGUMENTS})
+  foreach(source IN LISTS arg_SOURCES)
+    list(APPEND generator_arguments --source ${source})
+  endforeach()
+  set(platforms)
+  foreach(binary IN LISTS arg_BINARIES)
+    string(REPLACE "|" ";" binary "${binary}")
+    list(GET binary 0 platform)
+    list(GET binary 1 file)
+    set(maker)
+    list(LENGTH binary parts)
+    if(parts GREATER 2)
+      list(GET binary 2 maker)
+    endif()
+    if(platform MATCHES "^win(32|64)$|-windows$")
+      set(suffix dll)
+    elseif(platform MATCHES "^darwin|-darwin$")
+      set(suffix dylib)
+    else()
+      set(suffix so)
+    endif()
+    hallblock_stage_files(STAGE "${arg_STAGE}"
+        COPIES "${file}|binaries/${platform}/${arg_MODEL_IDENTIFIER}.${suffix}"
+        DEPENDS ${maker}
+        STAGED staged ENTRIES entries)
+    list(APPEND generator_arguments --platform ${platform})
+    list(APPEND platforms ${platform})
+  endforeach()
+
+  if(arg_GENERATES)
+    set(generated ${arg_GENERATES})
+    list(TRANSFORM generated PREPEND "${arg_STAGE}/")
+    add_custom_command(OUTPUT ${generated}
+        COMMAND ${arg_GENERATOR} "${arg_STAGE}" ${generator_arguments}
+        DEPENDS ${arg_GENERATOR}
+        COMMENT "Writing the generated files of ${name}"
+        VERBATIM)
+    list(APPEND entries ${arg_GENERATES})
+    list(APPEND staged ${generated})
+  endif()
+
+  # An explicit list of files: the archive holds exactly these, under their
+  # names relative to the staging folder, and no folder entries.
+  list(SORT entries)
   add_custom_command(OUTPUT "${arg_OUTPUT}"
-      COMMAND hallblock_pack "${arg_OUTPUT}" "${arg_STAGE}" ${arg_ENTRIES}
-      DEPENDS hallblock_pack ${arg_DEPENDS}
+      COMMAND hallblock_pack "${arg_OUTPUT}" "${arg_STAGE}" ${entries}
+      DEPENDS hallblock_pack ${staged}
       COMMENT "Packing ${name}"
       VERBATIM)
   add_custom_target(${arg_TARGET} ALL DEPENDS "${arg_OUTPUT}")
+  if(arg_ENTRIES)
+    set(${arg_ENTRIES} ${entries} PARENT_SCOPE)
+  endif()
+  if(arg_PLATFORMS)
+    set(${arg_PLATFORMS} ${platforms} PARENT_SCOPE)
+  endif()
+  if(arg_GENERATOR_ARGUMENTS)
+    set(${arg_GENERATOR_ARGUMENTS} ${generator_arguments} PARENT_SCOPE)
+  endif()
 endfunction()
 
 # hallblock_stage_files(STAGE <folder> COPIES <from>|<entry>... [COMMENT <text>]
@@ -60,20 +142,4 @@ function(hallblock_stage_files)
   if(arg_ENTRIES)
     set(${arg_ENTRIES} ${${arg_ENTRIES}} ${_stage_entries} PARENT_SCOPE)
   endif()
-endfunction()
-
-# hallblock_generator_arguments(<variable> PLATFORMS <name>... SOURCES <file>...)
-#
-# Appends to <variable> the arguments of hallblock_model_description that name
-# the folders under binaries/ and the files under sources/ to compile.
-function(hallblock_generator_arguments variable)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "PLATFORMS;SOURCES")
-  set(_generator_arguments ${${variable}})
-  foreach(platform IN LISTS arg_PLATFORMS)
-    list(APPEND _generator_arguments --platform ${platform})
-  endforeach()
-  foreach(name IN LISTS arg_SOURCES)
-    list(APPEND _generator_arguments --source ${name})
-  endforeach()
-  set(${variable} ${_generator_arguments} PARENT_SCOPE)
 endfunction()

@@ -1,9 +1,11 @@
 // documentation/index.html: what the model is, its equations, every variable
 // from the table, and how to use and build it.
+#include <algorithm>
+
 #include "fmi/messages.h"
-#include "fmi/model_identity.h"
 #include "model/variables.h"
 #include "package_contents.h"
+#include "shared/model_identity.h"
 #include "units.h"
 
 namespace hallblock::package {
@@ -349,6 +351,17 @@ std::string documentation(const PackageContents& contents) {
             (contents.fmiVersion == 3 ? ", and the instantiation token <code>"
                                       : ", and the GUID <code>") +
             escaped(modelGuid) + "</code>.</p>\n";
+    // FMI 2.0 names no folder for 64-bit ARM Linux; importers that look for
+    // linux64 on every 64-bit Linux miss the one this archive carries.
+    const bool arm = std::find(contents.platforms.begin(), contents.platforms.end(),
+                               "aarch64-linux") != contents.platforms.end();
+    if (contents.fmiVersion == 2 && arm) {
+        html += "<p id=\"arm-importers\">FMI 2.0 names no platform folder for 64-bit ARM Linux, "
+                "so this archive carries that binary in <code>binaries/aarch64-linux</code>, the "
+                "folder FMI 3.0 names. Importers that look for <code>binaries/linux64</code> on "
+                "every 64-bit Linux do not find it: on ARM, use them with "
+                "<code>hallblock-fmi3.fmu</code>.</p>\n";
+    }
     html += "<h2>Building from the sources</h2>\n<p>The folder <code>sources</code> holds "
             "everything the library needs. In that folder, on Linux, this command builds "
             "<code>hallblock.so</code>, which gives the same results as the binary in the "

@@ -1,9 +1,9 @@
 // modelDescription.xml, written from the variable table. Variables are listed
 // in the order of their value references, so the index the model structure
 // uses (counted from 1) is the reference plus one.
-#include "fmi/model_identity.h"
 #include "model/variables.h"
 #include "package_contents.h"
+#include "shared/model_identity.h"
 #include "units.h"
 #include "xml_writer.h"
 
@@ -68,18 +68,12 @@ std::string coSimulation(const PackageContents& contents) {
     // What the library can do, and nothing more: it takes any step size, keeps
     // no state that could be saved, computes no derivatives for the importer,
     // and allocates through the importer's callbacks only.
-    std::string xml = "  <CoSimulation";
-    attribute(xml, "modelIdentifier", modelIdentifier);
-    attribute(xml, "needsExecutionTool", "false");
-    attribute(xml, "canHandleVariableCommunicationStepSize", "true");
-    attribute(xml, "canInterpolateInputs", "false");
-    attribute(xml, "maxOutputDerivativeOrder", "0");
-    attribute(xml, "canRunAsynchronuously", "false");
-    attribute(xml, "canBeInstantiatedOnlyOncePerProcess", "false");
-    attribute(xml, "canNotUseMemoryManagementFunctions", "false");
-    attribute(xml, "canGetAndSetFMUstate", "false");
-    attribute(xml, "canSerializeFMUstate", "false");
-    attribute(xml, "providesDirectionalDerivative", "false");
+    std::string xml = coSimulationStart(
+        " needsExecutionTool=\"false\" canHandleVariableCommunicationStepSize=\"true\""
+        " canInterpolateInputs=\"false\" maxOutputDerivativeOrder=\"0\""
+        " canRunAsynchronuously=\"false\" canBeInstantiatedOnlyOncePerProcess=\"false\""
+        " canNotUseMemoryManagementFunctions=\"false\" canGetAndSetFMUstate=\"false\""
+        " canSerializeFMUstate=\"false\" providesDirectionalDerivative=\"false\"");
     xml += ">\n    <SourceFiles>\n";
     for (const std::string& file : contents.sourceFiles) {
         xml += "      <File";
@@ -100,52 +94,28 @@ std::string scalarVariable(const Variable& v) {
     return xml;
 }
 
-std::string modelStructure() {
-    std::string xml = "  <ModelStructure>\n    <Outputs>\n";
-    for (const Variable& v : variables) {
-        if (v.causality == Causality::output) {
-            xml += "      <Unknown index=\"" + std::to_string(indexOf(v.valueReference)) +
-                   "\" dependencies=\"" + sortedList(outputDependencies, 1) + "\"/>\n";
-        }
-    }
-    xml += "    </Outputs>\n    <Derivatives>\n      <Unknown index=\"" +
-           std::to_string(indexOf(continuousStateDerivative)) + "\" dependencies=\"" +
-           sortedList(derivativeDependencies, 1) + "\"/>\n    </Derivatives>\n";
-    xml += "    <InitialUnknowns>\n";
-    for (const Variable& v : variables) {
-        if (initialUnknown(v)) {
-            xml += "      <Unknown index=\"" + std::to_string(indexOf(v.valueReference)) + "\"/>\n";
-        }
-    }
-    xml += "    </InitialUnknowns>\n  </ModelStructure>\n";
-    return xml;
-}
-
 } // namespace
 
 std::string modelDescription(const PackageContents& contents) {
-    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fmiModelDescription";
-    attribute(xml, "fmiVersion", "2.0");
-    attribute(xml, "modelName", modelIdentifier);
-    attribute(xml, "guid", modelGuid);
-    attribute(xml, "description", HALLBLOCK_PROJECT_DESCRIPTION);
-    attribute(xml, "version", HALLBLOCK_PROJECT_VERSION);
-    attribute(xml, "generationTool", HALLBLOCK_PROJECT_NAME " " HALLBLOCK_PROJECT_VERSION);
-    attribute(xml, "variableNamingConvention", "flat");
-    xml += ">\n";
-    xml += coSimulation(contents);
-    xml += unitDefinitions(nullptr);
-    xml += "  <LogCategories>\n    <Category name=\"error\" "
-           "description=\"Refusals to create an instance or to step\"/>\n  </LogCategories>\n";
-    xml += defaultExperimentElement();
-    xml += "  <ModelVariables>\n";
-    for (const Variable& v : variables) {
-        xml += scalarVariable(v);
-    }
-    xml += "  </ModelVariables>\n";
-    xml += modelStructure();
-    xml += "</fmiModelDescription>\n";
-    return xml;
+    return modelDescriptionOf({
+        "2.0",
+        "guid",
+        HALLBLOCK_PROJECT_DESCRIPTION,
+        coSimulation(contents),
+        nullptr,
+        "  <LogCategories>\n    <Category name=\"error\" "
+        "description=\"Refusals to create an instance or to step\"/>\n  </LogCategories>\n",
+        "",
+        scalarVariable,
+        // Grouped by kind, each unknown addressed by its index.
+        {
+            {"    <Outputs>\n", "      <Unknown", "    </Outputs>\n"},
+            {"    <Derivatives>\n", "      <Unknown", "    </Derivatives>\n"},
+            {"    <InitialUnknowns>\n", "      <Unknown", "    </InitialUnknowns>\n"},
+            "index",
+            1,
+        },
+    });
 }
 
 } // namespace hallblock::package

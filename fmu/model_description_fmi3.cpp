@@ -3,11 +3,11 @@
 // FMI 2.0 description. FMI 3.0 addresses variables by value reference, also
 // in the model structure and in `derivative`, and wants the independent
 // variable declared.
-#include "fmi/model_identity.h"
-#include "fmi/model_instance.h"
 #include "fmi3/independent_variable.h"
 #include "model/variables.h"
 #include "package_contents.h"
+#include "shared/model_identity.h"
+#include "shared/model_instance.h"
 #include "xml_writer.h"
 
 namespace hallblock::package {
@@ -18,19 +18,13 @@ namespace {
 // size, covered in fixed internal steps; no event mode, no state to save, no
 // derivatives for the importer, never an early return.
 std::string coSimulation() {
-    std::string xml = "  <CoSimulation";
-    attribute(xml, "modelIdentifier", modelIdentifier);
-    attribute(xml, "canHandleVariableCommunicationStepSize", "true");
-    attribute(xml, "fixedInternalStepSize", decimal(integrationStep));
-    attribute(xml, "hasEventMode", "false");
-    attribute(xml, "canGetAndSetFMUState", "false");
-    attribute(xml, "canSerializeFMUState", "false");
-    attribute(xml, "providesDirectionalDerivatives", "false");
-    attribute(xml, "mightReturnEarlyFromDoStep", "false");
-    attribute(xml, "providesIntermediateUpdate", "false");
-    attribute(xml, "canBeInstantiatedOnlyOncePerProcess", "false");
-    xml += "/>\n";
-    return xml;
+    std::string capabilities = " canHandleVariableCommunicationStepSize=\"true\"";
+    attribute(capabilities, "fixedInternalStepSize", decimal(integrationStep));
+    capabilities += " hasEventMode=\"false\" canGetAndSetFMUState=\"false\""
+                    " canSerializeFMUState=\"false\" providesDirectionalDerivatives=\"false\""
+                    " mightReturnEarlyFromDoStep=\"false\" providesIntermediateUpdate=\"false\""
+                    " canBeInstantiatedOnlyOncePerProcess=\"false\"";
+    return coSimulationStart(capabilities) + "/>\n";
 }
 
 std::string logCategories() {
@@ -62,54 +56,30 @@ std::string float64(const Variable& v) {
     return xml;
 }
 
-std::string modelStructure() {
-    std::string xml = "  <ModelStructure>\n";
-    for (const Variable& v : variables) {
-        if (v.causality == Causality::output) {
-            xml += "    <Output valueReference=\"" + std::to_string(v.valueReference) +
-                   "\" dependencies=\"" + sortedList(outputDependencies, 0) + "\"/>\n";
-        }
-    }
-    xml += "    <ContinuousStateDerivative valueReference=\"" +
-           std::to_string(continuousStateDerivative) + "\" dependencies=\"" +
-           sortedList(derivativeDependencies, 0) + "\"/>\n";
-    for (const Variable& v : variables) {
-        if (initialUnknown(v)) {
-            xml += "    <InitialUnknown valueReference=\"" + std::to_string(v.valueReference) +
-                   "\"/>\n";
-        }
-    }
-    xml += "  </ModelStructure>\n";
-    return xml;
-}
-
 } // namespace
 
 std::string modelDescriptionFmi3(const PackageContents& /*contents*/) {
-    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fmiModelDescription";
-    attribute(xml, "fmiVersion", "3.0");
-    attribute(xml, "modelName", modelIdentifier);
-    // The token is the GUID of the FMI 2.0 archive: the same model.
-    attribute(xml, "instantiationToken", modelGuid);
-    attribute(xml, "description", "A heated room as an FMI 3.0 co-simulation model");
-    attribute(xml, "version", HALLBLOCK_PROJECT_VERSION);
-    attribute(xml, "generationTool", HALLBLOCK_PROJECT_NAME " " HALLBLOCK_PROJECT_VERSION);
-    attribute(xml, "variableNamingConvention", "flat");
-    xml += ">\n";
-    xml += coSimulation();
-    // The unit of the independent variable, which is not in the table.
-    xml += unitDefinitions("s");
-    xml += logCategories();
-    xml += defaultExperimentElement();
-    xml += "  <ModelVariables>\n";
-    xml += independentVariable();
-    for (const Variable& v : variables) {
-        xml += float64(v);
-    }
-    xml += "  </ModelVariables>\n";
-    xml += modelStructure();
-    xml += "</fmiModelDescription>\n";
-    return xml;
+    return modelDescriptionOf({
+        "3.0",
+        // The token is the GUID of the FMI 2.0 archive: the same model.
+        "instantiationToken",
+        "A heated room as an FMI 3.0 co-simulation model",
+        coSimulation(),
+        // The unit of the independent variable, which is not in the table.
+        "s",
+        logCategories(),
+        independentVariable(),
+        float64,
+        // Each unknown an element of its kind, addressed by its value
+        // reference.
+        {
+            {"", "    <Output", ""},
+            {"", "    <ContinuousStateDerivative", ""},
+            {"", "    <InitialUnknown", ""},
+            "valueReference",
+            0,
+        },
+    });
 }
 
 // One configuration for every platform: the listed files, compiled as C++17

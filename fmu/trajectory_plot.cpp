@@ -6,11 +6,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "fmi/model_instance.h"
 #include "model/rk4.h"
 #include "model/room_model.h"
 #include "model/variables.h"
 #include "package_contents.h"
+#include "shared/model_instance.h"
 
 namespace hallblock::package {
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "package_contents.h"
+#include "shared/model_identity.h"
 #include "units.h"
 
 namespace hallblock::package {
@@ -13,6 +14,12 @@ void attribute(std::string& xml, const char* name, const std::string& value) {
     xml += ' ';
     xml += name;
     xml += "=\"" + escaped(value.c_str()) + '"';
+}
+
+std::string coSimulationStart(const std::string& capabilities) {
+    std::string xml = "  <CoSimulation";
+    attribute(xml, "modelIdentifier", modelIdentifier);
+    return xml + capabilities;
 }
 
 const char* causalityName(Causality causality) {
@@ -135,6 +142,70 @@ bool initialUnknown(const Variable& v) {
     return v.causality == Causality::calculatedParameter ||
            ((v.causality == Causality::output || stateOrDerivative) &&
             v.initial == Initial::calculated);
+}
+
+namespace {
+
+std::string unknown(const StructureSpelling& spelling, const char* element, fmi2ValueReference vr,
+                    const std::string* dependencies) {
+    std::string xml = element;
+    attribute(xml, spelling.addressName, std::to_string(vr + spelling.offset));
+    if (dependencies != nullptr) {
+        attribute(xml, "dependencies", *dependencies);
+    }
+    return xml + "/>\n";
+}
+
+std::string modelStructure(const StructureSpelling& spelling) {
+    const std::string outputs = sortedList(outputDependencies, spelling.offset);
+    const std::string derivative = sortedList(derivativeDependencies, spelling.offset);
+    std::string xml = "  <ModelStructure>\n";
+    xml += spelling.outputs.groupStart;
+    for (const Variable& v : variables) {
+        if (v.causality == Causality::output) {
+            xml += unknown(spelling, spelling.outputs.element, v.valueReference, &outputs);
+        }
+    }
+    xml += spelling.outputs.groupEnd;
+    xml += spelling.derivatives.groupStart;
+    xml += unknown(spelling, spelling.derivatives.element, continuousStateDerivative, &derivative);
+    xml += spelling.derivatives.groupEnd;
+    xml += spelling.initialUnknowns.groupStart;
+    for (const Variable& v : variables) {
+        if (initialUnknown(v)) {
+            xml += unknown(spelling, spelling.initialUnknowns.element, v.valueReference, nullptr);
+        }
+    }
+    xml += spelling.initialUnknowns.groupEnd;
+    xml += "  </ModelStructure>\n";
+    return xml;
+}
+
+} // namespace
+
+std::string modelDescriptionOf(const DescriptionSpelling& spelling) {
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fmiModelDescription";
+    attribute(xml, "fmiVersion", spelling.fmiVersion);
+    attribute(xml, "modelName", modelIdentifier);
+    attribute(xml, spelling.identityName, modelGuid);
+    attribute(xml, "description", spelling.description);
+    attribute(xml, "version", HALLBLOCK_PROJECT_VERSION);
+    attribute(xml, "generationTool", HALLBLOCK_PROJECT_NAME " " HALLBLOCK_PROJECT_VERSION);
+    attribute(xml, "variableNamingConvention", "flat");
+    xml += ">\n";
+    xml += spelling.interface;
+    xml += unitDefinitions(spelling.alsoListedUnit);
+    xml += spelling.logCategories;
+    xml += defaultExperimentElement();
+    xml += "  <ModelVariables>\n";
+    xml += spelling.leadingVariables;
+    for (const Variable& v : variables) {
+        xml += spelling.variable(v);
+    }
+    xml += "  </ModelVariables>\n";
+    xml += modelStructure(spelling.structure);
+    xml += "</fmiModelDescription>\n";
+    return xml;
 }
 
 } // namespace hallblock::package

@@ -1,8 +1,9 @@
 // The pieces of XML that the FMI 2.0 and the FMI 3.0 model descriptions write
 // the same way, from the same variable table: attributes, the names of the
-// table's kinds, the unit definitions, the default experiment and the lists
-// of value references. What the two versions spell differently stays in
-// model_description.cpp and model_description_fmi3.cpp.
+// table's kinds, the unit definitions, the default experiment, the lists of
+// value references, and the description as a whole in its order of parts.
+// What the two versions spell differently stays in model_description.cpp and
+// model_description_fmi3.cpp, which hand it over as a DescriptionSpelling.
 #ifndef HALLBLOCK_FMU_XML_WRITER_H
 #define HALLBLOCK_FMU_XML_WRITER_H
 
@@ -17,6 +18,10 @@ namespace hallblock::package {
 
 // Appends ` name="value"`, the value escaped.
 void attribute(std::string& xml, const char* name, const std::string& value);
+
+// `<CoSimulation modelIdentifier="hallblock"` with the version's attributes
+// of its capabilities after it, written out; the element is left open.
+std::string coSimulationStart(const std::string& capabilities);
 
 const char* causalityName(Causality causality);
 const char* variabilityName(Variability variability);
@@ -37,6 +42,41 @@ void realAttributes(std::string& xml, const Variable& v, fmi2ValueReference stat
 
 // <DefaultExperiment .../> with the table's start, stop and step.
 std::string defaultExperimentElement();
+
+// How a version writes <ModelStructure>: each kind of unknown (the outputs,
+// the derivative, the initial unknowns) as an element of its own, inside a
+// group when the version has one (FMI 2.0) and none when not (FMI 3.0), each
+// addressed as the version addresses a variable: its value reference plus
+// `offset`, under the attribute `addressName`.
+struct StructureSpelling {
+    struct Kind {
+        const char* groupStart; // "" for none
+        const char* element;
+        const char* groupEnd;
+    };
+    Kind outputs;
+    Kind derivatives;
+    Kind initialUnknowns;
+    const char* addressName;
+    fmi2ValueReference offset;
+};
+
+// What a version writes its own way in modelDescription.xml. The rest, the
+// model's name, version and tool, the unit definitions, the default
+// experiment and the order of the parts, both write alike.
+struct DescriptionSpelling {
+    const char* fmiVersion;
+    const char* identityName; // the attribute that carries the GUID
+    const char* description;
+    std::string interface;      // the element of the kind of FMU
+    const char* alsoListedUnit; // a unit no variable of the table has, or null
+    std::string logCategories;
+    std::string leadingVariables; // written before those of the table
+    std::string (*variable)(const Variable& v);
+    StructureSpelling structure;
+};
+
+std::string modelDescriptionOf(const DescriptionSpelling& spelling);
 
 // The unknowns both standards require at initialization: the outputs and the
 // states and derivatives that are not initialized exactly, and every

@@ -25,21 +25,16 @@
 
 #include "c_importer.h"
 #include "fmi/messages.h"
-#include "fmi/model_identity.h"
-#include "fmi/model_instance.h"
 #include "fmi2/fmi2_functions.h"
 #include "fuzz_support.h"
+#include "shared/model_identity.h"
+#include "shared/model_instance.h"
 
 namespace {
 
 using hallblock::ModelInstance;
 
 constexpr std::size_t tableSize = 28;
-constexpr int maxOperations = 256;
-// Integration steps one input may ask for in all: enough for the stop time,
-// the clock's rounding and many calls, small enough to keep every input
-// quick. See doStep for the intervals that would take longer.
-constexpr double stepBudget = 20000.0;
 
 using fuzz_support::require;
 using fuzz_support::sameBits;
@@ -194,7 +189,7 @@ struct Slot {
 
 struct Session {
     Slot slots[4];
-    double stepsLeft = stepBudget;
+    double stepsLeft = fuzz_support::stepBudget;
 };
 
 const ModelInstance& recordOf(fmi2Component c) {
@@ -571,7 +566,7 @@ void fixedAnswers(Input& in, fmi2Component c) {
 }
 
 void run(Input& in, Session& session) {
-    for (int operation = 0; operation < maxOperations && !in.done(); ++operation) {
+    for (int operation = 0; operation < fuzz_support::maxOperations && !in.done(); ++operation) {
         const std::uint8_t code = in.byte();
         const std::uint8_t target = in.byte();
         Slot& slot = session.slots[target & 3];

@@ -23,19 +23,16 @@
 #include <vector>
 
 #include "failing_allocation.h"
-#include "fmi/model_identity.h"
 #include "fmi3/fmi3_functions.h"
 #include "fmi3/instance.h"
 #include "fuzz_support.h"
+#include "shared/model_identity.h"
 
 namespace {
 
 using hallblock::fmi3::Instance;
 using hallblock::fmi3::State;
 
-constexpr int maxOperations = 256;
-// Integration steps one input may ask for in all, to keep every input quick.
-constexpr double stepBudget = 20000.0;
 constexpr fmi3ValueReference timeReference = 28;
 
 using fuzz_support::require;
@@ -137,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     messages.clear();
     Slot slots[3];
     double steps = 0.0;
-    for (int op = 0; op < maxOperations && !in.done(); ++op) {
+    for (int op = 0; op < fuzz_support::maxOperations && !in.done(); ++op) {
         const std::uint8_t operation = in.byte();
         Slot& slot = slots[in.byte() % 3];
         const std::size_t before = messages.size();
@@ -237,7 +234,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (m.state == State::stepMode && stepSize > 0.0 && isfinite(bound) &&
                 bound > m.model.time) {
                 const double due = (bound - m.model.time) / 0.01;
-                if (!(due + steps <= stepBudget)) {
+                if (!(due + steps <= fuzz_support::stepBudget)) {
                     break;
                 }
                 steps += due;

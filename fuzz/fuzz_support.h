@@ -1,6 +1,6 @@
 // What the call-sequence targets of the FMI 2.0 and the FMI 3.0 library
-// share: the check that stops on a broken promise, the comparison of bits,
-// and the reading of the input front to back, where every read past the end
+// share: the bounds of one input, the check that stops on a broken promise,
+// the comparison of bits, and the reading of the input front to back, where every read past the end
 // gives zeros. Each target reads its own kinds of arguments on top of it.
 #ifndef HALLBLOCK_FUZZ_FUZZ_SUPPORT_H
 #define HALLBLOCK_FUZZ_FUZZ_SUPPORT_H
@@ -12,6 +12,12 @@
 #include <cstring>
 
 namespace fuzz_support {
+
+// The operations one input runs at the most, and the integration steps they
+// may ask for in all: enough for the stop time, the clock's rounding and many
+// calls, small enough to keep every input quick.
+constexpr int maxOperations = 256;
+constexpr double stepBudget = 20000.0;
 
 inline void require(bool condition, const char* what) {
     if (!condition) {

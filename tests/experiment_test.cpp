@@ -63,7 +63,6 @@ TEST_F(ExperimentTest, ResetRecomputesFromTheStateAndKeepsTheClock) {
     EXPECT_EQ(get(c, outdoorTemperature), 278.0);
     EXPECT_EQ(get(c, initialHeat), 175450000.0);
     EXPECT_EQ(get(c, roomTemperature), heat / ((1210.0 * 200.0) * 2.5));
-    EXPECT_EQ(recordOf(c).rk4K1, 0.0);
 }
 
 TEST_F(ExperimentTest, TerminateChangesNothingAndSteppingGoesOn) {

@@ -8,10 +8,10 @@
 #include <initializer_list>
 #include <vector>
 
-#include "fmi/model_identity.h"
-#include "fmi/model_instance.h"
 #include "importer.h"
 #include "model/variables.h"
+#include "shared/model_identity.h"
+#include "shared/model_instance.h"
 
 class ImporterTest : public ::testing::Test {
   protected:
@@ -60,12 +60,8 @@ class ImporterTest : public ::testing::Test {
     }
 
     std::vector<double> table(fmi2Component c) {
-        std::vector<fmi2ValueReference> refs;
-        for (fmi2ValueReference vr = 0; vr < hallblock::valueCount; ++vr) {
-            refs.push_back(vr);
-        }
-        std::vector<double> values(refs.size());
-        EXPECT_EQ(fmu.fmi2GetReal(c, refs.data(), refs.size(), values.data()), fmi2OK);
+        std::vector<double> values;
+        EXPECT_TRUE(importer::readTable(fmu, c, hallblock::valueCount, values));
         return values;
     }
 
@@ -75,14 +71,8 @@ class ImporterTest : public ::testing::Test {
         return *static_cast<const hallblock::ModelInstance*>(c);
     }
 
-    // The clock after `steps` integration steps from `start`, each step adding
-    // the step size to the clock as it stands.
     static double clockAfter(int steps, double start = 0.0) {
-        double t = start;
-        for (int i = 0; i < steps; ++i) {
-            t = hallblock::integrationStep + t;
-        }
-        return t;
+        return importer::clockAfter(steps, start);
     }
 
   private:

@@ -6,22 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-#include "library_loading.h"
+#include <utility>
 
 namespace importer {
-
-Library::Library(const std::string& path) {
-    handle_ = loadLibrary(path);
-#define HALLBLOCK_IMPORTER_RESOLVE(name)                                                           \
-    name = reinterpret_cast<name##TYPE*>(requiredFunction(handle_, #name));
-    HALLBLOCK_FMI2_FUNCTIONS(HALLBLOCK_IMPORTER_RESOLVE)
-#undef HALLBLOCK_IMPORTER_RESOLVE
-}
-
-Library::~Library() {
-    unloadLibrary(handle_);
-}
 
 // Programs that load a library of their choosing are built without a path.
 #ifdef HALLBLOCK_LIBRARY_PATH
@@ -30,6 +17,15 @@ Library& builtLibrary() {
     return library;
 }
 #endif
+
+bool readTable(Library& fmu, fmi2Component c, unsigned count, std::vector<double>& values) {
+    std::vector<fmi2ValueReference> refs;
+    for (fmi2ValueReference vr = 0; vr < count; ++vr) {
+        refs.push_back(vr);
+    }
+    values.assign(refs.size(), 0.0);
+    return fmu.fmi2GetReal(c, refs.data(), refs.size(), values.data()) == fmi2OK;
+}
 
 void Recorder::clear() {
     log.clear();
@@ -45,13 +41,13 @@ Recorder& recorder() {
 
 void logger(fmi2ComponentEnvironment environment, fmi2String instanceName, fmi2Status status,
             fmi2String category, fmi2String message, ...) {
-    char text[1024];
     va_list args;
     va_start(args, message);
-    std::vsnprintf(text, sizeof text, message, args);
+    std::string text = formattedList(message, args);
     va_end(args);
     recorder().log.push_back({environment, instanceName != nullptr ? instanceName : "<null>",
-                              status, category != nullptr ? category : "<null>", message, text});
+                              status, category != nullptr ? category : "<null>", message,
+                              std::move(text)});
 }
 
 void* allocateMemory(std::size_t nobj, std::size_t size) {
@@ -79,16 +75,35 @@ void freeMemory(void* obj) {
 }
 
 std::string formatted(const char* format, ...) {
-    char text[1024];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    std::string text = formattedList(format, args);
     va_end(args);
+    return text;
+}
+
+std::string formattedList(const char* format, va_list arguments) {
+    char text[1024];
+    std::vsnprintf(text, sizeof text, format, arguments);
     return text;
 }
 
 const fmi2CallbackFunctions callbacks = {logger, allocateMemory, freeMemory, nullptr,
                                          const_cast<fmi2CallbackFunctions*>(&callbacks)};
+
+double clockAfter(int steps, double start) {
+    double t = start;
+    for (int i = 0; i < steps; ++i) {
+        t = 0.01 + t;
+    }
+    return t;
+}
+
+std::string digits(double x) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.16g", x);
+    return text;
+}
 
 // Written out from the bits in the form glibc's printf("%a") gives, which is
 // the form of the reference files: C runtimes differ in how they print %a

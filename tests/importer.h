@@ -5,33 +5,34 @@
 #ifndef HALLBLOCK_TESTS_IMPORTER_H
 #define HALLBLOCK_TESTS_IMPORTER_H
 
+#include <cstdarg>
 #include <cstddef>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "fmi2/fmi2_function_types.h"
+#include "library_loading.h"
 
 namespace importer {
 
 // The library under test, loaded the way an importer loads it.
-class Library {
+class Library : LoadedLibrary {
   public:
-    explicit Library(const std::string& path);
-    ~Library();
-    Library(const Library&) = delete;
-    Library& operator=(const Library&) = delete;
+    explicit Library(const std::string& path) : LoadedLibrary(path) {}
 
-#define HALLBLOCK_IMPORTER_POINTER(name) name##TYPE* name = nullptr;
+#define HALLBLOCK_IMPORTER_POINTER(name) name##TYPE* name = function<name##TYPE>(#name);
     HALLBLOCK_FMI2_FUNCTIONS(HALLBLOCK_IMPORTER_POINTER)
 #undef HALLBLOCK_IMPORTER_POINTER
-
-  private:
-    void* handle_ = nullptr;
 };
 
 // The library built alongside the tests, loaded once per test program.
 Library& builtLibrary();
+
+// Entries 0 to count - 1 of the instance's table, read with one fmi2GetReal
+// into `values`, which has `count` elements afterwards; false when the
+// library refused.
+bool readTable(Library& fmu, fmi2Component c, unsigned count, std::vector<double>& values);
 
 struct LogEntry {
     fmi2ComponentEnvironment environment;
@@ -67,6 +68,14 @@ extern const fmi2CallbackFunctions callbacks;
 
 // A message as an importer shows it: `format` with its arguments.
 std::string formatted(const char* format, ...);
+std::string formattedList(const char* format, va_list arguments);
+
+// The clock after `steps` integration steps of 0.01 s from `start`, each step
+// adding 0.01 to the clock as it stands, as the model's clock does.
+double clockAfter(int steps, double start = 0.0);
+
+// A double to 16 significant digits, as the model's documentation prints it.
+std::string digits(double x);
 
 // Formats a double so that equal strings mean equal bits.
 std::string hex(double x);

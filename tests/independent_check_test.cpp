@@ -152,12 +152,8 @@ class Runner {
     }
 
     std::vector<double> libraryTable() {
-        std::vector<fmi2ValueReference> refs;
-        for (fmi2ValueReference vr = 0; vr < independent::entries; ++vr) {
-            refs.push_back(vr);
-        }
-        std::vector<double> values(refs.size());
-        EXPECT_EQ(fmu_.fmi2GetReal(c_, refs.data(), refs.size(), values.data()), fmi2OK);
+        std::vector<double> values;
+        EXPECT_TRUE(importer::readTable(fmu_, c_, independent::entries, values));
         return values;
     }
 

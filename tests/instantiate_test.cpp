@@ -38,8 +38,6 @@ TEST_F(InstantiateTest, CreatesAZeroedCoSimulationInstance) {
     EXPECT_EQ(m.time, 0.0);
     EXPECT_EQ(m.stopTime, 0.0);
     EXPECT_EQ(m.stopTimeDefined, 0);
-    EXPECT_EQ(m.rk4Start, 0.0);
-    EXPECT_EQ(m.rk4K4, 0.0);
     // Before setup every entry reads 0, through every reference.
     for (double value : table(c)) {
         EXPECT_EQ(importer::hex(value), importer::hex(0.0));

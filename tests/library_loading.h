@@ -18,6 +18,24 @@ using AnyFunction = void (*)();
 // The function `name` of the library; throws when the library lacks it.
 AnyFunction requiredFunction(void* handle, const char* name);
 
+// A library kept loaded while the object lives. The importers derive from it
+// and look up each function of their list into a pointer of its own type.
+class LoadedLibrary {
+  public:
+    explicit LoadedLibrary(const std::string& path) : handle_(loadLibrary(path)) {}
+    ~LoadedLibrary() { unloadLibrary(handle_); }
+    LoadedLibrary(const LoadedLibrary&) = delete;
+    LoadedLibrary& operator=(const LoadedLibrary&) = delete;
+
+  protected:
+    template <typename Function> Function* function(const char* name) const {
+        return reinterpret_cast<Function*>(requiredFunction(handle_, name));
+    }
+
+  private:
+    void* handle_;
+};
+
 } // namespace importer
 
 #endif // HALLBLOCK_TESTS_LIBRARY_LOADING_H

@@ -10,7 +10,7 @@
 #include <regex>
 #include <string>
 
-#include "fmi/model_identity.h"
+#include "shared/model_identity.h"
 
 namespace {
 

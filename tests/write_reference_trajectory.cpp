@@ -3,7 +3,7 @@
 // change: tests/data/reference_trajectory.txt is then written anew.
 #include <cstdio>
 
-#include "fmi/model_identity.h"
+#include "shared/model_identity.h"
 #include "trajectory.h"
 
 int main() {

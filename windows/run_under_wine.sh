@@ -1,22 +1,23 @@
 #!/usr/bin/env bash
-# Runs the Windows check program under wine against the DLL inside the
-# package: unpacks hallblock.fmu into a temporary folder, sets up a wine prefix
-# of its own beside it and passes the folders as Windows paths on drive Z:,
-# which a wine prefix maps to the Linux root.
+# Runs the Windows check programs under wine against the DLLs inside the
+# packages: unpacks each package into a temporary folder, sets up a wine
+# prefix of its own beside them and passes the folders as Windows paths on
+# drive Z:, which a wine prefix maps to the Linux root. Every check runs in the
+# same prefix, 64-bit and 32-bit programs alike; a prefix made now, by the
+# wine installed now, runs both when the 32-bit wine is installed.
 #
-# With a second check program and hallblock-fmi3.fmu, it checks the FMI 3.0
-# DLL too, in the same prefix.
-#
-# Usage: run_under_wine.sh <cmake> <wine> <check program> <hallblock.fmu> <reference trajectory>
-#                          [<FMI 3.0 check program> <hallblock-fmi3.fmu>]
+# Usage: run_under_wine.sh <cmake> <wine> <reference trajectory>
+#                          <check program> <package> <platform folder>
+#                          [<check program> <package> <platform folder>]...
 set -euo pipefail
 cmake=$1
 wine=$2
-check=$(realpath "$3")
-package=$(realpath "$4")
-reference=$(realpath "$5")
-check3=${6:+$(realpath "$6")}
-package3=${7:+$(realpath "$7")}
+reference=$(realpath "$3")
+shift 3
+if (($# == 0 || $# % 3 != 0)); then
+  echo "usage: $0 <cmake> <wine> <reference> (<check program> <package> <platform folder>)..."
+  exit 2
+fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/hallblock-wine.XXXXXX")
 export WINEPREFIX=$work/prefix
@@ -40,20 +41,22 @@ windows_path() {
   printf 'Z:%s' "$path"
 }
 
-mkdir "$work/fmu"
-(cd "$work/fmu" && "$cmake" -E tar xf "$package")
-if [[ ! -f $work/fmu/binaries/win64/hallblock.dll ]]; then
-  echo "$package holds no binaries/win64/hallblock.dll"
-  exit 1
-fi
-if [[ -n $check3 ]]; then
-  mkdir "$work/fmu3"
-  (cd "$work/fmu3" && "$cmake" -E tar xf "$package3")
-  if [[ ! -f $work/fmu3/binaries/x86_64-windows/hallblock.dll ]]; then
-    echo "$package3 holds no binaries/x86_64-windows/hallblock.dll"
+# Each check's package unpacked into a folder of its own: fmu1, fmu2, ...
+checks=()
+folders=()
+while (($#)); do
+  folder=$work/fmu$((${#checks[@]} + 1))
+  package=$(realpath "$2")
+  mkdir "$folder"
+  (cd "$folder" && "$cmake" -E tar xf "$package")
+  if [[ ! -f $folder/binaries/$3/hallblock.dll ]]; then
+    echo "$2 holds no binaries/$3/hallblock.dll"
     exit 1
   fi
-fi
+  checks+=("$(realpath "$1")")
+  folders+=("$folder")
+  shift 3
+done
 
 # A new prefix takes some seconds to set up; done once, before the check.
 if ! "$wine" wineboot --init >"$work/wineboot.log" 2>&1; then
@@ -88,7 +91,8 @@ run_checked() {
   echo "$output"
 }
 
-run_checked "$check" "$work/fmu"
-if [[ -n $check3 ]]; then
-  run_checked "$check3" "$work/fmu3"
-fi
+failed=0
+for i in "${!checks[@]}"; do
+  run_checked "${checks[$i]}" "${folders[$i]}" || failed=1
+done
+exit $failed

@@ -1,4 +1,5 @@
-// Loads hallblock.dll out of an unpacked hallblock.fmu the way an importer on
+// Loads hallblock.dll out of an unpacked hallblock.fmu, from the platform
+// folder HALLBLOCK_PLATFORM of the build (win64, win32), the way an importer on
 // Windows does (LoadLibrary, then GetProcAddress for every function) and holds
 // it to what the Linux suite holds the shared object to: the refusals and
 // their messages, the path made from a resource location with a drive letter,
@@ -15,9 +16,9 @@
 
 #include "check_report.h"
 #include "fmi/messages.h"
-#include "fmi/model_identity.h"
-#include "fmi/model_instance.h"
 #include "importer.h"
+#include "shared/model_identity.h"
+#include "shared/model_instance.h"
 #include "trajectory.h"
 
 namespace {
@@ -165,12 +166,12 @@ void checkResourceLocation(importer::Library& fmu, const std::string& unpacked) 
 
     // The location of a folder of the unpacked FMU, as an importer writes it,
     // must give a path that Windows finds the files under.
-    std::string location = "file:///" + unpacked + "/binaries/win64";
+    std::string location = "file:///" + unpacked + "/binaries/" HALLBLOCK_PLATFORM;
     for (char& ch : location) {
         ch = ch == '\\' ? '/' : ch;
     }
     const std::string path = resourcePath(fmu, location);
-    expectEqual(path, unpacked + "\\binaries\\win64\\", location);
+    expectEqual(path, unpacked + "\\binaries\\" HALLBLOCK_PLATFORM "\\", location);
     const DWORD attributes = GetFileAttributesA((path + "hallblock.dll").c_str());
     expect(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0,
            "the DLL is found under " + path);
@@ -199,9 +200,11 @@ void checkTrajectory(importer::Library& fmu, const char* referenceFile) {
 
 int main(int argc, char** argv) {
     return check_report::run(
-        argc, argv, "hallblock.dll", [](const std::string& unpacked, const char* reference) {
+        argc, argv, "binaries/" HALLBLOCK_PLATFORM "/hallblock.dll",
+        [](const std::string& unpacked, const char* reference) {
             {
-                importer::Library fmu(unpacked + "\\binaries\\win64\\hallblock.dll");
+                importer::Library fmu(unpacked + "\\binaries\\" HALLBLOCK_PLATFORM
+                                                 "\\hallblock.dll");
                 checkVersion(fmu);
                 checkRefusals(fmu);
                 checkStopTime(fmu);

@@ -1,7 +1,8 @@
-// Loads the FMI 3.0 hallblock.dll out of an unpacked hallblock-fmi3.fmu the
-// way an importer on Windows does (LoadLibrary, then GetProcAddress for all
-// 75 functions) and holds it to what the Linux suite holds the shared object
-// to: the messages the library formats itself, which must read as on Linux
+// Loads the FMI 3.0 hallblock.dll out of an unpacked hallblock-fmi3.fmu, from
+// the platform folder HALLBLOCK_PLATFORM of the build (x86_64-windows,
+// x86-windows), the way an importer on Windows does (LoadLibrary, then
+// GetProcAddress for all 75 functions) and holds it to what the Linux suite
+// holds the shared object to: the messages the library formats itself, which must read as on Linux
 // (infinities, exponents, '#'), the resource path kept as given, and the
 // reference trajectory bit for bit.
 //
@@ -14,9 +15,9 @@
 #include <vector>
 
 #include "check_report.h"
-#include "fmi/model_identity.h"
 #include "fmi3/instance.h"
 #include "importer3.h"
+#include "shared/model_identity.h"
 #include "trajectory3.h"
 
 namespace {
@@ -104,12 +105,12 @@ void checkTrajectory(importer3::Library& fmu, const char* referenceFile) {
 } // namespace
 
 int main(int argc, char** argv) {
-    return check_report::run(argc, argv, "the FMI 3.0 hallblock.dll",
-                             [](const std::string& unpacked, const char* reference) {
-                                 importer3::Library fmu(
-                                     unpacked + "\\binaries\\x86_64-windows\\hallblock.dll");
-                                 checkInstantiation(fmu);
-                                 checkFormattedMessages(fmu);
-                                 checkTrajectory(fmu, reference);
-                             });
+    return check_report::run(
+        argc, argv, "the FMI 3.0 binaries/" HALLBLOCK_PLATFORM "/hallblock.dll",
+        [](const std::string& unpacked, const char* reference) {
+            importer3::Library fmu(unpacked + "\\binaries\\" HALLBLOCK_PLATFORM "\\hallblock.dll");
+            checkInstantiation(fmu);
+            checkFormattedMessages(fmu);
+            checkTrajectory(fmu, reference);
+        });
 }

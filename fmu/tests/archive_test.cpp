@@ -9,10 +9,10 @@
 #include <sstream>
 
 #include "fmi/messages.h"
-#include "fmi/model_identity.h"
 #include "importer.h"
 #include "model/variables.h"
 #include "package_fixture.h"
+#include "shared/model_identity.h"
 #include "trajectory.h"
 
 namespace {
@@ -53,12 +53,30 @@ TEST(Archive, EntriesAreSortedFilesWithRelativeForwardSlashNames) {
 
 TEST(Archive, HoldsTheModelDescriptionBinariesDocumentationLicenceAndSources) {
     const Unpacked& p = unpacked();
-    std::set<std::string> expected = {"modelDescription.xml", "binaries/linux64/hallblock.so",
-                                      "documentation/index.html", "documentation/trajectory.svg",
+    std::set<std::string> expected = {"modelDescription.xml", "documentation/index.html",
+                                      "documentation/trajectory.svg",
                                       "documentation/licenses/LICENSE.txt"};
-    if (HALLBLOCK_FMU_HAS_WIN64) {
-        expected.insert("binaries/win64/hallblock.dll");
+    // Every platform the build can make, and the binary each has in the archive.
+    const std::map<std::string, std::string> binaryOf = {
+        {"linux64", "binaries/linux64/hallblock.so"},
+        {"aarch64-linux", "binaries/aarch64-linux/hallblock.so"},
+        {"win64", "binaries/win64/hallblock.dll"},
+        {"win32", "binaries/win32/hallblock.dll"},
+    };
+    // The documentation names the platform folders the archive carries.
+    const std::string html = package::fileText(p.documentation);
+    const auto binaries = package::platformBinaries(HALLBLOCK_FMU_PLATFORMS, binaryOf);
+    ASSERT_FALSE(binaries.empty());
+    EXPECT_EQ(binaries[0].first, "linux64");
+    bool arm = false;
+    for (const auto& [platform, binary] : binaries) {
+        expected.insert(binary);
+        EXPECT_NE(html.find("<code>binaries/" + platform + "</code>"), std::string::npos)
+            << platform;
+        arm = arm || platform == "aarch64-linux";
     }
+    // Importers that look for linux64 on every 64-bit Linux miss the ARM binary.
+    EXPECT_EQ(package::htmlTextById(p.documentation, "arm-importers").empty(), !arm);
     const Element& sourceFiles = p.modelDescription.child("CoSimulation").child("SourceFiles");
     ASSERT_FALSE(sourceFiles.children.empty());
     for (const Element* file : sourceFiles.all("File")) {

@@ -32,8 +32,6 @@ const Unpacked& fmi3Package() {
     static const Unpacked p = [] {
         Unpacked u;
         u.folder = HALLBLOCK_UNPACK_FOLDER;
-        std::filesystem::remove_all(u.folder);
-        std::filesystem::create_directories(u.folder);
         u.entries = package::unpack(HALLBLOCK_FMI3_FMU_PATH, u.folder);
         u.modelDescription = package::readXml(u.folder + "/modelDescription.xml");
         u.buildDescription = package::readXml(u.folder + "/sources/buildDescription.xml");
@@ -46,8 +44,6 @@ const Unpacked& fmi3Package() {
 const Element& fmi2Description() {
     static const Element md = [] {
         const std::string folder = std::string(HALLBLOCK_UNPACK_FOLDER) + "-fmi2";
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
         package::unpack(HALLBLOCK_FMU_PATH, folder);
         return package::readXml(folder + "/modelDescription.xml");
     }();
@@ -71,12 +67,28 @@ TEST(Fmi3Archive, HoldsTheFmi3LayoutAndNothingElse) {
     const Unpacked& p = fmi3Package();
     EXPECT_TRUE(std::is_sorted(p.entries.begin(), p.entries.end()));
     std::set<std::string> expected = {
-        "modelDescription.xml",         "binaries/x86_64-linux/hallblock.so",
-        "documentation/index.html",     "documentation/licenses/LICENSE.txt",
-        "sources/buildDescription.xml", "documentation/trajectory.svg",
+        "modelDescription.xml",
+        "documentation/index.html",
+        "documentation/licenses/LICENSE.txt",
+        "sources/buildDescription.xml",
+        "documentation/trajectory.svg",
     };
-    if (HALLBLOCK_FMU_HAS_WIN64) {
-        expected.insert("binaries/x86_64-windows/hallblock.dll");
+    // Every platform the build can make, and the binary each has in the archive.
+    const std::map<std::string, std::string> binaryOf = {
+        {"x86_64-linux", "binaries/x86_64-linux/hallblock.so"},
+        {"aarch64-linux", "binaries/aarch64-linux/hallblock.so"},
+        {"x86_64-windows", "binaries/x86_64-windows/hallblock.dll"},
+        {"x86-windows", "binaries/x86-windows/hallblock.dll"},
+    };
+    // The documentation names the platform folders the archive carries.
+    const std::string html = package::fileText(p.folder + "/documentation/index.html");
+    const auto binaries = package::platformBinaries(HALLBLOCK_FMI3_FMU_PLATFORMS, binaryOf);
+    ASSERT_FALSE(binaries.empty());
+    EXPECT_EQ(binaries[0].first, "x86_64-linux");
+    for (const auto& [platform, binary] : binaries) {
+        expected.insert(binary);
+        EXPECT_NE(html.find("<code>binaries/" + platform + "</code>"), std::string::npos)
+            << platform;
     }
     for (const Element* set : p.buildDescription.child("BuildConfiguration").all("SourceFileSet")) {
         for (const Element* file : set->all("SourceFile")) {

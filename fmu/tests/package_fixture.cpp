@@ -1,7 +1,6 @@
 #include "package_fixture.h"
 
 #include <cstdlib>
-#include <filesystem>
 #include <stdexcept>
 
 namespace package {
@@ -10,8 +9,6 @@ const Unpacked& unpacked() {
     static const Unpacked package = [] {
         Unpacked p;
         p.folder = HALLBLOCK_UNPACK_FOLDER;
-        std::filesystem::remove_all(p.folder);
-        std::filesystem::create_directories(p.folder);
         p.entries = unpack(HALLBLOCK_FMU_PATH, p.folder);
         p.modelDescription = readXml(p.folder + "/modelDescription.xml");
         p.documentation = p.folder + "/documentation/index.html";

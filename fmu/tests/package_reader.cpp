@@ -7,7 +7,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 
 namespace package {
@@ -121,6 +123,8 @@ Element readXml(const std::string& path) {
 }
 
 std::vector<std::string> unpack(const std::string& archive, const std::string& folder) {
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
     int error = 0;
     // Read by the central directory, as importers read: CMake's zip writer
     // leaves the uncompressed size in the local headers beside a data
@@ -184,6 +188,25 @@ std::vector<std::string> htmlTableColumn(const std::string& path, const std::str
     const Document doc = readHtml(path);
     return xpathTexts(doc.get(),
                       "//table[@id='" + tableId + "']/tbody/tr/td[" + std::to_string(column) + "]");
+}
+
+std::vector<std::pair<std::string, std::string>>
+platformBinaries(const std::string& platforms, const std::map<std::string, std::string>& binaryOf) {
+    std::vector<std::pair<std::string, std::string>> binaries;
+    std::istringstream in(platforms);
+    for (std::string platform; in >> platform;) {
+        const auto binary = binaryOf.find(platform);
+        if (binary == binaryOf.end()) {
+            throw std::runtime_error("unknown platform folder " + platform);
+        }
+        binaries.emplace_back(platform, binary->second);
+    }
+    return binaries;
+}
+
+std::string fileText(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 std::vector<std::string> htmlAttributes(const std::string& path, const std::string& element,

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace package {
@@ -29,10 +30,19 @@ struct Element {
 // missing or not well-formed.
 Element readXml(const std::string& path);
 
-// Unpacks a zip archive into `folder`, which must exist, and returns the
-// entry names in the order of the archive. Throws on an unreadable archive
-// or an entry that would land outside the folder.
+// Unpacks a zip archive into `folder`, made afresh (whatever it held is
+// removed first), and returns the entry names in the order of the archive. Throws on an unreadable
+// archive or an entry that would land outside the folder.
 std::vector<std::string> unpack(const std::string& archive, const std::string& folder);
+
+// The platform folders of an archive as the build lists them, separated by
+// spaces, each with the entry of its binary from `binaryOf`, the table of
+// every platform the build can make. Throws for a folder the table lacks.
+std::vector<std::pair<std::string, std::string>>
+platformBinaries(const std::string& platforms, const std::map<std::string, std::string>& binaryOf);
+
+// The whole text of a file; empty if it cannot be read.
+std::string fileText(const std::string& path);
 
 // The text of the element with the given id in an HTML file; empty if there
 // is none.

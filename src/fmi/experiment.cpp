@@ -1,8 +1,8 @@
 // Experiment setup, mode changes, and the functions offered only as fixed
 // answers. No call is refused on account of the order of calls.
-#include "fmi/model_instance.h"
 #include "fmi2/fmi2_functions.h"
 #include "model/room_model.h"
+#include "shared/model_instance.h"
 
 using hallblock::asInstance;
 

@@ -2,10 +2,10 @@
 #include <string.h>
 
 #include "fmi/messages.h"
-#include "fmi/model_identity.h"
-#include "fmi/model_instance.h"
 #include "fmi/resource_location.h"
 #include "fmi2/fmi2_functions.h"
+#include "shared/model_identity.h"
+#include "shared/model_instance.h"
 
 using hallblock::messageFormat;
 using hallblock::ModelInstance;

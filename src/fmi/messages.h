@@ -1,11 +1,20 @@
 // The refusals of fmi2Instantiate and fmi2DoStep: one table that names each
 // refusal and holds the message it is logged with. The library logs from it,
 // and the documentation, the tests and the fuzz targets read it; no message
-// is written anywhere else.
+// is written anywhere else, but for the texts the FMI 3.0 library sends too,
+// which come from shared/messages.h.
 #ifndef HALLBLOCK_FMI_MESSAGES_H
 #define HALLBLOCK_FMI_MESSAGES_H
 
+#include "shared/messages.h"
+
 namespace hallblock {
+
+namespace detail {
+// The step refusals' formats, with their line end.
+inline constexpr auto stopTimeLine = shared::withLineEnd(shared::stopTime);
+inline constexpr auto unreachableLine = shared::withLineEnd(shared::unreachable);
+} // namespace detail
 
 // Numbered from 0 without gaps, in the order the calls test their conditions.
 enum class Refusal : unsigned {
@@ -41,7 +50,7 @@ struct RefusalMessage {
 
 constexpr RefusalMessage refusalMessages[refusalCount] = {
     {Refusal::missingInstanceName, "fmi2Instantiate", "the instance name is null or empty",
-     LoggedEnvironment::null, LoggedName::questionMark, "Missing instance name.", ""},
+     LoggedEnvironment::null, LoggedName::questionMark, shared::missingInstanceName, ""},
     {Refusal::missingMemoryCallback, "fmi2Instantiate", "allocateMemory or freeMemory is null",
      LoggedEnvironment::componentEnvironment, LoggedName::instanceName,
      "fmi2Instantiate: Missing memory callback function.", ""},
@@ -59,17 +68,15 @@ constexpr RefusalMessage refusalMessages[refusalCount] = {
      "the copy of the instance name cannot be allocated", LoggedEnvironment::componentEnvironment,
      LoggedName::instanceName, "fmi2Instantiate: Out of memory while allocating instance name", ""},
     {Refusal::notCoSimulation, "fmi2Instantiate", "the type is not fmi2CoSimulation",
-     LoggedEnvironment::null, LoggedName::instanceName,
-     "FMU can only be used for Co-Simulation, not for Model Exchange", ""},
+     LoggedEnvironment::null, LoggedName::instanceName, shared::modelExchange, ""},
     {Refusal::stopTimeExceeded, "fmi2DoStep",
      "a step is due while the clock is past the stop time set in fmi2SetupExperiment",
-     LoggedEnvironment::null, LoggedName::modelName, "Exceeded model finish time: %g > %g\n",
+     LoggedEnvironment::null, LoggedName::modelName, detail::stopTimeLine.text,
      "the clock, the stop time"},
     {Refusal::unreachableIntervalEnd, "fmi2DoStep",
      "the interval end is infinite or lies where adding the step no longer moves the clock, "
      "and no stop time comes first",
-     LoggedEnvironment::null, LoggedName::modelName,
-     "Unreachable communication interval end: %g from model time %g\n",
+     LoggedEnvironment::null, LoggedName::modelName, detail::unreachableLine.text,
      "the interval end, the clock"},
 };
 

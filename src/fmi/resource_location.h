@@ -3,7 +3,7 @@
 #ifndef HALLBLOCK_FMI_RESOURCE_LOCATION_H
 #define HALLBLOCK_FMI_RESOURCE_LOCATION_H
 
-#include "fmi/model_instance.h"
+#include "shared/model_instance.h"
 
 namespace hallblock {
 

@@ -1,9 +1,9 @@
 // Reading and writing the value table by value reference. Every typed access
 // works on the same table; the type only decides the conversion. A write
 // changes the entry alone: derived entries follow at the next evaluation.
-#include "fmi/model_instance.h"
 #include "fmi2/fmi2_functions.h"
 #include "model/variables.h"
+#include "shared/model_instance.h"
 
 using hallblock::ModelInstance;
 

@@ -1,15 +1,14 @@
 // The communication step: whole integration steps from the clock to the end
-// of the interval the importer names, as in the FMI 2.0 library.
+// of the interval the importer names, in the loop of the FMI 2.0 library.
 #include <math.h>
 
-#include "fmi/step_loop.h"
 #include "fmi3/calling_sequence.h"
 #include "fmi3/fmi3_functions.h"
 #include "fmi3/logging.h"
 #include "fmi3/messages.h"
-#include "model/rk4.h"
-#include "model/room_model.h"
+#include "shared/step_loop.h"
 
+using hallblock::StepEnd;
 using hallblock::fmi3::Instance;
 using hallblock::fmi3::refuse;
 namespace messages = hallblock::fmi3::messages;
@@ -39,29 +38,25 @@ fmi3Status fmi3DoStep(fmi3Instance instance, fmi3Float64 currentCommunicationPoi
         return refuse(m, messages::stepSize, communicationStepSize);
     }
     // The communication point serves only to find the interval end: the clock
-    // is never set from it, so the loop starts wherever the clock stands. An
-    // end the clock never reaches, with no stop time to end the loop first,
-    // would keep the call running forever: refused before any step.
+    // is never set from it, so the loop starts wherever the clock stands. A
+    // NaN end, which would end the loop at once, is refused as an end the
+    // clock never reaches.
     const double tEnd = currentCommunicationPoint + communicationStepSize;
-    if (isnan(tEnd) || !hallblock::loopEnds(model, tEnd)) {
+    if (isnan(tEnd)) {
         return refuse(m, messages::unreachable, tEnd, model->time);
     }
-    m->setSinceStep = false;
-    // The stop time is tested on the clock before each step, not on the
-    // interval end, so a step may end past the stop time without a refusal.
-    // Steps already taken stay taken. As in the FMI 2.0 library, the test is
-    // made as soon as the clock has moved, so that every pass of the loop
-    // runs a whole step.
-    bool past = hallblock::pastStopTime(model);
-    while (tEnd > model->time) {
-        if (past) {
-            *lastSuccessfulTime = model->time;
-            return refuse(m, messages::stopTime, model->time, model->stopTime);
-        }
-        hallblock::rk4Step(model);
-        hallblock::updateOutputs(model);
-        past = hallblock::pastStopTime(model);
-    }
+    const StepEnd end = hallblock::stepTo(model, tEnd);
+    // Steps already taken stay taken.
     *lastSuccessfulTime = model->time;
-    return fmi3OK;
+    switch (end) {
+    case StepEnd::reached:
+        m->setSinceStep = false;
+        return fmi3OK;
+    case StepEnd::unreachable:
+        return refuse(m, messages::unreachable, tEnd, model->time);
+    case StepEnd::pastStopTime:
+        m->setSinceStep = false;
+        return refuse(m, messages::stopTime, model->time, model->stopTime);
+    }
+    return fmi3Error;
 }

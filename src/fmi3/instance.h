@@ -8,8 +8,8 @@
 
 #include <type_traits>
 
-#include "fmi/model_instance.h"
 #include "fmi3/fmi3_types.h"
+#include "shared/model_instance.h"
 
 namespace hallblock::fmi3 {
 

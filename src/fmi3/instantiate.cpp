@@ -1,7 +1,6 @@
 // Creating, resetting and releasing instances.
 #include <string.h>
 
-#include "fmi/model_identity.h"
 #include "fmi3/allocation.h"
 #include "fmi3/calling_sequence.h"
 #include "fmi3/fmi3_functions.h"
@@ -10,6 +9,7 @@
 #include "fmi3/logging.h"
 #include "fmi3/messages.h"
 #include "model/room_model.h"
+#include "shared/model_identity.h"
 
 using hallblock::fmi3::Category;
 using hallblock::fmi3::Instance;

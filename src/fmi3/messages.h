@@ -1,17 +1,15 @@
 // Every message the FMI 3.0 library sends, as a constant printf format: text
 // from outside (a token, a category name) is only ever an argument. Where a
-// refusal is one of the FMI 2.0 library's, its text is that of the FMI 2.0
-// table without the line end, which FMI 3.0's logger does not want; the
-// checks at the end hold the two together.
+// refusal is one of the FMI 2.0 library's, it has the same words.
 #ifndef HALLBLOCK_FMI3_MESSAGES_H
 #define HALLBLOCK_FMI3_MESSAGES_H
 
-#include "fmi/messages.h"
+#include "shared/messages.h"
 
 namespace hallblock::fmi3::messages {
 
 // Instantiation
-constexpr char missingInstanceName[] = "Missing instance name.";
+using shared::missingInstanceName;
 constexpr char missingToken[] = "fmi3InstantiateCoSimulation: Missing instantiation token.";
 constexpr char wrongToken[] =
     "fmi3InstantiateCoSimulation: Wrong instantiation token %s. Expected %s.";
@@ -25,7 +23,7 @@ constexpr char outOfMemoryName[] =
     "fmi3InstantiateCoSimulation: Out of memory while allocating instance name";
 constexpr char outOfMemoryPath[] =
     "fmi3InstantiateCoSimulation: Out of memory while allocating resource path";
-constexpr char modelExchange[] = "FMU can only be used for Co-Simulation, not for Model Exchange";
+using shared::modelExchange;
 constexpr char scheduledExecution[] =
     "FMU can only be used for Co-Simulation, not for Scheduled Execution";
 
@@ -45,8 +43,8 @@ constexpr char noVariableOfType[] = "%s: The model has no variable of this type.
 
 // The communication step
 constexpr char stepSize[] = "fmi3DoStep: The communication step size %g is not positive.";
-constexpr char unreachable[] = "Unreachable communication interval end: %g from model time %g";
-constexpr char stopTime[] = "Exceeded model finish time: %g > %g";
+using shared::stopTime;
+using shared::unreachable;
 
 // What the model does not offer
 constexpr char noEventMode[] = "%s: The FMU has no event mode.";
@@ -56,26 +54,6 @@ constexpr char noDerivatives[] = "%s: The FMU provides no derivatives.";
 constexpr char noDependencies[] = "%s: The FMU provides no variable dependencies.";
 constexpr char noClocks[] = "%s: The FMU has no clocks.";
 constexpr char coSimulationOnly[] = "%s: The FMU can only be used for Co-Simulation.";
-
-namespace detail {
-// Whether `fmi3` is `fmi2` without a trailing line end.
-constexpr bool sameWithoutLineEnd(const char* fmi3, const char* fmi2) {
-    for (; *fmi3 != '\0' && *fmi3 == *fmi2; ++fmi3, ++fmi2) {
-    }
-    return *fmi3 == '\0' && (*fmi2 == '\0' || (fmi2[0] == '\n' && fmi2[1] == '\0'));
-}
-} // namespace detail
-
-static_assert(detail::sameWithoutLineEnd(missingInstanceName,
-                                         messageFormat(Refusal::missingInstanceName)),
-              "the FMI 2.0 text");
-static_assert(detail::sameWithoutLineEnd(modelExchange, messageFormat(Refusal::notCoSimulation)),
-              "the FMI 2.0 text");
-static_assert(detail::sameWithoutLineEnd(stopTime, messageFormat(Refusal::stopTimeExceeded)),
-              "the FMI 2.0 text");
-static_assert(detail::sameWithoutLineEnd(unreachable,
-                                         messageFormat(Refusal::unreachableIntervalEnd)),
-              "the FMI 2.0 text");
 
 } // namespace hallblock::fmi3::messages
 

@@ -2,9 +2,9 @@
 #ifndef HALLBLOCK_MODEL_RK4_H
 #define HALLBLOCK_MODEL_RK4_H
 
-#include "fmi/model_instance.h"
 #include "model/room_model.h"
 #include "model/variables.h"
+#include "shared/model_instance.h"
 
 namespace hallblock {
 

@@ -2,8 +2,8 @@
 #ifndef HALLBLOCK_MODEL_ROOM_MODEL_H
 #define HALLBLOCK_MODEL_ROOM_MODEL_H
 
-#include "fmi/model_instance.h"
 #include "model/variables.h"
+#include "shared/model_instance.h"
 
 namespace hallblock {
 

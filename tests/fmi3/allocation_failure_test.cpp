@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "failing_allocation.h"
-#include "fmi/model_identity.h"
 #include "fmi3/fmi3_functions.h"
 #include "importer.h"
+#include "shared/model_identity.h"
 
 namespace {
 

@@ -87,13 +87,8 @@ class Fmi3Test : public ::testing::Test {
         return *static_cast<const hallblock::fmi3::Instance*>(c);
     }
 
-    // The clock after `steps` integration steps from `start`.
     static double clockAfter(int steps, double start = 0.0) {
-        double t = start;
-        for (int i = 0; i < steps; ++i) {
-            t = 0.01 + t;
-        }
-        return t;
+        return importer::clockAfter(steps, start);
     }
 
     // The one message logged since the last clear, as an error.

@@ -1,21 +1,8 @@
 #include "importer3.h"
 
-#include "fmi/model_identity.h"
-#include "library_loading.h"
+#include "shared/model_identity.h"
 
 namespace importer3 {
-
-Library::Library(const std::string& path) {
-    handle_ = importer::loadLibrary(path);
-#define HALLBLOCK_IMPORTER3_RESOLVE(name)                                                          \
-    name = reinterpret_cast<name##TYPE*>(importer::requiredFunction(handle_, #name));
-    HALLBLOCK_FMI3_FUNCTIONS(HALLBLOCK_IMPORTER3_RESOLVE)
-#undef HALLBLOCK_IMPORTER3_RESOLVE
-}
-
-Library::~Library() {
-    importer::unloadLibrary(handle_);
-}
 
 #ifdef HALLBLOCK_FMI3_LIBRARY_PATH
 Library& builtLibrary() {

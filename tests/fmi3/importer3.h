@@ -8,22 +8,17 @@
 #include <vector>
 
 #include "fmi3/fmi3_function_types.h"
+#include "library_loading.h"
 
 namespace importer3 {
 
-class Library {
+class Library : importer::LoadedLibrary {
   public:
-    explicit Library(const std::string& path);
-    ~Library();
-    Library(const Library&) = delete;
-    Library& operator=(const Library&) = delete;
+    explicit Library(const std::string& path) : LoadedLibrary(path) {}
 
-#define HALLBLOCK_IMPORTER3_POINTER(name) name##TYPE* name = nullptr;
+#define HALLBLOCK_IMPORTER3_POINTER(name) name##TYPE* name = function<name##TYPE>(#name);
     HALLBLOCK_FMI3_FUNCTIONS(HALLBLOCK_IMPORTER3_POINTER)
 #undef HALLBLOCK_IMPORTER3_POINTER
-
-  private:
-    void* handle_ = nullptr;
 };
 
 // The FMI 3.0 library built alongside the tests, loaded once per program.

@@ -1,10 +1,10 @@
 // The scenarios of the FMI 2.0 importer-style suite, each mapped to the
 // FMI 3.0 calls that carry it. Where FMI 3.0 forbids what the scenario does,
 // it maps to the fmi3Error the standard asks for. Expected figures are those
-// of the FMI 2.0 suite, worked out from the equations by hand.
+// of the FMI 2.0 suite, worked out from the equations by hand. The scenarios
+// both libraries run alike are held once, through both, in tests/both.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -30,12 +30,6 @@ void runAll(const Scenario* begin, const Scenario* end) {
 }
 
 #define RUN_SCENARIOS(table) runAll(std::begin(table), std::end(table))
-
-std::string digits(double x) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.16g", x);
-    return text;
-}
 
 constexpr fmi3ValueReference timeVr = 28;
 const std::string token = importer3::token;
@@ -219,7 +213,6 @@ TEST_F(Fmi3Scenarios, ExperimentAndModes) {
              EXPECT_EQ(m.state, fmi3::State::instantiated);
              EXPECT_EQ(m.model.time, 0.0);
              EXPECT_EQ(m.model.stopTimeDefined, 0);
-             EXPECT_EQ(m.model.rk4K1, 0.0);
              const fmi3Instance fresh = instantiate();
              for (fmi3ValueReference vr = 0; vr < valueCount; ++vr) {
                  EXPECT_EQ(importer::hex(m.model.values[vr]),
@@ -232,7 +225,7 @@ TEST_F(Fmi3Scenarios, ExperimentAndModes) {
              ASSERT_EQ(fmu.fmi3EnterInitializationMode(c, false, 0.0, 0.0, false, 0.0), fmi3OK);
              ASSERT_EQ(fmu.fmi3ExitInitializationMode(c), fmi3OK);
              ASSERT_EQ(step(c, 0.0, 1.0).status, fmi3OK);
-             EXPECT_EQ(digits(get(c, roomTemperature)), "289.9965623812274");
+             EXPECT_EQ(importer::digits(get(c, roomTemperature)), "289.9965623812274");
          }},
         {"terminate changes nothing and stepping goes on",
          "terminate changes nothing; a step after it is refused",
@@ -547,47 +540,7 @@ std::vector<double> tableOf(const fmi3::Instance& m) {
 }
 
 TEST_F(Fmi3Scenarios, CommunicationStep) {
-    const char* stopMessage = "Exceeded model finish time: 0.06 > 0.05";
     const Scenario scenarios[] = {
-        {"one second is a hundred steps", "the same, with the four outputs of fmi3DoStep",
-         [&] {
-             fmi3Instance c = initialized();
-             const StepResult r = step(c, 0.0, 1.0);
-             ASSERT_EQ(r.status, fmi3OK);
-             EXPECT_FALSE(r.eventHandlingNeeded);
-             EXPECT_FALSE(r.terminateSimulation);
-             EXPECT_FALSE(r.earlyReturn);
-             EXPECT_EQ(r.lastSuccessfulTime, 1.0000000000000007);
-             EXPECT_EQ(get(c, timeVr), 1.0000000000000007);
-             EXPECT_EQ(importer::hex(get(c, timeVr)), importer::hex(clockAfter(100)));
-             EXPECT_EQ(digits(get(c, roomTemperature)), "289.9965623812274");
-             EXPECT_EQ(digits(get(c, roomTemperatureOutput)), "16.99656238122742");
-         }},
-        {"steps until the clock reaches the interval end", "the same for positive sizes",
-         [&] {
-             const struct {
-                 const char* label;
-                 double point1, size1, point2, size2; // NaN: no second call
-                 int steps;
-             } cases[] = {
-                 {"a step and a half", 0.0, 0.015, NAN, NAN, 2},
-                 {"then from behind the overshoot", 0.0, 0.015, 0.015, 0.015, 3},
-                 {"ten additions stay below 0.1", 0.0, 0.1, NAN, NAN, 11},
-                 {"interval end behind the clock", 0.0, 0.05, 0.0, 0.03, 5},
-             };
-             for (const auto& k : cases) {
-                 SCOPED_TRACE(k.label);
-                 fmi3Instance c = initialized();
-                 EXPECT_EQ(step(c, k.point1, k.size1).status, fmi3OK);
-                 if (!std::isnan(k.size2)) {
-                     const StepResult r = step(c, k.point2, k.size2);
-                     EXPECT_EQ(r.status, fmi3OK);
-                     EXPECT_EQ(r.lastSuccessfulTime, clockAfter(k.steps));
-                 }
-                 EXPECT_EQ(importer::hex(get(c, timeVr)), importer::hex(clockAfter(k.steps)));
-             }
-             EXPECT_TRUE(log.empty());
-         }},
         {"zero, negative and NaN step sizes do nothing",
          "a step size that is not positive is an fmi3Error",
          [&] {
@@ -620,92 +573,20 @@ TEST_F(Fmi3Scenarios, CommunicationStep) {
          "the same, as fmi3Error; then the error state refuses any step",
          [&] {
              fmi3Instance c = initialized(0.0, true, 0.05);
-             const StepResult r = step(c, 0.0, 0.1);
-             ASSERT_EQ(r.status, fmi3Error);
-             // The clock reaches 0.05 after five steps and is not yet past it.
-             EXPECT_EQ(r.lastSuccessfulTime, 0.060000000000000005);
-             EXPECT_EQ(importer::hex(recordOf(c).model.time), importer::hex(clockAfter(6)));
-             expectOneError(stopMessage);
+             ASSERT_EQ(step(c, 0.0, 0.1).status, fmi3Error);
+             expectOneError("Exceeded model finish time: 0.06 > 0.05");
              // Steps already taken stay taken, readable for diagnosis.
              EXPECT_EQ(get(c, timeVr), 0.060000000000000005);
              log.clear();
              EXPECT_EQ(step(c, 0.0, 0.05).status, fmi3Error);
              expectOneError("fmi3DoStep is not allowed in the state Terminated after an error.");
          }},
-        {"the stop time is tested on the clock before each step", "the same",
-         [&] {
-             fmi3Instance c = initialized(0.0, true, 0.05);
-             EXPECT_EQ(step(c, 0.0, 0.055).status, fmi3OK);
-             EXPECT_EQ(get(c, timeVr), 0.060000000000000005);
-             EXPECT_TRUE(log.empty());
-         }},
-        {"refuses an unreachable interval end", "the same, as fmi3Error",
-         [&] {
-             const struct {
-                 double point, size;
-                 const char* message;
-             } cases[] = {
-                 {0.0, INFINITY, "Unreachable communication interval end: inf from model time 0"},
-                 {INFINITY, 1.0, "Unreachable communication interval end: inf from model time 0"},
-                 {0.0, 1e20, "Unreachable communication interval end: 1e+20 from model time 0"},
-                 {1e15, 0.5, "Unreachable communication interval end: 1e+15 from model time 0"},
-             };
-             for (const auto& k : cases) {
-                 SCOPED_TRACE(k.message);
-                 log.clear();
-                 fmi3Instance c = initialized();
-                 const std::vector<double> before = tableOf(recordOf(c));
-                 EXPECT_EQ(step(c, k.point, k.size).status, fmi3Error);
-                 expectOneError(k.message);
-                 EXPECT_EQ(tableOf(recordOf(c)), before);
-             }
-         }},
-        {"the stop time bounds an unreachable interval end", "the same",
-         [&] {
-             fmi3Instance c = initialized(0.0, true, 0.05);
-             const StepResult r = step(c, 0.0, INFINITY);
-             EXPECT_EQ(r.status, fmi3Error);
-             EXPECT_EQ(r.lastSuccessfulTime, clockAfter(6));
-             expectOneError(stopMessage);
-         }},
-        {"the first slope is the last evaluated derivative", "the same",
-         [&] {
-             fmi3Instance c = initialized();
-             ASSERT_EQ(set(c, controlSignal, 1.0), fmi3OK);
-             ASSERT_EQ(step(c, 0.0, 0.01).status, fmi3OK);
-             const ModelInstance& m = recordOf(c).model;
-             EXPECT_EQ(m.rk4K1, -10.4);
-             EXPECT_EQ(m.rk4Start, 87725000.0);
-             EXPECT_NEAR(m.rk4K2 / 0.01, 840.0, 0.1);
-             EXPECT_NEAR(m.rk4K4 / 0.01, 840.0, 0.1);
-         }},
         {"a written state starts the next step",
          "the state is written during initialization; in StepMode it is refused",
          [&] {
-             fmi3Instance c = initializing();
-             ASSERT_EQ(set(c, storedHeat, 90000000.0), fmi3OK);
-             ASSERT_EQ(fmu.fmi3ExitInitializationMode(c), fmi3OK);
-             ASSERT_EQ(step(c, 0.0, 0.01).status, fmi3OK);
-             EXPECT_EQ(recordOf(c).model.rk4Start, 90000000.0);
+             fmi3Instance c = initialized();
              EXPECT_EQ(set(c, storedHeat, 80000000.0), fmi3Error);
              expectOneError("fmi3SetFloat64: storedHeat cannot be set in the state StepMode.");
-         }},
-        {"every step leaves the table evaluated at the new state", "the same",
-         [&] {
-             fmi3Instance c = initialized();
-             ASSERT_EQ(set(c, controlSignal, 0.7), fmi3OK);
-             ASSERT_EQ(set(c, outdoorTemperature, 250.0), fmi3OK);
-             for (int k = 1; k <= 5; ++k) {
-                 ASSERT_EQ(step(c, 0.01 * (k - 1), 0.01).status, fmi3OK);
-                 const double heat = get(c, storedHeat);
-                 const double room = heat / ((1210.0 * 100.0) * 2.5);
-                 EXPECT_EQ(get(c, roomTemperature), room);
-                 EXPECT_EQ(get(c, roomTemperatureOutput), room - 273.0);
-                 EXPECT_EQ(get(c, wallHeatFlow), (250.0 - room) / (0.35 / 10.5));
-                 EXPECT_EQ(get(c, heaterHeatFlow),
-                           ((47.0 * 0.7 + 273.0) - room) / (1.0 / (40.0 * 1.0)));
-                 EXPECT_EQ(get(c, timeVr), clockAfter(k));
-             }
          }},
     };
     RUN_SCENARIOS(scenarios);
@@ -713,49 +594,6 @@ TEST_F(Fmi3Scenarios, CommunicationStep) {
 
 TEST_F(Fmi3Scenarios, RoomModel) {
     const Scenario scenarios[] = {
-        {"setup writes the defaults and nothing else", "instantiation writes them",
-         [&] {
-             const std::vector<double> v = tableOf(recordOf(instantiate()));
-             const double defaults[] = {273.0,  47.0,  1.0,   40.0, 100.0, 2.5,
-                                        1210.0, 290.0, 278.0, 10.5, 0.35,  87725000.0};
-             for (fmi3ValueReference vr = 0; vr < valueCount; ++vr) {
-                 const double expected = vr <= initialHeat  ? defaults[vr]
-                                         : vr == storedHeat ? 87725000.0
-                                                            : 0.0;
-                 EXPECT_EQ(importer::hex(v[vr]), importer::hex(expected)) << "entry " << vr;
-             }
-         }},
-        {"initialization evaluates the defaults", "the same",
-         [&] {
-             const struct {
-                 double control, supply, heater, rate;
-             } cases[] = {{0.0, 273.0, -680.0, -1040.0}, {1.0, 320.0, 1200.0, 840.0}};
-             for (const auto& k : cases) {
-                 SCOPED_TRACE(k.control);
-                 fmi3Instance c = initializing();
-                 ASSERT_EQ(set(c, controlSignal, k.control), fmi3OK);
-                 ASSERT_EQ(fmu.fmi3ExitInitializationMode(c), fmi3OK);
-                 EXPECT_EQ(get(c, roomTemperature), 290.0);
-                 EXPECT_EQ(get(c, roomTemperatureRelative), 17.0);
-                 EXPECT_EQ(get(c, roomTemperatureOutput), 17.0);
-                 EXPECT_EQ(get(c, referenceTemperature), 273.0);
-                 EXPECT_EQ(get(c, outdoorTemperature), 278.0);
-                 EXPECT_EQ(get(c, supplyTemperature), k.supply);
-                 EXPECT_EQ(get(c, wallHeatFlow), -360.0);
-                 EXPECT_EQ(get(c, heaterHeatFlow), k.heater);
-                 EXPECT_EQ(get(c, storedHeatRate), k.rate);
-                 EXPECT_EQ(get(c, initialHeat), 87725000.0);
-             }
-         }},
-        {"initial heat is computed but never becomes the state", "the same",
-         [&] {
-             fmi3Instance c = initializing();
-             ASSERT_EQ(set(c, initialRoomTemperature, 300.0), fmi3OK);
-             ASSERT_EQ(fmu.fmi3ExitInitializationMode(c), fmi3OK);
-             EXPECT_EQ(get(c, initialHeat), 90750000.0);
-             EXPECT_EQ(get(c, storedHeat), 87725000.0);
-             EXPECT_EQ(get(c, roomTemperature), 290.0);
-         }},
         {"base and outdoor defaults act only through initialization",
          "fixed and calculated parameters cannot be set after it",
          [&] {
@@ -768,28 +606,6 @@ TEST_F(Fmi3Scenarios, RoomModel) {
                                 " cannot be set in the state StepMode.");
              }
          }},
-        {"divisions by zero follow the floating-point rules", "the same",
-         [&] {
-             const struct {
-                 ValueReference parameter;
-                 double value;
-                 ValueReference entry;
-                 double expected;
-             } cases[] = {
-                 {floorArea, 0.0, roomTemperature, HUGE_VAL},
-                 {wallFactorR, 0.0, wallHeatFlow, -HUGE_VAL},
-                 {wallFactorG, 0.0, wallHeatFlow, -0.0},
-                 {heaterFactorA, 0.0, heaterHeatFlow, -0.0},
-                 {heaterFactorB, 0.0, heaterHeatFlow, -0.0},
-             };
-             for (const auto& k : cases) {
-                 SCOPED_TRACE(variables[k.parameter].name);
-                 fmi3Instance c = initializing();
-                 ASSERT_EQ(set(c, k.parameter, k.value), fmi3OK);
-                 ASSERT_EQ(fmu.fmi3ExitInitializationMode(c), fmi3OK);
-                 EXPECT_EQ(importer::hex(get(c, k.entry)), importer::hex(k.expected));
-             }
-         }},
         {"the output changes only by initialization, steps or a direct write",
          "only by initialization and steps: it cannot be written",
          [&] {
@@ -800,22 +616,6 @@ TEST_F(Fmi3Scenarios, RoomModel) {
              EXPECT_EQ(recordOf(c).model.values[roomTemperatureOutput], 17.0);
              EXPECT_EQ(set(c, roomTemperatureOutput, -1.0), fmi3Error);
              EXPECT_EQ(recordOf(c).model.values[roomTemperatureOutput], 17.0);
-         }},
-        {"the room settles towards its equilibria", "the same",
-         [&] {
-             const struct {
-                 double control, settled, after10h;
-             } cases[] = {{1.0, 302.0, 301.997}, {0.0, 275.142857142857, 275.146}};
-             for (const auto& k : cases) {
-                 SCOPED_TRACE(k.control);
-                 fmi3Instance c = initialized();
-                 ASSERT_EQ(set(c, controlSignal, k.control), fmi3OK);
-                 for (int hour = 1; hour <= 10; ++hour) {
-                     ASSERT_EQ(step(c, 3600.0 * (hour - 1), 3600.0).status, fmi3OK);
-                 }
-                 EXPECT_NEAR(get(c, roomTemperature), k.after10h, 5e-4);
-                 EXPECT_NEAR(get(c, roomTemperature), k.settled, 0.01);
-             }
          }},
     };
     RUN_SCENARIOS(scenarios);

@@ -12,10 +12,10 @@
 #include <thread>
 #include <vector>
 
-#include "fmi/model_identity.h"
-#include "fmi/model_instance.h"
 #include "importer.h"
 #include "model/variables.h"
+#include "shared/model_identity.h"
+#include "shared/model_instance.h"
 
 namespace {
 
@@ -42,10 +42,9 @@ SharedCallbacks& shared() {
 
 void logger(fmi2ComponentEnvironment, fmi2String instanceName, fmi2Status status,
             fmi2String category, fmi2String message, ...) {
-    char text[512];
     va_list args;
     va_start(args, message);
-    std::vsnprintf(text, sizeof text, message, args);
+    const std::string text = importer::formattedList(message, args);
     va_end(args);
     std::lock_guard<std::mutex> lock(shared().mutex);
     shared().messages.insert(std::string(instanceName) + ' ' + std::to_string(status) + ' ' +

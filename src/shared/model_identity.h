@@ -1,10 +1,10 @@
 // What names this model towards importers. The GUID is published in the model
 // description; an importer passes it back to fmi2Instantiate. It is the
 // fingerprint of the variable table, so it changes whenever the table does.
-#ifndef HALLBLOCK_FMI_MODEL_IDENTITY_H
-#define HALLBLOCK_FMI_MODEL_IDENTITY_H
+#ifndef HALLBLOCK_SHARED_MODEL_IDENTITY_H
+#define HALLBLOCK_SHARED_MODEL_IDENTITY_H
 
-#include "fmi/fingerprint.h"
+#include "shared/fingerprint.h"
 
 namespace hallblock {
 
@@ -17,4 +17,4 @@ static_assert(sizeof(modelGuid) == 38 + 1, "a GUID in braces has 38 characters")
 
 } // namespace hallblock
 
-#endif // HALLBLOCK_FMI_MODEL_IDENTITY_H
+#endif // HALLBLOCK_SHARED_MODEL_IDENTITY_H

@@ -2,8 +2,8 @@
 // made from it: any change to a variable (its name, reference, kind, start
 // value, unit or description) gives the model another GUID, so a model
 // description and a library of different tables never accept each other.
-#ifndef HALLBLOCK_FMI_FINGERPRINT_H
-#define HALLBLOCK_FMI_FINGERPRINT_H
+#ifndef HALLBLOCK_SHARED_FINGERPRINT_H
+#define HALLBLOCK_SHARED_FINGERPRINT_H
 
 #include <cstdint>
 
@@ -113,4 +113,4 @@ template <std::size_t N> constexpr Guid guidOf(const Variable (&table)[N]) {
 
 } // namespace hallblock::fingerprint
 
-#endif // HALLBLOCK_FMI_FINGERPRINT_H
+#endif // HALLBLOCK_SHARED_FINGERPRINT_H

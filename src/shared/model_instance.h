@@ -1,7 +1,7 @@
 // The record behind every fmi2Component handle. It holds all that one
 // simulation needs, so instances never share mutable state.
-#ifndef HALLBLOCK_FMI_MODEL_INSTANCE_H
-#define HALLBLOCK_FMI_MODEL_INSTANCE_H
+#ifndef HALLBLOCK_SHARED_MODEL_INSTANCE_H
+#define HALLBLOCK_SHARED_MODEL_INSTANCE_H
 
 #include <type_traits>
 
@@ -40,4 +40,4 @@ inline ModelInstance* asInstance(fmi2Component c) {
 
 } // namespace hallblock
 
-#endif // HALLBLOCK_FMI_MODEL_INSTANCE_H
+#endif // HALLBLOCK_SHARED_MODEL_INSTANCE_H
