@@ -114,16 +114,14 @@ Result<Variable> readVariable(const xmlNode* node) {
         variable.initialDeclared = true;
     }
 
-    constexpr VariableType types[] = {VariableType::Real, VariableType::Integer,
-                                      VariableType::Boolean, VariableType::String,
-                                      VariableType::Enumeration};
-    for (VariableType type : types) {
-        if (const xmlNode* element = child(node, toString(type))) {
+    for (VariableType type : allVariableTypes) {
+        const char* tag = fmi2Name(type);
+        if (const xmlNode* element = tag != nullptr ? child(node, tag) : nullptr) {
             variable.type = type;
             variable.unit = attribute(element, "unit").value_or("");
             variable.declaredType = attribute(element, "declaredType").value_or("");
             variable.start = attribute(element, "start");
-            if (type == VariableType::Real) {
+            if (type == VariableType::Float64) {
                 if (const std::optional<std::string> text = attribute(element, "derivative")) {
                     variable.derivative = parseIndex(*text);
                 }
@@ -169,9 +167,6 @@ std::vector<std::string> readUnits(const xmlNode* node) {
 }
 
 std::vector<SimpleType> readTypes(const xmlNode* node) {
-    constexpr VariableType types[] = {VariableType::Real, VariableType::Integer,
-                                      VariableType::Boolean, VariableType::String,
-                                      VariableType::Enumeration};
     std::vector<SimpleType> read;
     for (const xmlNode* simple = node->children; simple != nullptr; simple = simple->next) {
         if (!named(simple, "SimpleType")) {
@@ -180,8 +175,9 @@ std::vector<SimpleType> readTypes(const xmlNode* node) {
         SimpleType type;
         type.name = attribute(simple, "name").value_or("");
         type.line = lineOf(simple);
-        for (VariableType kind : types) {
-            const xmlNode* element = child(simple, toString(kind));
+        for (VariableType kind : allVariableTypes) {
+            const char* name = fmi2Name(kind);
+            const xmlNode* element = name != nullptr ? child(simple, name) : nullptr;
             if (element == nullptr) {
                 continue;
             }
@@ -251,7 +247,7 @@ void findStates(ModelDescription& description) {
     const std::vector<Variable>& variables = description.variables;
     const auto real = [&](std::size_t index) {
         return index >= 1 && index <= variables.size() &&
-               variables[index - 1].type == VariableType::Real;
+               variables[index - 1].type == VariableType::Float64;
     };
     for (const Unknown& unknown : description.structure.derivatives) {
         if (!real(unknown.index) || !variables[unknown.index - 1].derivative) {

@@ -9,40 +9,6 @@
 
 namespace cosim {
 
-const char* toString(Fmi3Type type) {
-    switch (type) {
-    case Fmi3Type::none:
-        return "none";
-    case Fmi3Type::Float32:
-        return "Float32";
-    case Fmi3Type::Float64:
-        return "Float64";
-    case Fmi3Type::Int8:
-        return "Int8";
-    case Fmi3Type::UInt8:
-        return "UInt8";
-    case Fmi3Type::Int16:
-        return "Int16";
-    case Fmi3Type::UInt16:
-        return "UInt16";
-    case Fmi3Type::Int32:
-        return "Int32";
-    case Fmi3Type::UInt32:
-        return "UInt32";
-    case Fmi3Type::Int64:
-        return "Int64";
-    case Fmi3Type::UInt64:
-        return "UInt64";
-    case Fmi3Type::Boolean:
-        return "Boolean";
-    case Fmi3Type::String:
-        return "String";
-    case Fmi3Type::Enumeration:
-        return "Enumeration";
-    }
-    return "?";
-}
-
 bool isFmi3Version(std::string_view version) {
     return version.size() >= 3 && version[0] == '3' && version[1] == '.' && version[2] >= '0' &&
            version[2] <= '9';
@@ -57,42 +23,16 @@ using xml::named;
 using xml::readDefaultExperiment;
 using xml::where;
 
-struct Element {
-    const char* name;
-    Fmi3Type type;
-};
-
-constexpr Element elements[] = {
-    {"Float32", Fmi3Type::Float32},
-    {"Float64", Fmi3Type::Float64},
-    {"Int8", Fmi3Type::Int8},
-    {"UInt8", Fmi3Type::UInt8},
-    {"Int16", Fmi3Type::Int16},
-    {"UInt16", Fmi3Type::UInt16},
-    {"Int32", Fmi3Type::Int32},
-    {"UInt32", Fmi3Type::UInt32},
-    {"Int64", Fmi3Type::Int64},
-    {"UInt64", Fmi3Type::UInt64},
-    {"Boolean", Fmi3Type::Boolean},
-    {"String", Fmi3Type::String},
-    {"Enumeration", Fmi3Type::Enumeration},
-};
-
-VariableType kindOf(Fmi3Type type) {
-    switch (type) {
-    case Fmi3Type::Float32:
-    case Fmi3Type::Float64:
-    case Fmi3Type::none:
-        return VariableType::Real;
-    case Fmi3Type::Boolean:
-        return VariableType::Boolean;
-    case Fmi3Type::String:
-        return VariableType::String;
-    case Fmi3Type::Enumeration:
-        return VariableType::Enumeration;
-    default:
-        return VariableType::Integer;
+// The type a ModelVariables element declares (`Float64`) or a
+// TypeDefinitions element (`Float64Type`), nullopt for others.
+std::optional<VariableType> typeOf(const xmlNode* node, std::string_view suffix = "") {
+    for (VariableType type : allVariableTypes) {
+        const char* name = fmi3Name(type);
+        if (name != nullptr && named(node, (name + std::string(suffix)).c_str())) {
+            return type;
+        }
     }
+    return std::nullopt;
 }
 
 template <class Enum, std::size_t N>
@@ -129,12 +69,11 @@ constexpr std::pair<const char*, Initial> initials[] = {
 
 // The FMI 3.0 standard's defaults for absent variability and initial
 // attributes. Unlike FMI 2.0, an input is initial="exact".
-Variability defaultVariability(Causality causality, Fmi3Type type) {
+Variability defaultVariability(Causality causality, VariableType type) {
     if (causality == Causality::parameter || causality == Causality::calculatedParameter) {
         return Variability::fixed;
     }
-    const bool real = type == Fmi3Type::Float32 || type == Fmi3Type::Float64;
-    return real ? Variability::continuous : Variability::discrete;
+    return isFloat(type) ? Variability::continuous : Variability::discrete;
 }
 
 Initial defaultInitial(Causality causality, Variability variability) {
@@ -168,31 +107,17 @@ Result<bool> readFlag(const xmlNode* node, const char* name) {
 // The types of TypeDefinitions, as far as cosim uses them: the unit a float
 // type gives its variables, the items of an enumeration.
 std::vector<SimpleType> readTypeDefinitions(const xmlNode* root) {
-    const struct {
-        const char* element;
-        VariableType type;
-    } kinds[] = {
-        {"Float32Type", VariableType::Real},           {"Float64Type", VariableType::Real},
-        {"Int8Type", VariableType::Integer},           {"UInt8Type", VariableType::Integer},
-        {"Int16Type", VariableType::Integer},          {"UInt16Type", VariableType::Integer},
-        {"Int32Type", VariableType::Integer},          {"UInt32Type", VariableType::Integer},
-        {"Int64Type", VariableType::Integer},          {"UInt64Type", VariableType::Integer},
-        {"BooleanType", VariableType::Boolean},        {"StringType", VariableType::String},
-        {"EnumerationType", VariableType::Enumeration}};
     std::vector<SimpleType> types;
     const xmlNode* definitions = child(root, "TypeDefinitions");
     if (definitions == nullptr) {
         return types;
     }
     for (const xmlNode* node = definitions->children; node != nullptr; node = node->next) {
-        for (const auto& kind : kinds) {
-            if (!named(node, kind.element)) {
-                continue;
-            }
+        if (const std::optional<VariableType> kind = typeOf(node, "Type")) {
             SimpleType type;
             type.name = attribute(node, "name").value_or("");
             type.line = lineOf(node);
-            type.type = kind.type;
+            type.type = *kind;
             type.unit = attribute(node, "unit").value_or("");
             for (const xmlNode* item = node->children; item != nullptr; item = item->next) {
                 if (!named(item, "Item")) {
@@ -212,7 +137,7 @@ std::vector<SimpleType> readTypeDefinitions(const xmlNode* root) {
 
 // The variable one element of ModelVariables declares, or, for one cosim
 // cannot hold, the reason in `unsupported`.
-Result<Variable> readVariable(const xmlNode* node, Fmi3Type type,
+Result<Variable> readVariable(const xmlNode* node, VariableType type,
                               const ModelDescription& description, std::string& unsupported) {
     Variable variable;
     variable.line = lineOf(node);
@@ -233,8 +158,7 @@ Result<Variable> readVariable(const xmlNode* node, Fmi3Type type,
                     "' is not a 32-bit unsigned number");
     }
     variable.valueReference = *vr;
-    variable.fmi3Type = type;
-    variable.type = kindOf(type);
+    variable.type = type;
 
     if (const std::optional<std::string> text = attribute(node, "causality")) {
         const std::optional<Causality> causality = parseEnum(*text, causalities);
@@ -276,7 +200,7 @@ Result<Variable> readVariable(const xmlNode* node, Fmi3Type type,
         variable.derivativeOf = xml::parseValueReference(*text).value_or(
             std::numeric_limits<fmi2ValueReference>::max());
     }
-    if (type == Fmi3Type::String) {
+    if (kindOf(type) == ValueKind::text) {
         if (const xmlNode* start = child(node, "Start")) {
             variable.start = attribute(start, "value");
         }
@@ -316,6 +240,7 @@ StructureEntry3 readStructureEntry(const xmlNode* node) {
 Result<ModelDescription> readFmi3Description(const xmlNode* root) {
     ModelDescription description;
     description.fmiVersion = attribute(root, "fmiVersion").value_or("");
+    description.version = FmiVersion::fmi3;
     description.modelName = attribute(root, "modelName").value_or("");
     const std::optional<std::string> token = attribute(root, "instantiationToken");
     if (!token || token->empty()) {
@@ -411,19 +336,14 @@ Result<ModelDescription> readFmi3Description(const xmlNode* root) {
             if (node->type != XML_ELEMENT_NODE) {
                 continue;
             }
-            std::optional<Fmi3Type> type;
-            for (const Element& element : elements) {
-                if (named(node, element.name)) {
-                    type = element.type;
-                }
-            }
+            const std::optional<VariableType> type = typeOf(node);
             std::string unsupported;
             const std::string element = reinterpret_cast<const char*>(node->name);
             if (!type) {
                 unsupported = "it is of type " + element + ", which cosim cannot hold";
             }
             Result<Variable> variable =
-                readVariable(node, type.value_or(Fmi3Type::none), description, unsupported);
+                readVariable(node, type.value_or(VariableType::Float64), description, unsupported);
             if (!variable) {
                 return fail(variable.error());
             }

@@ -50,18 +50,25 @@ const char* toString(Initial initial) {
     return "?";
 }
 
-const char* toString(VariableType type) {
-    switch (type) {
-    case VariableType::Real:
-        return "Real";
-    case VariableType::Integer:
-        return "Integer";
-    case VariableType::Boolean:
-        return "Boolean";
-    case VariableType::String:
-        return "String";
-    case VariableType::Enumeration:
-        return "Enumeration";
+const char* toString(VariableType type, FmiVersion version) {
+    const char* name = nullptr;
+    switch (version) {
+    case FmiVersion::fmi2:
+        name = fmi2Name(type);
+        break;
+    case FmiVersion::fmi3:
+        name = fmi3Name(type);
+        break;
+    }
+    return name != nullptr ? name : fmi3Name(type);
+}
+
+const char* toString(FmiVersion version) {
+    switch (version) {
+    case FmiVersion::fmi2:
+        return "FMI 2.0";
+    case FmiVersion::fmi3:
+        return "FMI 3.0";
     }
     return "?";
 }

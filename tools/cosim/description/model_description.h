@@ -1,7 +1,8 @@
 // What cosim needs to know of an FMU, read from its modelDescription.xml:
 // the identity, the co-simulation interface, the default experiment and the
 // scalar variables. FMI 2.0 and FMI 3.0 descriptions are read into the same
-// form; the few things only FMI 3.0 has are marked.
+// form, each variable with its type from description/variable_type.h; the
+// few things only FMI 3.0 has are marked.
 #ifndef COSIM_DESCRIPTION_MODEL_DESCRIPTION_H
 #define COSIM_DESCRIPTION_MODEL_DESCRIPTION_H
 
@@ -15,6 +16,7 @@
 
 #include "base/result.h"
 #include "description/model_exchange.h"
+#include "description/variable_type.h"
 #include "fmi2/fmi2_types.h"
 
 namespace cosim {
@@ -22,39 +24,23 @@ namespace cosim {
 enum class Causality { parameter, calculatedParameter, input, output, local, independent };
 enum class Variability { constant, fixed, tunable, discrete, continuous };
 enum class Initial { exact, approx, calculated, none };
-enum class VariableType { Real, Integer, Boolean, String, Enumeration };
-
-// The element an FMI 3.0 variable is declared with, which names the typed
-// get and set functions. FMI 2.0 descriptions leave it at `none`; in FMI 3.0
-// the floats are Real, the integers Integer, the rest as named.
-enum class Fmi3Type {
-    none,
-    Float32,
-    Float64,
-    Int8,
-    UInt8,
-    Int16,
-    UInt16,
-    Int32,
-    UInt32,
-    Int64,
-    UInt64,
-    Boolean,
-    String,
-    Enumeration
-};
+// The FMI versions cosim reads, as the file names of their readers and
+// rules say them.
+enum class FmiVersion : unsigned char { fmi2, fmi3 };
 
 const char* toString(Causality causality);
 const char* toString(Variability variability);
 const char* toString(Initial initial);
-const char* toString(VariableType type);
-const char* toString(Fmi3Type type);
+// The type's name in the FMI version ("Real" in FMI 2.0, "Float64" in FMI 3.0).
+const char* toString(VariableType type, FmiVersion version);
+// "FMI 2.0", "FMI 3.0".
+const char* toString(FmiVersion version);
 
 struct Variable {
     std::string name;
     int line = 0; // of its ScalarVariable element
     fmi2ValueReference valueReference = 0;
-    VariableType type = VariableType::Real;
+    VariableType type = VariableType::Float64;
     Causality causality = Causality::local;
     Variability variability = Variability::continuous;
     // As declared, or the default the FMI 2.0 standard gives for the
@@ -67,9 +53,8 @@ struct Variable {
     // The 1-based index of the variable this Real is the derivative of, or
     // nullopt; 0 when the attribute is no whole number.
     std::optional<std::size_t> derivative;
-    // FMI 3.0: the element type; the value reference its derivative attribute
-    // names; whether it is an <Alias> of the variable before it.
-    Fmi3Type fmi3Type = Fmi3Type::none;
+    // FMI 3.0: the value reference its derivative attribute names; whether
+    // it is an <Alias> of the variable before it.
     std::optional<fmi2ValueReference> derivativeOf;
     bool alias = false;
 };
@@ -83,7 +68,7 @@ struct EnumerationItem {
 struct SimpleType {
     std::string name;
     int line = 0;
-    VariableType type = VariableType::Real;
+    VariableType type = VariableType::Float64;
     std::string unit;
     std::vector<EnumerationItem> items; // of an Enumeration
 };
@@ -141,6 +126,7 @@ enum class FmuInterface { coSimulation, modelExchange };
 
 struct ModelDescription {
     std::string fmiVersion; // as written: "2.0", "3.0", ...
+    FmiVersion version = FmiVersion::fmi2;
     std::string modelName;
     // The text instantiation hands to the FMU: the guid of FMI 2.0, the
     // instantiationToken of FMI 3.0.

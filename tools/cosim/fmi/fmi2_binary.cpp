@@ -91,15 +91,44 @@ std::string booleanList(const std::vector<fmi2Boolean>& values) {
 
 } // namespace
 
+namespace {
+
+// A row of Values all of them Float64 is read and written as the doubles it
+// holds.
+static_assert(sizeof(Value) == sizeof(fmi2Real) && alignof(Value) == alignof(fmi2Real));
+fmi2Real* realsOf(Value* values) {
+    return &values->Float64;
+}
+const fmi2Real* realsOf(const Value* values) {
+    return &values->Float64;
+}
+
+// An Int32 or an Enumeration as the fmi2Integer it is passed in.
+fmi2Integer integerOf(VariableType type, Value value) {
+    return type == VariableType::Enumeration ? static_cast<fmi2Integer>(value.Enumeration)
+                                             : value.Int32;
+}
+Value valueOf(VariableType type, fmi2Integer integer) {
+    Value value{};
+    if (type == VariableType::Enumeration) {
+        value.Enumeration = integer;
+    } else {
+        value.Int32 = integer;
+    }
+    return value;
+}
+
+} // namespace
+
 VariableSet::VariableSet(std::vector<Variable> variables) : variables_(std::move(variables)) {
     for (std::size_t i = 0; i < variables_.size(); ++i) {
         const Variable& variable = variables_[i];
         switch (variable.type) {
-        case VariableType::Real:
+        case VariableType::Float64:
             realAt.push_back(i);
             realRefs.push_back(variable.valueReference);
             break;
-        case VariableType::Integer:
+        case VariableType::Int32:
         case VariableType::Enumeration:
             integerAt.push_back(i);
             integerRefs.push_back(variable.valueReference);
@@ -112,6 +141,16 @@ VariableSet::VariableSet(std::vector<Variable> variables) : variables_(std::move
             stringAt.push_back(i);
             stringRefs.push_back(variable.valueReference);
             break;
+        case VariableType::Float32:
+        case VariableType::Int8:
+        case VariableType::UInt8:
+        case VariableType::Int16:
+        case VariableType::UInt16:
+        case VariableType::UInt32:
+        case VariableType::Int64:
+        case VariableType::UInt64:
+            throw Failure("variable '" + variable.name + "': FMI 2.0 has no " +
+                          fmi3Name(variable.type) + " variables");
         }
     }
     realsOnly = !variables_.empty() && realRefs.size() == variables_.size();
@@ -318,13 +357,14 @@ void Instance::terminate() {
     check(status, "fmi2Terminate");
 }
 
-void Instance::set(const VariableSet& set, const std::vector<double>& values,
+void Instance::set(const VariableSet& set, const std::vector<Value>& values,
                    const std::vector<std::string>* texts) {
     if (set.realsOnly) {
-        const fmi2Status status =
-            fmu_.fmi2SetReal(component_, set.realRefs.data(), set.realRefs.size(), values.data());
+        // Every value a Float64: the row of Values is a row of doubles.
+        const fmi2Status status = fmu_.fmi2SetReal(component_, set.realRefs.data(),
+                                                   set.realRefs.size(), realsOf(values.data()));
         if (logCalls_) {
-            reals_.assign(values.begin(), values.end());
+            reals_.assign(realsOf(values.data()), realsOf(values.data()) + values.size());
             logCall("fmi2SetReal(" + references(set.realRefs) + ", value=" + realList(reals_) + ")",
                     status);
         }
@@ -334,7 +374,7 @@ void Instance::set(const VariableSet& set, const std::vector<double>& values,
     if (!set.realRefs.empty()) {
         reals_.clear();
         for (std::size_t i : set.realAt) {
-            reals_.push_back(values[i]);
+            reals_.push_back(values[i].Float64);
         }
         const fmi2Status status =
             fmu_.fmi2SetReal(component_, set.realRefs.data(), set.realRefs.size(), reals_.data());
@@ -347,7 +387,7 @@ void Instance::set(const VariableSet& set, const std::vector<double>& values,
     if (!set.integerRefs.empty()) {
         integers_.clear();
         for (std::size_t i : set.integerAt) {
-            integers_.push_back(static_cast<fmi2Integer>(values[i]));
+            integers_.push_back(integerOf(set.variables_[i].type, values[i]));
         }
         const fmi2Status status = fmu_.fmi2SetInteger(component_, set.integerRefs.data(),
                                                       set.integerRefs.size(), integers_.data());
@@ -361,7 +401,7 @@ void Instance::set(const VariableSet& set, const std::vector<double>& values,
     if (!set.booleanRefs.empty()) {
         booleans_.clear();
         for (std::size_t i : set.booleanAt) {
-            booleans_.push_back(values[i] != 0.0 ? fmi2True : fmi2False);
+            booleans_.push_back(values[i].Boolean ? fmi2True : fmi2False);
         }
         const fmi2Status status = fmu_.fmi2SetBoolean(component_, set.booleanRefs.data(),
                                                       set.booleanRefs.size(), booleans_.data());
@@ -389,13 +429,14 @@ void Instance::set(const VariableSet& set, const std::vector<double>& values,
     }
 }
 
-void Instance::get(const VariableSet& set, std::vector<double>& values) {
+void Instance::get(const VariableSet& set, std::vector<Value>& values) {
     values.resize(set.variables_.size());
     if (set.realsOnly) {
+        fmi2Real* const reals = realsOf(values.data());
         const fmi2Status status =
-            fmu_.fmi2GetReal(component_, set.realRefs.data(), set.realRefs.size(), values.data());
+            fmu_.fmi2GetReal(component_, set.realRefs.data(), set.realRefs.size(), reals);
         if (logCalls_) {
-            reals_.assign(values.begin(), values.end());
+            reals_.assign(reals, reals + values.size());
             logCall("fmi2GetReal(" + references(set.realRefs) + ") value=" + realList(reals_),
                     status);
         }
@@ -412,7 +453,7 @@ void Instance::get(const VariableSet& set, std::vector<double>& values) {
         }
         check(status, "fmi2GetReal");
         for (std::size_t k = 0; k < set.realAt.size(); ++k) {
-            values[set.realAt[k]] = reals_[k];
+            values[set.realAt[k]].Float64 = reals_[k];
         }
     }
     if (!set.integerRefs.empty()) {
@@ -426,7 +467,8 @@ void Instance::get(const VariableSet& set, std::vector<double>& values) {
         }
         check(status, "fmi2GetInteger");
         for (std::size_t k = 0; k < set.integerAt.size(); ++k) {
-            values[set.integerAt[k]] = integers_[k];
+            const std::size_t i = set.integerAt[k];
+            values[i] = valueOf(set.variables_[i].type, integers_[k]);
         }
     }
     if (!set.booleanRefs.empty()) {
@@ -440,7 +482,7 @@ void Instance::get(const VariableSet& set, std::vector<double>& values) {
         }
         check(status, "fmi2GetBoolean");
         for (std::size_t k = 0; k < set.booleanAt.size(); ++k) {
-            values[set.booleanAt[k]] = booleans_[k] != fmi2False ? 1.0 : 0.0;
+            values[set.booleanAt[k]].Boolean = booleans_[k] != fmi2False;
         }
     }
 }

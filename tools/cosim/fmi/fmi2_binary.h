@@ -184,9 +184,9 @@ class Instance {
     double lastSuccessfulTime();
 
     // values[i] and, for a String, texts[i] belong to set.variables()[i].
-    void set(const VariableSet& set, const std::vector<double>& values,
+    void set(const VariableSet& set, const std::vector<Value>& values,
              const std::vector<std::string>* texts = nullptr);
-    void get(const VariableSet& set, std::vector<double>& values);
+    void get(const VariableSet& set, std::vector<Value>& values);
     // The values as a row: numbers, and texts when the set has a String.
     void get(const VariableSet& set, OutputValues& values);
 

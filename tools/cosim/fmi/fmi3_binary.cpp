@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 #include <type_traits>
 
@@ -56,33 +57,32 @@ std::string quoted(const std::string& text) {
     return "\"" + text + "\"";
 }
 
-std::optional<Fmi3Slot> slotOf(Fmi3Type type) {
+std::optional<Fmi3Slot> slotOf(VariableType type) {
     switch (type) {
-    case Fmi3Type::Float32:
+    case VariableType::Float32:
         return Fmi3Slot::Float32;
-    case Fmi3Type::Float64:
+    case VariableType::Float64:
         return Fmi3Slot::Float64;
-    case Fmi3Type::Int8:
+    case VariableType::Int8:
         return Fmi3Slot::Int8;
-    case Fmi3Type::UInt8:
+    case VariableType::UInt8:
         return Fmi3Slot::UInt8;
-    case Fmi3Type::Int16:
+    case VariableType::Int16:
         return Fmi3Slot::Int16;
-    case Fmi3Type::UInt16:
+    case VariableType::UInt16:
         return Fmi3Slot::UInt16;
-    case Fmi3Type::Int32:
+    case VariableType::Int32:
         return Fmi3Slot::Int32;
-    case Fmi3Type::UInt32:
+    case VariableType::UInt32:
         return Fmi3Slot::UInt32;
-    case Fmi3Type::Int64:
-    case Fmi3Type::Enumeration: // set and got as fmi3Int64
+    case VariableType::Int64:
+    case VariableType::Enumeration: // set and got as fmi3Int64
         return Fmi3Slot::Int64;
-    case Fmi3Type::UInt64:
+    case VariableType::UInt64:
         return Fmi3Slot::UInt64;
-    case Fmi3Type::Boolean:
+    case VariableType::Boolean:
         return Fmi3Slot::Boolean;
-    case Fmi3Type::String:
-    case Fmi3Type::none:
+    case VariableType::String:
         break;
     }
     return std::nullopt;
@@ -113,13 +113,18 @@ std::string references(const std::vector<fmi3ValueReference>& refs) {
            ", nValueReferences=" + std::to_string(refs.size());
 }
 
-// A double that cosim checked against the variable's type, as that type.
-template <class E> E as(double value) {
-    if constexpr (std::is_same_v<E, bool>) {
-        return value != 0.0;
-    } else {
-        return static_cast<E>(value);
-    }
+// The element type of a typed call is the C type of the Value member the
+// variable's type holds (an Enumeration's is the Int64's), which lies at the
+// start of the Value.
+template <class E> E as(Value value) {
+    E element;
+    std::memcpy(&element, &value, sizeof element);
+    return element;
+}
+template <class E> Value valueOf(E element) {
+    Value value{};
+    std::memcpy(&value, &element, sizeof element);
+    return value;
 }
 
 } // namespace
@@ -127,11 +132,7 @@ template <class E> E as(double value) {
 VariableSet3::VariableSet3(std::vector<Variable> variables) : variables_(std::move(variables)) {
     for (std::size_t i = 0; i < variables_.size(); ++i) {
         const Variable& variable = variables_[i];
-        const std::optional<Fmi3Slot> slot = slotOf(variable.fmi3Type);
-        if (!slot && variable.fmi3Type != Fmi3Type::String) {
-            throw Failure("variable '" + variable.name + "': " + toString(variable.fmi3Type) +
-                          " variables are not supported");
-        }
+        const std::optional<Fmi3Slot> slot = slotOf(variable.type);
         Group& group = slot ? groups_[static_cast<std::size_t>(*slot)] : strings_;
         group.at.push_back(i);
         group.refs.push_back(variable.valueReference);
@@ -280,7 +281,7 @@ void Instance3::terminate() {
 
 template <class E, class Getter>
 void Instance3::getGroup(const VariableSet3::Group& group, Getter* function, const char* name,
-                         std::vector<double>& values) {
+                         std::vector<Value>& values) {
     if (group.refs.empty()) {
         return;
     }
@@ -300,17 +301,13 @@ void Instance3::getGroup(const VariableSet3::Group& group, Getter* function, con
     }
     check(status, name);
     for (std::size_t k = 0; k < n; ++k) {
-        if constexpr (std::is_same_v<E, bool>) {
-            values[group.at[k]] = buffer[k] ? 1.0 : 0.0;
-        } else {
-            values[group.at[k]] = static_cast<double>(buffer[k]);
-        }
+        values[group.at[k]] = valueOf(buffer[k]);
     }
 }
 
 template <class E, class Setter>
 void Instance3::setGroup(const VariableSet3::Group& group, Setter* function, const char* name,
-                         const std::vector<double>& values) {
+                         const std::vector<Value>& values) {
     if (group.refs.empty()) {
         return;
     }
@@ -392,7 +389,7 @@ void Instance3::get(const VariableSet3& set, OutputValues& values) {
     }
 }
 
-void Instance3::set(const VariableSet3& set, const std::vector<double>& values,
+void Instance3::set(const VariableSet3& set, const std::vector<Value>& values,
                     const std::vector<std::string>* texts) {
     std::size_t slot = 0;
 #define COSIM_FMI3_SET_GROUP(E, T)                                                                 \

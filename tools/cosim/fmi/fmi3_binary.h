@@ -99,7 +99,6 @@ inline constexpr std::size_t fmi3SlotCount = 11;
 // type once, so that each communication point costs one call per type.
 class VariableSet3 {
   public:
-    // Throws Failure for a variable cosim cannot read or write.
     explicit VariableSet3(std::vector<Variable> variables);
 
     const std::vector<Variable>& variables() const { return variables_; }
@@ -149,7 +148,7 @@ class Instance3 {
     void terminate();
 
     // values[i] and, for a String, texts[i] belong to set.variables()[i].
-    void set(const VariableSet3& set, const std::vector<double>& values,
+    void set(const VariableSet3& set, const std::vector<Value>& values,
              const std::vector<std::string>* texts = nullptr);
     // The values as a row: numbers, and texts when the set has a String.
     void get(const VariableSet3& set, OutputValues& values);
@@ -172,10 +171,10 @@ class Instance3 {
 
     template <class E, class Getter>
     void getGroup(const VariableSet3::Group& group, Getter* function, const char* name,
-                  std::vector<double>& values);
+                  std::vector<Value>& values);
     template <class E, class Setter>
     void setGroup(const VariableSet3::Group& group, Setter* function, const char* name,
-                  const std::vector<double>& values);
+                  const std::vector<Value>& values);
     void check(fmi3Status status, const char* function);
     void logCall(const std::string& call, fmi3Status status) const;
 

@@ -53,10 +53,12 @@ Result<InputTable> parseInputCsv(std::string_view text) {
                         " is before the time " + formatReal(table.times.back()) + " of line " +
                         std::to_string(table.lines.back()));
         }
-        std::vector<double> row;
+        std::vector<Value> row;
         std::vector<std::string> texts;
         for (std::size_t c = 1; c < fields.size(); ++c) {
-            row.push_back(parseCell(fields[c]).value_or(std::nan("")));
+            Value cell{};
+            cell.Float64 = parseCell(fields[c]).value_or(std::nan(""));
+            row.push_back(cell);
             texts.push_back(std::move(fields[c]));
         }
         table.times.push_back(*time);
@@ -84,19 +86,28 @@ Result<std::vector<Variable>> bindInputs(InputTable& table, const ModelDescripti
         for (std::size_t c = 0; c < inputs.size(); ++c) {
             const Variable& input = inputs[c];
             const std::string& text = table.texts[r][c];
-            double& value = table.rows[r][c];
+            Value& cell = table.rows[r][c];
+            double value = cell.Float64;
+            cell = Value{};
             const std::string at = lineLabel(table.lines[r]) + ": ";
-            if (input.type == VariableType::String) {
-                value = 0.0;
+            if (kindOf(input.type) == ValueKind::text) {
                 continue;
             }
+            // A whole number is read as one, so that a 64-bit integer stays
+            // exact; others as the number they read as.
+            if (isInteger(input.type)) {
+                if (Result<Value> whole = parseValue(input, trim(text))) {
+                    cell = *whole;
+                    continue;
+                }
+            }
             if (input.type == VariableType::Enumeration && std::isnan(value)) {
-                Result<double> item =
+                Result<Value> item =
                     parseValue(input, trim(text), description.findType(input.declaredType));
                 if (!item) {
                     return fail(at + "'" + input.name + "' is Enumeration: " + item.error());
                 }
-                value = *item;
+                value = toDouble(input.type, *item);
             }
             if (std::isnan(value) && !parseReal(trim(text))) {
                 return fail(at + "the value '" + text + "' of '" + input.name +
@@ -107,8 +118,10 @@ Result<std::vector<Variable>> bindInputs(InputTable& table, const ModelDescripti
                             "' is not a finite number (--allow-non-finite lets it through)");
             }
             if (const std::optional<std::string> why = whyNotAValue(input, value)) {
-                return fail(at + "'" + input.name + "' is " + toString(input.type) + ": " + *why);
+                return fail(at + "'" + input.name + "' is " +
+                            toString(input.type, description.version) + ": " + *why);
             }
+            cell = fromDouble(input.type, value);
         }
     }
     return inputs;
@@ -123,7 +136,7 @@ std::optional<std::size_t> rowAt(const InputTable& table, double time, double sl
 }
 
 bool interpolated(const Variable& variable) {
-    return variable.type == VariableType::Real && variable.variability == Variability::continuous;
+    return isFloat(variable.type) && variable.variability == Variability::continuous;
 }
 
 std::optional<std::size_t> rowAt(const InputTable& table, double time, double slack,
@@ -144,24 +157,25 @@ std::optional<std::size_t> rowAt(const InputTable& table, double time, double sl
 }
 
 std::size_t inputValuesAt(const InputTable& table, const std::vector<Variable>& inputs, double time,
-                          double slack, std::vector<double>& values, InputCursor& cursor) {
+                          double slack, std::vector<Value>& values, InputCursor& cursor) {
     if (table.rows.empty()) {
         return 0;
     }
     values.resize(inputs.size());
     const std::optional<std::size_t> reached = rowAt(table, time, slack, cursor);
     const std::size_t k = reached.value_or(0);
-    const std::vector<double>& row = table.rows[k];
+    const std::vector<Value>& row = table.rows[k];
     // Between row k and the next one (whose time is later, k being the last
     // row of its time), continuous values lie on the line between the two.
     const bool between = reached && k + 1 < table.rows.size() && time > table.times[k];
     for (std::size_t c = 0; c < inputs.size(); ++c) {
         if (between && interpolated(inputs[c])) {
+            const VariableType type = inputs[c].type;
             const double t0 = table.times[k];
             const double t1 = table.times[k + 1];
-            const double u0 = row[c];
-            const double u1 = table.rows[k + 1][c];
-            values[c] = u0 + (time - t0) * (u1 - u0) / (t1 - t0);
+            const double u0 = toDouble(type, row[c]);
+            const double u1 = toDouble(type, table.rows[k + 1][c]);
+            values[c] = fromDouble(type, u0 + (time - t0) * (u1 - u0) / (t1 - t0));
         } else {
             values[c] = row[c];
         }
@@ -170,7 +184,7 @@ std::size_t inputValuesAt(const InputTable& table, const std::vector<Variable>& 
 }
 
 void inputValuesAt(const InputTable& table, const std::vector<Variable>& inputs, double time,
-                   double slack, std::vector<double>& values) {
+                   double slack, std::vector<Value>& values) {
     InputCursor cursor;
     inputValuesAt(table, inputs, time, slack, values, cursor);
 }
@@ -184,9 +198,10 @@ std::vector<double> inputChangeTimes(const InputTable& table, const std::vector<
             if (!repeated && interpolated(inputs[c])) {
                 continue;
             }
-            changes = inputs[c].type == VariableType::String
+            const VariableType type = inputs[c].type;
+            changes = kindOf(type) == ValueKind::text
                           ? table.texts[r][c] != table.texts[r - 1][c]
-                          : !(table.rows[r][c] == table.rows[r - 1][c]);
+                          : !equal(type, table.rows[r][c], table.rows[r - 1][c]);
         }
         if (changes && (times.empty() || times.back() != table.times[r])) {
             times.push_back(table.times[r]);

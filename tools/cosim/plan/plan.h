@@ -16,6 +16,14 @@
 
 namespace cosim {
 
+// A start value: the variable, its value in the variable's type, and for a
+// String its text.
+struct StartValue {
+    Variable variable;
+    Value value{};
+    std::string text;
+};
+
 // A plan is made once from the command line and may then be changed for each
 // of many runs (other start values, another stop time) before it is run.
 struct Plan {
@@ -25,14 +33,9 @@ struct Plan {
     std::optional<double> tolerance;
 
     // Start values set right after fmi2SetupExperiment, and those (of
-    // inputs) set in initialization mode, each with its value; the texts
-    // are those of String variables, empty for the others.
-    std::vector<Variable> startBefore;
-    std::vector<double> startBeforeValues;
-    std::vector<Variable> startInInitialization;
-    std::vector<double> startInInitializationValues;
-    std::vector<std::string> startBeforeTexts;
-    std::vector<std::string> startInInitializationTexts;
+    // inputs) set in initialization mode.
+    std::vector<StartValue> startBefore;
+    std::vector<StartValue> startInInitialization;
 
     // The input file's columns and rows; empty without an input file.
     std::vector<Variable> inputs;
@@ -53,6 +56,11 @@ struct Plan {
     // What the user should know before the run starts.
     std::vector<std::string> notes;
 };
+
+// The start values' variables, values and texts, each in the order given.
+std::vector<Variable> variablesOf(const std::vector<StartValue>& starts);
+std::vector<Value> valuesOf(const std::vector<StartValue>& starts);
+std::vector<std::string> textsOf(const std::vector<StartValue>& starts);
 
 // Gives the variable `name` the start value `text`, in place of any it had in
 // the plan; the message says why not otherwise.

@@ -15,8 +15,8 @@ namespace cosim {
 
 // The values of one row, column i belonging to the i-th output variable.
 struct OutputValues {
-    // Every column's value; a String column's is 0.
-    std::vector<double> numbers;
+    // Every column's value in its variable's type; a String column's is zero.
+    std::vector<Value> numbers;
     // Every column's text when a column is a String, else empty.
     std::vector<std::string> texts;
 };

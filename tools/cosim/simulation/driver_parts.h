@@ -67,7 +67,7 @@ template <class Set> class InputFeed {
     }
 
     // Every input's value at `time`, one per column; the feed must have rows.
-    const std::vector<double>& valuesAt(double time) {
+    const std::vector<Value>& valuesAt(double time) {
         inputValuesAt(table_, variables_, time, slack_, values_, cursor_);
         return values_;
     }
@@ -77,7 +77,7 @@ template <class Set> class InputFeed {
     const std::vector<Variable>& variables_;
     const Set set_;
     double slack_;
-    std::vector<double> values_;
+    std::vector<Value> values_;
     InputCursor cursor_;
 };
 

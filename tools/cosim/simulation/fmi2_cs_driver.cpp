@@ -17,8 +17,12 @@ namespace {
 void coSimulate(const OpenedFmu& fmu, const Plan& plan, OutputSink& sink, const RunControl& control,
                 RunOutcome& outcome) {
     const ModelDescription& description = fmu.description();
-    const VariableSet startBefore(plan.startBefore);
-    const VariableSet startInInitialization(plan.startInInitialization);
+    const VariableSet startBefore(variablesOf(plan.startBefore));
+    const VariableSet startInInitialization(variablesOf(plan.startInInitialization));
+    const std::vector<Value> valuesBefore = valuesOf(plan.startBefore);
+    const std::vector<Value> valuesInInitialization = valuesOf(plan.startInInitialization);
+    const std::vector<std::string> textsBefore = textsOf(plan.startBefore);
+    const std::vector<std::string> textsInInitialization = textsOf(plan.startInInitialization);
     RowRecorder<VariableSet> rows(plan, sink, outcome);
     const TimeGrid& grid = plan.grid;
     // A row lying a billionth of an interval past a point counts at it.
@@ -36,10 +40,9 @@ void coSimulate(const OpenedFmu& fmu, const Plan& plan, OutputSink& sink, const 
     }
     instance.setupExperiment(plan.tolerance.has_value(), plan.tolerance.value_or(0.0), grid.start,
                              grid.stop);
-    instance.set(startBefore, plan.startBeforeValues, &plan.startBeforeTexts);
+    instance.set(startBefore, valuesBefore, &textsBefore);
     instance.enterInitializationMode();
-    instance.set(startInInitialization, plan.startInInitializationValues,
-                 &plan.startInInitializationTexts);
+    instance.set(startInInitialization, valuesInInitialization, &textsInInitialization);
     inputs.apply(instance, grid.start);
     instance.exitInitializationMode();
     // An FMU may overwrite its inputs while it initializes.

@@ -123,7 +123,7 @@ class ModelExchangeRun {
     double fmuTime_ = std::nan("");
     std::vector<double> fmuStates_;
     bool fmuStatesKnown_ = false;
-    std::vector<double> continuousValues_;
+    std::vector<Value> continuousValues_;
 };
 
 void ModelExchangeRun::derivativesOf(void* run, double time, const double x[], double dx[]) {
@@ -167,7 +167,7 @@ inline void ModelExchangeRun::moveTo(double time, const double x[]) {
 void ModelExchangeRun::moveTime(double time) {
     instance_.setTime(time);
     if (!continuousColumns_.empty() && !inputs_.empty()) {
-        const std::vector<double>& values = inputs_.valuesAt(time);
+        const std::vector<Value>& values = inputs_.valuesAt(time);
         for (std::size_t k = 0; k < continuousColumns_.size(); ++k) {
             continuousValues_[k] = values[continuousColumns_[k]];
         }
@@ -317,7 +317,7 @@ void ModelExchangeRun::run() {
     x_.assign(std::max<std::size_t>(states_, 1), 0.0);
     nominals_.assign(states_, 1.0);
     fmuStates_.assign(states_, 0.0);
-    continuousValues_.assign(continuousColumns_.size(), 0.0);
+    continuousValues_.assign(continuousColumns_.size(), Value{});
 
     instance_.checkPlatform();
     instance_.instantiate(me_.modelIdentifier, description.guid, fmu_.resourceUri(),
@@ -327,10 +327,13 @@ void ModelExchangeRun::run() {
     }
     instance_.setupExperiment(cvode || plan_.tolerance.has_value(), relativeTolerance_, grid.start,
                               grid.stop);
-    instance_.set(VariableSet(plan_.startBefore), plan_.startBeforeValues, &plan_.startBeforeTexts);
+    const std::vector<std::string> textsBefore = textsOf(plan_.startBefore);
+    instance_.set(VariableSet(variablesOf(plan_.startBefore)), valuesOf(plan_.startBefore),
+                  &textsBefore);
     instance_.enterInitializationMode();
-    instance_.set(VariableSet(plan_.startInInitialization), plan_.startInInitializationValues,
-                  &plan_.startInInitializationTexts);
+    const std::vector<std::string> textsInInitialization = textsOf(plan_.startInInitialization);
+    instance_.set(VariableSet(variablesOf(plan_.startInInitialization)),
+                  valuesOf(plan_.startInInitialization), &textsInInitialization);
     setInputs(grid.start);
     instance_.exitInitializationMode();
 

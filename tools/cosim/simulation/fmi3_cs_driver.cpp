@@ -45,8 +45,12 @@ void chooseLogging(Instance3& instance, const ModelDescription& description,
 void coSimulate(const OpenedFmu& fmu, const Plan& plan, OutputSink& sink, const RunControl& control,
                 RunOutcome& outcome) {
     const ModelDescription& description = fmu.description();
-    const VariableSet3 startBefore(plan.startBefore);
-    const VariableSet3 startInInitialization(plan.startInInitialization);
+    const VariableSet3 startBefore(variablesOf(plan.startBefore));
+    const VariableSet3 startInInitialization(variablesOf(plan.startInInitialization));
+    const std::vector<Value> valuesBefore = valuesOf(plan.startBefore);
+    const std::vector<Value> valuesInInitialization = valuesOf(plan.startInInitialization);
+    const std::vector<std::string> textsBefore = textsOf(plan.startBefore);
+    const std::vector<std::string> textsInInitialization = textsOf(plan.startInInitialization);
     RowRecorder<VariableSet3> rows(plan, sink, outcome);
     const TimeGrid& grid = plan.grid;
     // A row lying a billionth of an interval past a point counts at it.
@@ -61,11 +65,10 @@ void coSimulate(const OpenedFmu& fmu, const Plan& plan, OutputSink& sink, const 
     instance.instantiate(description.modelIdentifier, description.guid, fmu.resourcePath(),
                          earlyReturnAllowed);
     chooseLogging(instance, description, control);
-    instance.set(startBefore, plan.startBeforeValues, &plan.startBeforeTexts);
+    instance.set(startBefore, valuesBefore, &textsBefore);
     instance.enterInitializationMode(plan.tolerance.has_value(), plan.tolerance.value_or(0.0),
                                      grid.start, grid.stop);
-    instance.set(startInInitialization, plan.startInInitializationValues,
-                 &plan.startInInitializationTexts);
+    instance.set(startInInitialization, valuesInInitialization, &textsInInitialization);
     inputs.apply(instance, grid.start);
     instance.exitInitializationMode();
 

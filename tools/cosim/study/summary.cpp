@@ -101,8 +101,13 @@ Result<ColumnSummary> summarizeRunFile(std::string_view text,
         return fail("it has no rows");
     }
     ColumnSummary summary(columns.size());
-    for (const std::vector<double>& row : table->rows) {
-        summary.add(row);
+    // The rows read back hold each cell as the Float64 it reads as.
+    std::vector<double> numbers(columns.size());
+    for (const std::vector<Value>& row : table->rows) {
+        for (std::size_t i = 0; i < numbers.size(); ++i) {
+            numbers[i] = row[i].Float64;
+        }
+        summary.add(numbers);
     }
     return summary;
 }

@@ -39,8 +39,8 @@ void plotFinalValues(const StudyTable& table, const ModelDescription& descriptio
         const std::string& cell = table.runs[i].cells[xColumn];
         std::optional<double> x;
         if (xVariable != nullptr) {
-            if (Result<double> value = parseValue(*xVariable, cell)) {
-                x = *value;
+            if (Result<Value> value = parseValue(*xVariable, cell)) {
+                x = toDouble(xVariable->type, *value);
             }
         } else {
             x = parseReal(cell);

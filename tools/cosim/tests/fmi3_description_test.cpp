@@ -45,42 +45,40 @@ TEST(ModelDescription3, ReadsTheFixture) {
     const struct {
         const char* name;
         fmi2ValueReference vr;
-        Fmi3Type type;
-        VariableType kind;
+        VariableType type;
         Causality causality;
         Variability variability;
         Initial initial;
         const char* unit;
     } expected[] = {
-        {"time", 0, Fmi3Type::Float64, VariableType::Real, Causality::independent,
-         Variability::continuous, Initial::none, ""},
+        {"time", 0, VariableType::Float64, Causality::independent, Variability::continuous,
+         Initial::none, ""},
         // FMI 3.0 gives an input initial="exact".
-        {"u", 1, Fmi3Type::Float64, VariableType::Real, Causality::input, Variability::continuous,
-         Initial::exact, ""},
-        {"x", 2, Fmi3Type::Float64, VariableType::Real, Causality::output, Variability::continuous,
+        {"u", 1, VariableType::Float64, Causality::input, Variability::continuous, Initial::exact,
+         ""},
+        {"x", 2, VariableType::Float64, Causality::output, Variability::continuous,
          Initial::calculated, ""},
-        {"integral", 2, Fmi3Type::Float64, VariableType::Real, Causality::output,
-         Variability::continuous, Initial::calculated, ""},
+        {"integral", 2, VariableType::Float64, Causality::output, Variability::continuous,
+         Initial::calculated, ""},
         // Other types than floats are discrete unless they say otherwise.
-        {"steps", 3, Fmi3Type::UInt16, VariableType::Integer, Causality::output,
-         Variability::discrete, Initial::calculated, ""},
-        {"level", 4, Fmi3Type::Int8, VariableType::Integer, Causality::input, Variability::discrete,
-         Initial::exact, ""},
-        {"positive", 6, Fmi3Type::Boolean, VariableType::Boolean, Causality::output,
-         Variability::discrete, Initial::calculated, ""},
-        {"gain", 7, Fmi3Type::Float32, VariableType::Real, Causality::parameter, Variability::fixed,
-         Initial::exact, ""},
+        {"steps", 3, VariableType::UInt16, Causality::output, Variability::discrete,
+         Initial::calculated, ""},
+        {"level", 4, VariableType::Int8, Causality::input, Variability::discrete, Initial::exact,
+         ""},
+        {"positive", 6, VariableType::Boolean, Causality::output, Variability::discrete,
+         Initial::calculated, ""},
+        {"gain", 7, VariableType::Float32, Causality::parameter, Variability::fixed, Initial::exact,
+         ""},
         // The unit of the declared type.
-        {"earlyAt", 11, Fmi3Type::Float64, VariableType::Real, Causality::parameter,
-         Variability::fixed, Initial::exact, "s"},
+        {"earlyAt", 11, VariableType::Float64, Causality::parameter, Variability::fixed,
+         Initial::exact, "s"},
     };
     for (const auto& e : expected) {
         SCOPED_TRACE(e.name);
         const Variable* variable = read->find(e.name);
         ASSERT_NE(variable, nullptr);
         EXPECT_EQ(variable->valueReference, e.vr);
-        EXPECT_EQ(variable->fmi3Type, e.type);
-        EXPECT_EQ(variable->type, e.kind);
+        EXPECT_EQ(variable->type, e.type);
         EXPECT_EQ(variable->causality, e.causality);
         EXPECT_EQ(variable->variability, e.variability);
         EXPECT_EQ(variable->initial, e.initial);
@@ -156,48 +154,6 @@ TEST(ModelDescription3, RefusesWhatItCannotRun) {
         ASSERT_FALSE(read) << c.xml;
         EXPECT_NE(read.error().find(c.message), std::string::npos) << read.error();
     }
-}
-
-// What the typed FMI 3.0 functions can carry, as cosim carries every value:
-// in a double, which counts whole numbers exactly up to 2^53.
-TEST(ModelDescription3, ValuesFitTheirType) {
-    auto variable = [](Fmi3Type type) {
-        Variable v;
-        v.fmi3Type = type;
-        v.type = type == Fmi3Type::Float32 ? VariableType::Real : VariableType::Integer;
-        return v;
-    };
-    const struct {
-        Fmi3Type type;
-        const char* text;
-        bool fits;
-    } cases[] = {
-        {Fmi3Type::Int8, "-128", true},
-        {Fmi3Type::Int8, "127", true},
-        {Fmi3Type::Int8, "128", false},
-        {Fmi3Type::UInt8, "255", true},
-        {Fmi3Type::UInt8, "-1", false},
-        {Fmi3Type::Int16, "-32769", false},
-        {Fmi3Type::UInt16, "65535", true},
-        {Fmi3Type::Int32, "-2147483648", true},
-        {Fmi3Type::UInt32, "4294967295", true},
-        {Fmi3Type::UInt32, "4294967296", false},
-        {Fmi3Type::Int64, "-9007199254740992", true},
-        {Fmi3Type::Int64, "9007199254740993", false},
-        {Fmi3Type::UInt64, "9007199254740992", true},
-        {Fmi3Type::UInt64, "-1", false},
-        {Fmi3Type::Int32, "1.5", false},
-        {Fmi3Type::Float32, "3.4e38", true},
-        {Fmi3Type::Float32, "3.5e38", false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(toString(c.type)) + " " + c.text);
-        EXPECT_EQ(parseValue(variable(c.type), c.text).ok(), c.fits);
-    }
-    EXPECT_TRUE(whyNotAValue(variable(Fmi3Type::UInt8), 255.0) == std::nullopt);
-    EXPECT_EQ(whyNotAValue(variable(Fmi3Type::UInt8), 256.0), "256 is not a UInt8 (0 to 255)");
-    EXPECT_EQ(whyNotAValue(variable(Fmi3Type::Int16), 0.5),
-              "0.5 is not an Int16 (-32768 to 32767)");
 }
 
 } // namespace

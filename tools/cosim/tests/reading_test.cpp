@@ -49,7 +49,7 @@ TEST(ModelDescription, ReadsTheFixture) {
     const Variable* limit = read->find("limit");
     ASSERT_NE(limit, nullptr);
     EXPECT_EQ(limit->valueReference, 2u);
-    EXPECT_EQ(limit->type, VariableType::Integer);
+    EXPECT_EQ(limit->type, VariableType::Int32);
     EXPECT_EQ(limit->causality, Causality::parameter);
     EXPECT_EQ(limit->variability, Variability::fixed);
     EXPECT_EQ(limit->initial, Initial::exact); // the default of a parameter
@@ -187,6 +187,17 @@ TEST(ModelDescription, TellsWhichVariablesMayBeSet) {
     }
 }
 
+// A row's values as doubles: each cell's Float64 before the table is bound,
+// each as its column's type after.
+std::vector<double> numbers(const std::vector<Value>& row,
+                            const std::vector<Variable>* columns = nullptr) {
+    std::vector<double> result;
+    for (std::size_t c = 0; c < row.size(); ++c) {
+        result.push_back(columns ? toDouble((*columns)[c].type, row[c]) : row[c].Float64);
+    }
+    return result;
+}
+
 TEST(InputTable, ReadsQuotedNamesBlankLinesAndEqualTimes) {
     const Result<InputTable> table = parseInputCsv(" \"time\" , \"a \"\"b\"\"\",c\r\n"
                                                    "\n"
@@ -196,9 +207,9 @@ TEST(InputTable, ReadsQuotedNamesBlankLinesAndEqualTimes) {
     ASSERT_TRUE(table) << table.error();
     EXPECT_EQ(table->names, (std::vector<std::string>{"a \"b\"", "c"}));
     EXPECT_EQ(table->times, (std::vector<double>{0.0, 2.0, 2.0}));
-    EXPECT_EQ(table->rows[0], (std::vector<double>{1.5, 1.0}));
-    EXPECT_EQ(table->rows[1], (std::vector<double>{-0.0, 0.0}));
-    EXPECT_EQ(table->rows[2], (std::vector<double>{1000.0, 7.0}));
+    EXPECT_EQ(numbers(table->rows[0]), (std::vector<double>{1.5, 1.0}));
+    EXPECT_EQ(numbers(table->rows[1]), (std::vector<double>{-0.0, 0.0}));
+    EXPECT_EQ(numbers(table->rows[2]), (std::vector<double>{1000.0, 7.0}));
     EXPECT_EQ(table->lines, (std::vector<std::size_t>{3, 4, 5}));
 }
 
@@ -254,8 +265,10 @@ TEST(InputTable, BindingReadsEachColumnAsItsType) {
     ASSERT_TRUE(table) << table.error();
     const Result<std::vector<Variable>> inputs = bindInputs(*table, inputModel());
     ASSERT_TRUE(inputs) << inputs.error();
-    EXPECT_EQ(table->rows[0], (std::vector<double>{1.5, 2.0, 3.0, 1.0, 5.0, 0.0}));
-    EXPECT_EQ(table->rows[1], (std::vector<double>{-2.0, 0.0, -4.0, 0.0, 1.0, 0.0}));
+    EXPECT_EQ(numbers(table->rows[0], &*inputs),
+              (std::vector<double>{1.5, 2.0, 3.0, 1.0, 5.0, 0.0}));
+    EXPECT_EQ(numbers(table->rows[1], &*inputs),
+              (std::vector<double>{-2.0, 0.0, -4.0, 0.0, 1.0, 0.0}));
     EXPECT_EQ(table->texts[0][5], "x, \"y\"");
     EXPECT_EQ(table->texts[1][5], "");
 }
@@ -309,11 +322,11 @@ TEST(InputTable, ContinuousRealsInterpolateAndTheOthersHold) {
         {10.0, 0.0, 9.0},
         {11.0, 0.0, 9.0},
     };
-    std::vector<double> values;
+    std::vector<Value> values;
     for (const auto& c : cases) {
         inputValuesAt(*table, *inputs, c.time, 0.0, values);
-        EXPECT_EQ(hex(values[0]), hex(c.u)) << c.time;
-        EXPECT_EQ(values[1], c.d) << c.time;
+        EXPECT_EQ(hex(values[0].Float64), hex(c.u)) << c.time;
+        EXPECT_EQ(values[1].Float64, c.d) << c.time;
     }
     // The held d changes at 4 (7 to 9); u only steps at 4, where the time
     // repeats; the row at 10 changes neither.

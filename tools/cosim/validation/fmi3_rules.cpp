@@ -70,10 +70,10 @@ void independentVariable(const ModelDescription& description, Problems& problems
             continue;
         }
         independent = &variable;
-        if (variable.type != VariableType::Real) {
+        if (!isFloat(variable.type)) {
             warning(problems, variable.line,
                     "the independent variable " + quoted(variable.name) + " is no Float32 or " +
-                        "Float64 but " + toString(variable.fmi3Type));
+                        "Float64 but " + fmi3Name(variable.type));
         }
     }
     if (independent == nullptr) {
@@ -133,7 +133,7 @@ void structure(const ModelDescription& description, Problems& problems) {
                           ")");
             }
             if (list.entries == &structure.continuousStateDerivatives &&
-                (variable->type != VariableType::Real || !variable->derivativeOf)) {
+                (!isFloat(variable->type) || !variable->derivativeOf)) {
                 error(problems, entry.line,
                       subject + "which is no float with a derivative attribute");
             }
@@ -172,10 +172,10 @@ void derivatives(const ModelDescription& description, Problems& problems) {
             continue;
         }
         const Variable* state = variableOf(description, vr);
-        if (state != nullptr && state->type != VariableType::Real) {
+        if (state != nullptr && !isFloat(state->type)) {
             error(problems, variable.line,
                   subject + std::to_string(vr) + " is " + quoted(state->name) +
-                      ", which is no float but " + toString(state->fmi3Type));
+                      ", which is no float but " + fmi3Name(state->type));
         }
     }
 }

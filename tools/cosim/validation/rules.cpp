@@ -65,7 +65,7 @@ void structureIndices(const ModelDescription& description, Problems& problems) {
                           ")");
             }
             if (list.unknowns == &structure.derivatives &&
-                (variable->type != VariableType::Real || !variable->derivative)) {
+                (variable->type != VariableType::Float64 || !variable->derivative)) {
                 error(problems, unknown.line,
                       subject + "which is no Real with a derivative attribute");
             }
@@ -83,10 +83,10 @@ void derivativeIndices(const ModelDescription& description, Problems& problems) 
         const Variable* state = at(description, *variable.derivative);
         if (state == nullptr) {
             error(problems, variable.line, subject + outOfRange(description, *variable.derivative));
-        } else if (state->type != VariableType::Real) {
+        } else if (state->type != VariableType::Float64) {
             error(problems, variable.line,
                   subject + std::to_string(*variable.derivative) + " is " + quoted(state->name) +
-                      ", which is no Real but " + toString(state->type));
+                      ", which is no Real but " + toString(state->type, description.version));
         }
     }
 }
@@ -99,7 +99,7 @@ void aliasSets(const ModelDescription& description, Problems& problems) {
     std::map<std::pair<int, fmi2ValueReference>, std::vector<const Variable*>> sets;
     for (const Variable& variable : description.variables) {
         const VariableType base =
-            variable.type == VariableType::Enumeration ? VariableType::Integer : variable.type;
+            variable.type == VariableType::Enumeration ? VariableType::Int32 : variable.type;
         sets[{static_cast<int>(base), variable.valueReference}].push_back(&variable);
     }
     for (const auto& [key, members] : sets) {
@@ -275,8 +275,9 @@ void declaredTypes(const ModelDescription& description, Problems& problems) {
                         " is not in TypeDefinitions");
         } else if (type->type != variable.type) {
             warning(problems, variable.line,
-                    subject + " is " + toString(variable.type) + ", but its declaredType " +
-                        quoted(type->name) + " is " + toString(type->type));
+                    subject + " is " + toString(variable.type, description.version) +
+                        ", but its declaredType " + quoted(type->name) + " is " +
+                        toString(type->type, description.version));
         }
     }
 }
@@ -284,10 +285,10 @@ void declaredTypes(const ModelDescription& description, Problems& problems) {
 // Only a Real varies continuously.
 void continuousReals(const ModelDescription& description, Problems& problems) {
     for (const Variable& variable : description.variables) {
-        if (variable.type != VariableType::Real &&
-            variable.variability == Variability::continuous) {
+        if (!isFloat(variable.type) && variable.variability == Variability::continuous) {
             warning(problems, variable.line,
-                    "variable " + quoted(variable.name) + " is " + toString(variable.type) +
+                    "variable " + quoted(variable.name) + " is " +
+                        toString(variable.type, description.version) +
                         " with variability continuous, which only a Real can have");
         }
     }
@@ -331,7 +332,7 @@ const Rule sharedRules[] = {startValues, unitsDeclared, declaredTypes, continuou
 
 std::vector<Problem> validateModelDescription(const ModelDescription& description) {
     Problems problems;
-    if (isFmi3Version(description.fmiVersion)) {
+    if (description.version == FmiVersion::fmi3) {
         validateFmi3(description, problems);
         for (Rule rule : sharedRules) {
             rule(description, problems);
