@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "fmi/model_identity.h"
 #include "importer3.h"
+#include "shared/model_identity.h"
 #include "trajectory.h"
 #include "trajectory3.h"
 
