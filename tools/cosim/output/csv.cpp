@@ -24,6 +24,12 @@ CsvLine& CsvLine::number(double field) {
     return *this;
 }
 
+CsvLine& CsvLine::value(VariableType type, Value field) {
+    separate();
+    line_ += formatValue(type, field);
+    return *this;
+}
+
 CsvLine& CsvLine::empty(std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
         separate();

@@ -33,6 +33,8 @@ class CsvLine {
   public:
     CsvLine& text(std::string_view field);
     CsvLine& number(double field);
+    // A value as a run's file writes it in the column of its type.
+    CsvLine& value(VariableType type, Value field);
     // `count` empty fields.
     CsvLine& empty(std::size_t count = 1);
 

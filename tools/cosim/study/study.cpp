@@ -65,7 +65,7 @@ class Study {
     StudyTable table_;
     TemporaryFolder temporary_;
     std::unique_ptr<OpenedFmu> fmu_;
-    std::vector<std::string> columns_; // of the run files, after "time"
+    std::vector<Variable> columns_; // of the run files, after "time"
     // Made once when the study is checked, for this rank's rows; each is
     // dropped when its run starts.
     std::vector<std::optional<Plan>> plans_;
@@ -128,7 +128,7 @@ void Study::validate() {
                     throw BadInput("output '" + variable.name +
                                    "': a study's summary takes no String variables");
                 }
-                columns_.push_back(variable.name);
+                columns_.push_back(variable);
             }
         }
         if (mine(i)) {

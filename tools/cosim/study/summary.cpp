@@ -5,15 +5,18 @@
 
 #include "output/csv.h"
 #include "plan/input_table.h"
+#include "plan/values.h"
 
 namespace cosim {
 
-ColumnSummary::ColumnSummary(std::size_t columns)
-    : last_(columns), minimum_(columns), maximum_(columns), sum_(columns) {}
+ColumnSummary::ColumnSummary(std::vector<VariableType> types)
+    : types_(std::move(types)), last_(types_.size()), minimum_(types_.size()),
+      maximum_(types_.size()), sum_(types_.size()) {}
 
-void ColumnSummary::add(const std::vector<double>& values) {
-    for (std::size_t c = 0; c < values.size(); ++c) {
-        const double value = values[c];
+void ColumnSummary::add(const Value* values) {
+    for (std::size_t c = 0; c < types_.size(); ++c) {
+        last_[c] = values[c];
+        const double value = toDouble(types_[c], values[c]);
         if (rows_ == 0) {
             minimum_[c] = maximum_[c] = value;
         } else {
@@ -21,7 +24,6 @@ void ColumnSummary::add(const std::vector<double>& values) {
             maximum_[c] = value > maximum_[c] ? value : maximum_[c];
         }
         sum_[c] += value;
-        last_[c] = value;
     }
     ++rows_;
 }
@@ -70,17 +72,17 @@ std::string summaryHeader(const std::vector<std::string>& columns,
     return line.end();
 }
 
-std::string summaryRow(std::string_view run, const RunSummary& summary, std::size_t columns,
-                       std::size_t statistics) {
+std::string summaryRow(std::string_view run, const RunSummary& summary,
+                       const std::vector<VariableType>& types, std::size_t statistics) {
     CsvLine line;
     line.text(run);
     if (!summary.ok()) {
-        line.text("failed").text(summary.message).empty(columns * (1 + statistics));
+        line.text("failed").text(summary.message).empty(types.size() * (1 + statistics));
         return line.end();
     }
     line.text("ok").text("");
-    for (double value : summary.finals) {
-        line.number(value);
+    for (std::size_t c = 0; c < summary.finals.size(); ++c) {
+        line.value(types[c], summary.finals[c]);
     }
     for (double value : summary.statistics) {
         line.number(value);
@@ -89,25 +91,37 @@ std::string summaryRow(std::string_view run, const RunSummary& summary, std::siz
 }
 
 Result<ColumnSummary> summarizeRunFile(std::string_view text,
-                                       const std::vector<std::string>& columns) {
+                                       const std::vector<Variable>& columns) {
     Result<InputTable> table = parseInputCsv(text);
     if (!table) {
         return fail(table.error());
     }
-    if (table->names != columns) {
+    if (table->names.size() != columns.size()) {
         return fail("its columns are not the study's");
+    }
+    std::vector<VariableType> types;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        if (table->names[c] != columns[c].name) {
+            return fail("its columns are not the study's");
+        }
+        types.push_back(columns[c].type);
     }
     if (table->rows.empty()) {
         return fail("it has no rows");
     }
-    ColumnSummary summary(columns.size());
-    // The rows read back hold each cell as the Float64 it reads as.
-    std::vector<double> numbers(columns.size());
-    for (const std::vector<Value>& row : table->rows) {
-        for (std::size_t i = 0; i < numbers.size(); ++i) {
-            numbers[i] = row[i].Float64;
+    // Each cell as its column's value, as the run handed it to the file.
+    ColumnSummary summary(std::move(types));
+    std::vector<Value> row(columns.size());
+    for (std::size_t r = 0; r < table->texts.size(); ++r) {
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            Result<Value> value = parseValue(columns[c], table->texts[r][c]);
+            if (!value) {
+                return fail("line " + std::to_string(table->lines[r]) + ": column '" +
+                            columns[c].name + "': " + value.error());
+            }
+            row[c] = *value;
         }
-        summary.add(numbers);
+        summary.add(row.data());
     }
     return summary;
 }

@@ -13,9 +13,11 @@ void putCount(std::string& bytes, std::uint64_t value) {
     }
 }
 
-void putNumbers(std::string& bytes, const std::vector<double>& numbers) {
+// Doubles and Values, each as the 8 bytes of its bits.
+template <class Number> void putNumbers(std::string& bytes, const std::vector<Number>& numbers) {
+    static_assert(sizeof(Number) == 8);
     putCount(bytes, numbers.size());
-    for (double number : numbers) {
+    for (const Number& number : numbers) {
         std::uint64_t bits = 0;
         std::memcpy(&bits, &number, sizeof bits);
         putCount(bytes, bits);
@@ -52,13 +54,13 @@ class Reader {
         return true;
     }
 
-    bool numbers(std::vector<double>& values) {
+    template <class Number> bool numbers(std::vector<Number>& values) {
         std::uint64_t size = 0;
         if (!count(size) || size > bytes_.size() / 8) {
             return false;
         }
         values.resize(static_cast<std::size_t>(size));
-        for (double& value : values) {
+        for (Number& value : values) {
             std::uint64_t bits = 0;
             count(bits);
             std::memcpy(&value, &bits, sizeof value);

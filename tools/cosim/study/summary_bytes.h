@@ -1,7 +1,7 @@
 // The summaries of a rank's runs as bytes, for the way to rank 0: each run's
-// index in the runs file, then its RunSummary, field by field. Integers go as
-// 8 bytes little-endian and doubles as their bits, so the figures arrive
-// exact on any rank.
+// index in the runs file, then its RunSummary, field by field. Counts go as
+// 8 bytes little-endian, and doubles and Values as the 8 bytes of their bits,
+// so the figures arrive exact on any rank.
 #ifndef COSIM_STUDY_SUMMARY_BYTES_H
 #define COSIM_STUDY_SUMMARY_BYTES_H
 

@@ -16,18 +16,24 @@ namespace cosim {
 namespace fs = std::filesystem;
 
 void writeSummaryFile(const fs::path& dir, const StudyTable& table,
-                      const std::vector<std::string>& columns,
+                      const std::vector<Variable>& columns,
                       const std::vector<std::string>& statistics,
                       const std::vector<RunSummary>& summaries) {
-    std::string text = summaryHeader(columns, statistics);
+    std::vector<std::string> names;
+    std::vector<VariableType> types;
+    for (const Variable& column : columns) {
+        names.push_back(column.name);
+        types.push_back(column.type);
+    }
+    std::string text = summaryHeader(names, statistics);
     for (std::size_t i = 0; i < summaries.size(); ++i) {
-        text += summaryRow(table.runs[i].name, summaries[i], columns.size(), statistics.size());
+        text += summaryRow(table.runs[i].name, summaries[i], types, statistics.size());
     }
     writeFileAtomically(dir, "summary.csv", text);
 }
 
 void plotFinalValues(const StudyTable& table, const ModelDescription& description,
-                     const std::string& xName, const std::vector<std::string>& columns,
+                     const std::string& xName, const std::vector<Variable>& columns,
                      const std::vector<RunSummary>& summaries, const std::string& png,
                      const fs::path& folder) {
     const std::size_t xColumn = static_cast<std::size_t>(
@@ -50,8 +56,8 @@ void plotFinalValues(const StudyTable& table, const ModelDescription& descriptio
         }
         CsvLine line;
         line.number(*x);
-        for (double value : summaries[i].finals) {
-            line.number(value);
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            line.number(toDouble(columns[c].type, summaries[i].finals[c]));
         }
         data += line.end();
         ++points;
@@ -61,11 +67,7 @@ void plotFinalValues(const StudyTable& table, const ModelDescription& descriptio
     }
     const fs::path dataFile = folder / "plot.csv";
     std::ofstream(dataFile, std::ios::binary) << data;
-    std::vector<Variable> outputs;
-    for (const std::string& name : columns) {
-        outputs.push_back(*description.find(name));
-    }
-    drawFinalValues(dataFile, xName, outputs, png, folder);
+    drawFinalValues(dataFile, xName, columns, png, folder);
 }
 
 } // namespace cosim

@@ -16,7 +16,7 @@ namespace cosim {
 // DIR/summary.csv, written at once: a row per run of `table`, whose
 // summaries `summaries` holds in the same order. Throws Failure.
 void writeSummaryFile(const std::filesystem::path& dir, const StudyTable& table,
-                      const std::vector<std::string>& columns,
+                      const std::vector<Variable>& columns,
                       const std::vector<std::string>& statistics,
                       const std::vector<RunSummary>& summaries);
 
@@ -25,7 +25,7 @@ void writeSummaryFile(const std::filesystem::path& dir, const StudyTable& table,
 // column, read as `description`'s variable of that name when there is one.
 // The data file goes into `folder`. Throws Failure.
 void plotFinalValues(const StudyTable& table, const ModelDescription& description,
-                     const std::string& xName, const std::vector<std::string>& columns,
+                     const std::string& xName, const std::vector<Variable>& columns,
                      const std::vector<RunSummary>& summaries, const std::string& png,
                      const std::filesystem::path& folder);
 
