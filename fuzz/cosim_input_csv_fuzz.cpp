@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const cosim::Result<std::vector<cosim::Variable>> bound = cosim::bindInputs(typed, model());
     if (bound) {
         // Between and beyond the rows every input has a value of its type.
-        std::vector<double> values;
+        std::vector<cosim::Value> values;
         for (std::size_t r = 0; r < typed.times.size(); ++r) {
             for (const double time : {typed.times[r], std::nextafter(typed.times[r], INFINITY)}) {
                 cosim::inputValuesAt(typed, *bound, time, 0.0, values);

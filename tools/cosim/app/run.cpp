@@ -43,8 +43,8 @@ OpenSettings openSettings(const Options& options) {
 // One run from the command line: open, plan, load, drive into the sinks.
 void runOnce(const Options& options, RunControl control) {
     OpenedFmu fmu(options.fmu, openSettings(options));
-    if (const std::string errors = refusal(fmu); !errors.empty()) {
-        throw Failure(errors);
+    if (const std::vector<Problem> errors = refusal(fmu); !errors.empty()) {
+        throw Failure(refusalMessage(errors));
     }
     const Plan plan = planFor(options, fmu.description());
     if (options.plotFile) {

@@ -32,23 +32,6 @@ std::optional<Enum> parseEnum(std::string_view text, const Enum (&values)[N]) {
     return std::nullopt;
 }
 
-// The FMI 2.0 standard's default for an absent initial attribute.
-Initial defaultInitial(Causality causality, Variability variability) {
-    switch (causality) {
-    case Causality::input:
-    case Causality::independent:
-        return Initial::none;
-    case Causality::parameter:
-        return Initial::exact;
-    case Causality::calculatedParameter:
-        return Initial::calculated;
-    case Causality::output:
-    case Causality::local:
-        return variability == Variability::constant ? Initial::exact : Initial::calculated;
-    }
-    return Initial::none;
-}
-
 // A whole number of at least 1, or 0.
 std::size_t parseIndex(std::string_view text) {
     text = trim(text);
@@ -103,7 +86,7 @@ Result<Variable> readVariable(const xmlNode* node) {
         }
         variable.variability = *variability;
     }
-    variable.initial = defaultInitial(variable.causality, variable.variability);
+    variable.initial = defaultInitial(FmiVersion::fmi2, variable.causality, variable.variability);
     if (const std::optional<std::string> text = attribute(node, "initial")) {
         constexpr Initial all[] = {Initial::exact, Initial::approx, Initial::calculated};
         const std::optional<Initial> initial = parseEnum(*text, all);
@@ -222,8 +205,8 @@ std::vector<Unknown> readUnknowns(const xmlNode* list) {
     return unknowns;
 }
 
-ModelStructure readStructure(const xmlNode* node) {
-    ModelStructure structure;
+Fmi2ModelStructure readStructure(const xmlNode* node) {
+    Fmi2ModelStructure structure;
     structure.present = true;
     structure.line = lineOf(node);
     if (const xmlNode* outputs = child(node, "Outputs")) {
@@ -249,7 +232,7 @@ void findStates(ModelDescription& description) {
         return index >= 1 && index <= variables.size() &&
                variables[index - 1].type == VariableType::Float64;
     };
-    for (const Unknown& unknown : description.structure.derivatives) {
+    for (const Unknown& unknown : description.fmi2->structure.derivatives) {
         if (!real(unknown.index) || !variables[unknown.index - 1].derivative) {
             continue;
         }
@@ -266,6 +249,7 @@ void findStates(ModelDescription& description) {
 Result<ModelDescription> readFmi2Description(const xmlNode* root) {
     ModelDescription description;
     description.fmiVersion = "2.0";
+    description.fmi2.emplace();
     description.modelName = attribute(root, "modelName").value_or("");
     const std::optional<std::string> guid = attribute(root, "guid");
     if (!guid || guid->empty()) {
@@ -321,7 +305,7 @@ Result<ModelDescription> readFmi2Description(const xmlNode* root) {
         description.types = readTypes(types);
     }
     if (const xmlNode* structure = child(root, "ModelStructure")) {
-        description.structure = readStructure(structure);
+        description.fmi2->structure = readStructure(structure);
     }
 
     std::set<std::string> names;

@@ -67,29 +67,12 @@ constexpr std::pair<const char*, Variability> variabilities[] = {
 constexpr std::pair<const char*, Initial> initials[] = {
     {"exact", Initial::exact}, {"approx", Initial::approx}, {"calculated", Initial::calculated}};
 
-// The FMI 3.0 standard's defaults for absent variability and initial
-// attributes. Unlike FMI 2.0, an input is initial="exact".
+// The FMI 3.0 standard's default for an absent variability attribute.
 Variability defaultVariability(Causality causality, VariableType type) {
     if (causality == Causality::parameter || causality == Causality::calculatedParameter) {
         return Variability::fixed;
     }
     return isFloat(type) ? Variability::continuous : Variability::discrete;
-}
-
-Initial defaultInitial(Causality causality, Variability variability) {
-    switch (causality) {
-    case Causality::independent:
-        return Initial::none;
-    case Causality::parameter:
-    case Causality::input:
-        return Initial::exact;
-    case Causality::calculatedParameter:
-        return Initial::calculated;
-    case Causality::output:
-    case Causality::local:
-        return variability == Variability::constant ? Initial::exact : Initial::calculated;
-    }
-    return Initial::none;
 }
 
 Result<bool> readFlag(const xmlNode* node, const char* name) {
@@ -177,7 +160,7 @@ Result<Variable> readVariable(const xmlNode* node, VariableType type,
         }
         variable.variability = *variability;
     }
-    variable.initial = defaultInitial(variable.causality, variable.variability);
+    variable.initial = defaultInitial(FmiVersion::fmi3, variable.causality, variable.variability);
     if (const std::optional<std::string> text = attribute(node, "initial")) {
         const std::optional<Initial> initial = parseEnum(*text, initials);
         if (!initial) {
@@ -197,7 +180,7 @@ Result<Variable> readVariable(const xmlNode* node, VariableType type,
     if (const std::optional<std::string> text = attribute(node, "derivative")) {
         // A value reference that is no number names no variable; validation
         // reports it as one that does not exist.
-        variable.derivativeOf = xml::parseValueReference(*text).value_or(
+        variable.derivative = xml::parseValueReference(*text).value_or(
             std::numeric_limits<fmi2ValueReference>::max());
     }
     if (kindOf(type) == ValueKind::text) {
@@ -213,8 +196,8 @@ Result<Variable> readVariable(const xmlNode* node, VariableType type,
     return variable;
 }
 
-StructureEntry3 readStructureEntry(const xmlNode* node) {
-    StructureEntry3 entry;
+Fmi3StructureEntry readStructureEntry(const xmlNode* node) {
+    Fmi3StructureEntry entry;
     entry.line = lineOf(node);
     if (const std::optional<std::string> text = attribute(node, "valueReference")) {
         entry.valueReference = xml::parseValueReference(*text);
@@ -241,6 +224,7 @@ Result<ModelDescription> readFmi3Description(const xmlNode* root) {
     ModelDescription description;
     description.fmiVersion = attribute(root, "fmiVersion").value_or("");
     description.version = FmiVersion::fmi3;
+    description.fmi3.emplace();
     description.modelName = attribute(root, "modelName").value_or("");
     const std::optional<std::string> token = attribute(root, "instantiationToken");
     if (!token || token->empty()) {
@@ -271,12 +255,12 @@ Result<ModelDescription> readFmi3Description(const xmlNode* root) {
     }
     description.coSimulation = true;
     description.modelIdentifier = *identifier;
-    description.coSimulationLine = lineOf(coSimulation);
+    description.fmi3->coSimulationLine = lineOf(coSimulation);
     for (const char* spelling :
          {"canGetAndSetFMUstate", "canSerializeFMUstate", "providesDirectionalDerivative",
           "canInterpolateInputs", "canRunAsynchronuously", "canNotUseMemoryManagementFunctions"}) {
         if (attribute(coSimulation, spelling)) {
-            description.fmi2Spellings.push_back(spelling);
+            description.fmi3->fmi2Spellings.push_back(spelling);
         }
     }
     const struct {
@@ -301,7 +285,7 @@ Result<ModelDescription> readFmi3Description(const xmlNode* root) {
         for (const xmlNode* node = categories->children; node != nullptr; node = node->next) {
             if (named(node, "Category")) {
                 if (const std::optional<std::string> name = attribute(node, "name")) {
-                    description.logCategories.push_back(*name);
+                    description.fmi3->logCategories.push_back(*name);
                 }
             }
         }
@@ -381,11 +365,11 @@ Result<ModelDescription> readFmi3Description(const xmlNode* root) {
     }
 
     if (const xmlNode* structure = child(root, "ModelStructure")) {
-        ModelStructure3& read = description.structure3;
+        Fmi3ModelStructure& read = description.fmi3->structure;
         read.present = true;
         const struct {
             const char* element;
-            std::vector<StructureEntry3>* entries;
+            std::vector<Fmi3StructureEntry>* entries;
         } lists[] = {{"Output", &read.outputs},
                      {"ContinuousStateDerivative", &read.continuousStateDerivatives},
                      {"InitialUnknown", &read.initialUnknowns}};

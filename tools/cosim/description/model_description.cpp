@@ -100,6 +100,23 @@ const SimpleType* ModelDescription::findType(std::string_view name) const {
     return nullptr;
 }
 
+Initial defaultInitial(FmiVersion version, Causality causality, Variability variability) {
+    switch (causality) {
+    case Causality::input:
+        return version == FmiVersion::fmi3 ? Initial::exact : Initial::none;
+    case Causality::independent:
+        return Initial::none;
+    case Causality::parameter:
+        return Initial::exact;
+    case Causality::calculatedParameter:
+        return Initial::calculated;
+    case Causality::output:
+    case Causality::local:
+        return variability == Variability::constant ? Initial::exact : Initial::calculated;
+    }
+    return Initial::none;
+}
+
 std::optional<std::string> whyNotSettable(const Variable& variable) {
     if (variable.variability == Variability::constant) {
         return "it is a constant";

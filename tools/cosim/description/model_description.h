@@ -50,12 +50,12 @@ struct Variable {
     std::string unit;                 // its own, or its declared type's
     std::string declaredType;         // the name of a SimpleType, or empty
     std::optional<std::string> start; // the start attribute as written
-    // The 1-based index of the variable this Real is the derivative of, or
-    // nullopt; 0 when the attribute is no whole number.
+    // The state this float is the derivative of, or nullopt, as the version
+    // names it: FMI 2.0 by the 1-based index of the variable (0 when the
+    // attribute is no whole number), FMI 3.0 by its value reference (the
+    // largest one when the attribute is no number).
     std::optional<std::size_t> derivative;
-    // FMI 3.0: the value reference its derivative attribute names; whether
-    // it is an <Alias> of the variable before it.
-    std::optional<fmi2ValueReference> derivativeOf;
+    // FMI 3.0: whether it is an <Alias> of the variable before it.
     bool alias = false;
 };
 
@@ -81,7 +81,7 @@ struct Unknown {
     std::vector<std::size_t> dependencies;
 };
 
-struct ModelStructure {
+struct Fmi2ModelStructure {
     bool present = false;
     int line = 0;
     bool outputsPresent = false;
@@ -93,7 +93,7 @@ struct ModelStructure {
 // An element of an FMI 3.0 ModelStructure (Output, ContinuousStateDerivative,
 // InitialUnknown): the value reference it names, nullopt when the attribute
 // is missing or no number, and those of its dependencies.
-struct StructureEntry3 {
+struct Fmi3StructureEntry {
     std::optional<fmi2ValueReference> valueReference;
     int line = 0;
     std::vector<fmi2ValueReference> dependencies;
@@ -107,11 +107,27 @@ struct UnsupportedVariable {
     std::string why;
 };
 
-struct ModelStructure3 {
+struct Fmi3ModelStructure {
     bool present = false;
-    std::vector<StructureEntry3> outputs;
-    std::vector<StructureEntry3> continuousStateDerivatives;
-    std::vector<StructureEntry3> initialUnknowns;
+    std::vector<Fmi3StructureEntry> outputs;
+    std::vector<Fmi3StructureEntry> continuousStateDerivatives;
+    std::vector<Fmi3StructureEntry> initialUnknowns;
+};
+
+// What only an FMI 2.0 description has: its ModelStructure, by index.
+struct Fmi2Part {
+    Fmi2ModelStructure structure;
+};
+
+// What only an FMI 3.0 description has: its ModelStructure, by value
+// reference; the declared log categories; and the attributes of
+// CoSimulation spelled as in FMI 2.0, which FMI 3.0 tools ignore, with the
+// element's line.
+struct Fmi3Part {
+    Fmi3ModelStructure structure;
+    std::vector<std::string> logCategories;
+    std::vector<std::string> fmi2Spellings;
+    int coSimulationLine = 0;
 };
 
 struct DefaultExperiment {
@@ -135,30 +151,30 @@ struct ModelDescription {
     std::string modelIdentifier; // of the co-simulation interface
     bool canHandleVariableCommunicationStepSize = false;
     bool canBeInstantiatedOnlyOncePerProcess = false;
-    bool mightReturnEarlyFromDoStep = false; // FMI 3.0
+    bool mightReturnEarlyFromDoStep = false; // FMI 3.0; FMI 2.0 has no early return
     DefaultExperiment defaultExperiment;
     int defaultExperimentLine = 0;
     std::vector<std::string> units; // the names UnitDefinitions declares
     std::vector<SimpleType> types;
     std::vector<Variable> variables;
     std::optional<ModelExchange> modelExchange; // when the FMU offers it
-    ModelStructure structure;
-
-    // FMI 3.0: its ModelStructure; the declared log categories; the
-    // variables cosim cannot hold (binary values, clocks, arrays) with the
-    // reason, which `variables` leaves out; and the attributes of CoSimulation
-    // spelled as in FMI 2.0, which FMI 3.0 tools ignore, with its line.
-    ModelStructure3 structure3;
-    std::vector<std::string> logCategories;
+    // The variables cosim cannot hold (binary values, clocks, arrays) with
+    // the reason, which `variables` leaves out.
     std::vector<UnsupportedVariable> unsupportedVariables;
-    std::vector<std::string> fmi2Spellings;
-    int coSimulationLine = 0;
+
+    // What only the description's own version has; the other is absent.
+    std::optional<Fmi2Part> fmi2;
+    std::optional<Fmi3Part> fmi3;
 
     const Variable* find(std::string_view name) const;
     // For a name find() does not know: why there is no such variable to use.
     std::string whyNotFound(std::string_view name) const;
     const SimpleType* findType(std::string_view name) const;
 };
+
+// The standard's default for an absent initial attribute. FMI 2.0 and
+// FMI 3.0 give one table, but for inputs: none in FMI 2.0, exact in FMI 3.0.
+Initial defaultInitial(FmiVersion version, Causality causality, Variability variability);
 
 // Why the FMI 2.0 standard lets no importer set the variable before or
 // during initialization (a constant, a calculated value, the independent

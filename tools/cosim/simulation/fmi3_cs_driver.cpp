@@ -30,7 +30,7 @@ void chooseLogging(Instance3& instance, const ModelDescription& description,
     }
     std::vector<std::string> declared;
     for (const char* category : statusCategories) {
-        for (const std::string& name : description.logCategories) {
+        for (const std::string& name : description.fmi3->logCategories) {
             if (name == category) {
                 declared.push_back(name);
             }

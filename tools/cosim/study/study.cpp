@@ -90,8 +90,8 @@ void Study::validate() {
         throw BadInput(runsFile + ": the study has no runs");
     }
     // A model description with errors refuses every run, as it refuses one.
-    if (const std::string errors = refusal(*fmu_); !errors.empty()) {
-        throw Failure(errors);
+    if (const std::vector<Problem> errors = refusal(*fmu_); !errors.empty()) {
+        throw Failure(refusalMessage(errors));
     }
     const ModelDescription& description = fmu_->description();
     if (Result<bool> bound = bindStudyColumns(table_, description); !bound) {

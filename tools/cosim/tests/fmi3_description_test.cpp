@@ -32,15 +32,15 @@ TEST(ModelDescription3, ReadsTheFixture) {
     EXPECT_TRUE(read->mightReturnEarlyFromDoStep);
     EXPECT_EQ(read->defaultExperiment.stopTime, 3.0);
     EXPECT_EQ(read->defaultExperiment.stepSize, 1.0);
-    EXPECT_EQ(read->logCategories, (std::vector<std::string>{"logStatusError", "logSteps"}));
-    ASSERT_TRUE(read->structure3.present);
+    EXPECT_EQ(read->fmi3->logCategories, (std::vector<std::string>{"logStatusError", "logSteps"}));
+    ASSERT_TRUE(read->fmi3->structure.present);
     std::vector<fmi2ValueReference> outputs;
-    for (const StructureEntry3& output : read->structure3.outputs) {
+    for (const Fmi3StructureEntry& output : read->fmi3->structure.outputs) {
         outputs.push_back(output.valueReference.value_or(99));
     }
     EXPECT_EQ(outputs, (std::vector<fmi2ValueReference>{2, 3, 5, 6}));
-    EXPECT_EQ(read->structure3.outputs[2].dependencies, std::vector<fmi2ValueReference>{4});
-    EXPECT_EQ(read->structure3.initialUnknowns.size(), 4u);
+    EXPECT_EQ(read->fmi3->structure.outputs[2].dependencies, std::vector<fmi2ValueReference>{4});
+    EXPECT_EQ(read->fmi3->structure.initialUnknowns.size(), 4u);
 
     const struct {
         const char* name;

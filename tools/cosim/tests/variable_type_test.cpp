@@ -2,9 +2,13 @@
 // writes them back as read, and refuses the numbers just past them.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
+#include "description/reader.h"
 #include "description/variable_type.h"
+#include "output/csv_sink.h"
+#include "plan/plan.h"
 #include "plan/values.h"
 
 namespace cosim {
@@ -68,52 +72,74 @@ TEST(VariableTypes, SixtyFourBitIntegersStayExactPastTheDoubles) {
     EXPECT_EQ(big->UInt64, 18446744073709551615u);
 }
 
-// Whole numbers a double holds are written as before, when every value
-// travelled as a double; floats in their own shortest form.
-TEST(VariableTypes, FormatsAsTheDoublesDid) {
+// From the command line through the plan's start value to the CSV, as a run
+// hands a value it got back to the sink.
+TEST(VariableTypes, AnInt64StartValueReachesTheCsvExactly) {
+    const Result<ModelDescription> description = parseModelDescription(
+        R"(<fmiModelDescription fmiVersion="3.0" modelName="m" instantiationToken="t">
+  <CoSimulation modelIdentifier="m"/>
+  <ModelVariables>
+    <Float64 name="time" valueReference="0" causality="independent"/>
+    <Int64 name="count" valueReference="1" causality="parameter" variability="fixed" start="0"/>
+    <UInt64 name="mask" valueReference="2" causality="parameter" variability="fixed" start="0"/>
+  </ModelVariables>
+  <ModelStructure/>
+</fmiModelDescription>)");
+    ASSERT_TRUE(description) << description.error();
+    Options options;
+    options.startValues = {{"count", "9007199254740993"}, {"mask", "18446744073709551615"}};
+    const Result<Plan> plan = makePlan(options, *description, std::nullopt);
+    ASSERT_TRUE(plan) << plan.error();
+    ASSERT_EQ(plan->startBefore.size(), 2u);
+
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    {
+        CsvSink sink(file, "rows");
+        sink.header(variablesOf(plan->startBefore));
+        OutputValues row;
+        row.numbers = valuesOf(plan->startBefore);
+        sink.row(0.0, row);
+        sink.finish();
+    }
+    std::rewind(file);
+    char text[256] = {};
+    const std::size_t size = std::fread(text, 1, sizeof text - 1, file);
+    std::fclose(file);
+    EXPECT_EQ(std::string(text, size),
+              "\"time\",\"count\",\"mask\"\n0,9007199254740993,18446744073709551615\n");
+}
+
+// What the output file writes for a value read (whole numbers a double
+// holds as before, when every value travelled as a double; floats in their
+// own shortest form), and what a refusal says: the type, and its range.
+TEST(VariableTypes, WriteAsTheDoublesDidAndRefuseNamingTheRange) {
     const struct {
         VariableType type;
         const char* text;
-        const char* written;
+        const char* outcome; // the text written, or the message of the refusal
+        bool read;
     } cases[] = {
-        {VariableType::Int32, "1000000", "1e+06"},
-        {VariableType::Int64, "-9007199254740992", "-9007199254740992"},
-        {VariableType::Int64, "100000000000000000", "100000000000000000"},
-        {VariableType::Float32, "0.1", "0.1"},
-        {VariableType::Float64, "0.1", "0.1"},
-        {VariableType::Boolean, "true", "1"},
-        {VariableType::Enumeration, "3", "3"},
+        {VariableType::Int32, "1000000", "1e+06", true},
+        {VariableType::Int64, "-9007199254740992", "-9007199254740992", true},
+        {VariableType::Int64, "100000000000000000", "100000000000000000", true},
+        {VariableType::Float32, "0.1", "0.1", true},
+        {VariableType::Float64, "0.1", "0.1", true},
+        {VariableType::Boolean, "true", "1", true},
+        {VariableType::Enumeration, "3", "3", true},
+        {VariableType::Int32, "-2147483648", "-2147483648", true},
+        {VariableType::Int8, "300", "'300' is not an Int8 (-128 to 127)", false},
+        {VariableType::UInt32, "-1", "'-1' is not a UInt32 (0 to 4294967295)", false},
+        {VariableType::Int32, "2.5", "'2.5' is not a 32-bit integer", false},
+        {VariableType::Float32, "3.5e38", "3.5e+38 is beyond the range of a Float32", false},
+        {VariableType::Boolean, "yes", "'yes' is not a boolean (true, false, 1 or 0)", false},
+        {VariableType::Float64, "1.5.2", "'1.5.2' is not a number", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         const Result<Value> value = parseValue(variableOf(c.type), c.text);
-        ASSERT_TRUE(value);
-        EXPECT_EQ(formatValue(c.type, *value), c.written);
-    }
-}
-
-TEST(VariableTypes, RangesNameTheType) {
-    const struct {
-        VariableType type;
-        const char* text;
-        const char* message;
-    } cases[] = {
-        {VariableType::Int8, "300", "'300' is not an Int8 (-128 to 127)"},
-        {VariableType::UInt32, "-1", "'-1' is not a UInt32 (0 to 4294967295)"},
-        {VariableType::Int32, "2.5", "'2.5' is not a 32-bit integer"},
-        {VariableType::Int32, "-2147483648", nullptr},
-        {VariableType::Float32, "3.5e38", "3.5e+38 is beyond the range of a Float32"},
-        {VariableType::Boolean, "yes", "'yes' is not a boolean (true, false, 1 or 0)"},
-        {VariableType::Float64, "1.5.2", "'1.5.2' is not a number"},
-    };
-    for (const auto& c : cases) {
-        const Result<Value> value = parseValue(variableOf(c.type), c.text);
-        if (c.message == nullptr) {
-            EXPECT_TRUE(value) << c.text;
-        } else {
-            ASSERT_FALSE(value) << c.text;
-            EXPECT_EQ(value.error(), c.message);
-        }
+        ASSERT_EQ(value.ok(), c.read);
+        EXPECT_EQ(c.read ? formatValue(c.type, *value) : value.error(), c.outcome);
     }
     EXPECT_TRUE(whyNotAValue(variableOf(VariableType::UInt8), 255.0) == std::nullopt);
     EXPECT_EQ(whyNotAValue(variableOf(VariableType::UInt8), 256.0),
