@@ -152,15 +152,9 @@ std::vector<Value> floats(std::initializer_list<double> numbers) {
     return values;
 }
 
-std::vector<std::uint64_t> bitsOf(const std::vector<double>& values) {
-    std::vector<std::uint64_t> bits(values.size());
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        std::memcpy(&bits[i], &values[i], sizeof bits[i]);
-    }
-    return bits;
-}
-
-std::vector<std::uint64_t> bitsOf(const std::vector<Value>& values) {
+// Doubles and Values compared by their bits, so that -0 and NaN count.
+template <class Number> std::vector<std::uint64_t> bitsOf(const std::vector<Number>& values) {
+    static_assert(sizeof(Number) == 8);
     std::vector<std::uint64_t> bits(values.size());
     for (std::size_t i = 0; i < values.size(); ++i) {
         std::memcpy(&bits[i], &values[i], sizeof bits[i]);
