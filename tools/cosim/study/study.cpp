@@ -67,8 +67,13 @@ class Study {
     std::unique_ptr<OpenedFmu> fmu_;
     std::vector<Variable> columns_; // of the run files, after "time"
     // Made once when the study is checked, for this rank's rows; each is
-    // dropped when its run starts.
+    // dropped when its run starts. The plans hold no input table: each
+    // input file's table, bound to the model's inputs, is kept once, and a
+    // run takes a copy of its own when it starts, so that only the runs in
+    // flight hold one.
     std::vector<std::optional<Plan>> plans_;
+    std::vector<const InputTable*> planTables_;
+    std::map<std::string, InputTable> boundTables_;
     // This rank's runs that have their summary row.
     std::vector<std::optional<RunSummary>> summaries_;
     // A signal's number, or SIGABRT after a fatal status: the runs in flight end
@@ -108,6 +113,7 @@ void Study::validate() {
     // Every run's plan, before any run starts: a bad row refuses the study
     // at every rank alike.
     plans_.resize(table_.runs.size());
+    planTables_.resize(table_.runs.size(), nullptr);
     const fs::path runsFolder = folderOf(runsFile);
     for (std::size_t i = 0; i < table_.runs.size(); ++i) {
         const StudyRun& run = table_.runs[i];
@@ -131,6 +137,13 @@ void Study::validate() {
                 columns_.push_back(variable);
             }
         }
+        if (runOptions.inputFile) {
+            // The same file binds the same way for every run.
+            const auto kept =
+                boundTables_.try_emplace(*runOptions.inputFile, std::move(plan->inputTable)).first;
+            plan->inputTable = InputTable();
+            planTables_[i] = &kept->second;
+        }
         if (mine(i)) {
             plans_[i] = std::move(*plan);
         }
@@ -153,7 +166,7 @@ void Study::validate() {
 
 void Study::runRow(std::size_t index) {
     const StudyRun& run = table_.runs[index];
-    const std::optional<Plan> plan = std::move(plans_[index]);
+    std::optional<Plan> plan = std::move(plans_[index]);
     plans_[index].reset();
     std::string lastError;
     RunControl control = control_;
@@ -163,6 +176,9 @@ void Study::runRow(std::size_t index) {
     RunOutcome outcome;
     std::optional<ColumnSummary> figures;
     try {
+        if (planTables_[index] != nullptr) {
+            plan->inputTable = *planTables_[index];
+        }
         RunFile file(*options_.outputDir, run.name);
         outcome = simulate(*fmu_, *plan, file, control);
         if (outcome.ok()) {
