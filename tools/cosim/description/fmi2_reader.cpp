@@ -19,18 +19,7 @@ using xml::child;
 using xml::lineOf;
 using xml::named;
 using xml::parseValueReference;
-using xml::readDefaultExperiment;
 using xml::validModelIdentifier;
-
-template <class Enum, std::size_t N>
-std::optional<Enum> parseEnum(std::string_view text, const Enum (&values)[N]) {
-    for (Enum value : values) {
-        if (text == toString(value)) {
-            return value;
-        }
-    }
-    return std::nullopt;
-}
 
 // A whole number of at least 1, or 0.
 std::size_t parseIndex(std::string_view text) {
@@ -66,35 +55,9 @@ Result<Variable> readVariable(const xmlNode* node) {
     }
     variable.valueReference = *vr;
 
-    if (const std::optional<std::string> text = attribute(node, "causality")) {
-        constexpr Causality all[] = {Causality::parameter, Causality::calculatedParameter,
-                                     Causality::input,     Causality::output,
-                                     Causality::local,     Causality::independent};
-        const std::optional<Causality> causality = parseEnum(*text, all);
-        if (!causality) {
-            return fail(subject + ": unknown causality '" + *text + "'");
-        }
-        variable.causality = *causality;
-    }
-    if (const std::optional<std::string> text = attribute(node, "variability")) {
-        constexpr Variability all[] = {Variability::constant, Variability::fixed,
-                                       Variability::tunable, Variability::discrete,
-                                       Variability::continuous};
-        const std::optional<Variability> variability = parseEnum(*text, all);
-        if (!variability) {
-            return fail(subject + ": unknown variability '" + *text + "'");
-        }
-        variable.variability = *variability;
-    }
-    variable.initial = defaultInitial(FmiVersion::fmi2, variable.causality, variable.variability);
-    if (const std::optional<std::string> text = attribute(node, "initial")) {
-        constexpr Initial all[] = {Initial::exact, Initial::approx, Initial::calculated};
-        const std::optional<Initial> initial = parseEnum(*text, all);
-        if (!initial) {
-            return fail(subject + ": unknown initial '" + *text + "'");
-        }
-        variable.initial = *initial;
-        variable.initialDeclared = true;
+    if (std::optional<Error> error =
+            xml::readCausalityVariabilityInitial(node, subject, FmiVersion::fmi2, variable)) {
+        return *error;
     }
 
     for (VariableType type : allVariableTypes) {
@@ -137,16 +100,6 @@ Result<bool> readCoSimulation(const xmlNode* coSimulation, ModelDescription& des
         description.canHandleVariableCommunicationStepSize = *value;
     }
     return true;
-}
-
-std::vector<std::string> readUnits(const xmlNode* node) {
-    std::vector<std::string> units;
-    for (const xmlNode* unit = node->children; unit != nullptr; unit = unit->next) {
-        if (named(unit, "Unit")) {
-            units.push_back(attribute(unit, "name").value_or(""));
-        }
-    }
-    return units;
 }
 
 std::vector<SimpleType> readTypes(const xmlNode* node) {
@@ -290,16 +243,8 @@ Result<ModelDescription> readFmi2Description(const xmlNode* root) {
         description.canBeInstantiatedOnlyOncePerProcess = *value;
     }
 
-    if (const xmlNode* experiment = child(root, "DefaultExperiment")) {
-        Result<DefaultExperiment> read = readDefaultExperiment(experiment);
-        if (!read) {
-            return fail(read.error());
-        }
-        description.defaultExperiment = *read;
-        description.defaultExperimentLine = lineOf(experiment);
-    }
-    if (const xmlNode* units = child(root, "UnitDefinitions")) {
-        description.units = readUnits(units);
+    if (std::optional<Error> error = xml::readExperimentAndUnits(root, description)) {
+        return *error;
     }
     if (const xmlNode* types = child(root, "TypeDefinitions")) {
         description.types = readTypes(types);

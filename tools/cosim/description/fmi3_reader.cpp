@@ -20,7 +20,6 @@ using xml::attribute;
 using xml::child;
 using xml::lineOf;
 using xml::named;
-using xml::readDefaultExperiment;
 using xml::where;
 
 // The type a ModelVariables element declares (`Float64`) or a
@@ -33,46 +32,6 @@ std::optional<VariableType> typeOf(const xmlNode* node, std::string_view suffix 
         }
     }
     return std::nullopt;
-}
-
-template <class Enum, std::size_t N>
-std::optional<Enum> parseEnum(std::string_view text,
-                              const std::pair<const char*, Enum> (&values)[N]) {
-    for (const auto& [name, value] : values) {
-        if (text == name) {
-            return value;
-        }
-    }
-    return std::nullopt;
-}
-
-// A structural parameter is set as a parameter is, in the instantiated state;
-// cosim has no configuration mode to offer beyond that.
-constexpr std::pair<const char*, Causality> causalities[] = {
-    {"parameter", Causality::parameter},
-    {"calculatedParameter", Causality::calculatedParameter},
-    {"input", Causality::input},
-    {"output", Causality::output},
-    {"local", Causality::local},
-    {"independent", Causality::independent},
-    {"structuralParameter", Causality::parameter}};
-
-constexpr std::pair<const char*, Variability> variabilities[] = {
-    {"constant", Variability::constant},
-    {"fixed", Variability::fixed},
-    {"tunable", Variability::tunable},
-    {"discrete", Variability::discrete},
-    {"continuous", Variability::continuous}};
-
-constexpr std::pair<const char*, Initial> initials[] = {
-    {"exact", Initial::exact}, {"approx", Initial::approx}, {"calculated", Initial::calculated}};
-
-// The FMI 3.0 standard's default for an absent variability attribute.
-Variability defaultVariability(Causality causality, VariableType type) {
-    if (causality == Causality::parameter || causality == Causality::calculatedParameter) {
-        return Variability::fixed;
-    }
-    return isFloat(type) ? Variability::continuous : Variability::discrete;
 }
 
 Result<bool> readFlag(const xmlNode* node, const char* name) {
@@ -143,31 +102,9 @@ Result<Variable> readVariable(const xmlNode* node, VariableType type,
     variable.valueReference = *vr;
     variable.type = type;
 
-    if (const std::optional<std::string> text = attribute(node, "causality")) {
-        const std::optional<Causality> causality = parseEnum(*text, causalities);
-        if (!causality) {
-            return fail(subject + ": unknown causality '" + *text + "'");
-        }
-        variable.causality = *causality;
-    } else {
-        variable.causality = Causality::local;
-    }
-    variable.variability = defaultVariability(variable.causality, type);
-    if (const std::optional<std::string> text = attribute(node, "variability")) {
-        const std::optional<Variability> variability = parseEnum(*text, variabilities);
-        if (!variability) {
-            return fail(subject + ": unknown variability '" + *text + "'");
-        }
-        variable.variability = *variability;
-    }
-    variable.initial = defaultInitial(FmiVersion::fmi3, variable.causality, variable.variability);
-    if (const std::optional<std::string> text = attribute(node, "initial")) {
-        const std::optional<Initial> initial = parseEnum(*text, initials);
-        if (!initial) {
-            return fail(subject + ": unknown initial '" + *text + "'");
-        }
-        variable.initial = *initial;
-        variable.initialDeclared = true;
+    if (std::optional<Error> error =
+            xml::readCausalityVariabilityInitial(node, subject, FmiVersion::fmi3, variable)) {
+        return *error;
     }
 
     variable.unit = attribute(node, "unit").value_or("");
@@ -291,20 +228,8 @@ Result<ModelDescription> readFmi3Description(const xmlNode* root) {
         }
     }
 
-    if (const xmlNode* experiment = child(root, "DefaultExperiment")) {
-        Result<DefaultExperiment> read = readDefaultExperiment(experiment);
-        if (!read) {
-            return fail(read.error());
-        }
-        description.defaultExperiment = *read;
-        description.defaultExperimentLine = lineOf(experiment);
-    }
-    if (const xmlNode* units = child(root, "UnitDefinitions")) {
-        for (const xmlNode* unit = units->children; unit != nullptr; unit = unit->next) {
-            if (named(unit, "Unit")) {
-                description.units.push_back(attribute(unit, "name").value_or(""));
-            }
-        }
+    if (std::optional<Error> error = xml::readExperimentAndUnits(root, description)) {
+        return *error;
     }
     description.types = readTypeDefinitions(root);
     std::set<std::string> names;

@@ -31,6 +31,11 @@ enum class FmiVersion : unsigned char { fmi2, fmi3 };
 const char* toString(Causality causality);
 const char* toString(Variability variability);
 const char* toString(Initial initial);
+// The attribute values as written; nullopt for any other text, "none" too.
+std::optional<Causality> parseCausality(std::string_view text);
+std::optional<Variability> parseVariability(std::string_view text);
+std::optional<Initial> parseInitial(std::string_view text);
+
 // The type's name in the FMI version ("Real" in FMI 2.0, "Float64" in FMI 3.0).
 const char* toString(VariableType type, FmiVersion version);
 // "FMI 2.0", "FMI 3.0".
@@ -171,6 +176,11 @@ struct ModelDescription {
     std::string whyNotFound(std::string_view name) const;
     const SimpleType* findType(std::string_view name) const;
 };
+
+// The standard's default for an absent variability attribute: continuous in
+// FMI 2.0; in FMI 3.0 fixed for parameters, else continuous for floats and
+// discrete for the others.
+Variability defaultVariability(FmiVersion version, Causality causality, VariableType type);
 
 // The standard's default for an absent initial attribute. FMI 2.0 and
 // FMI 3.0 give one table, but for inputs: none in FMI 2.0, exact in FMI 3.0.

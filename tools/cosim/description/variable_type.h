@@ -2,6 +2,10 @@
 //
 // One line per type whose values are numbers:
 //   X(Type, FMI 1.0 name, FMI 2.0 name, FMI 3.0 name, C type, range)
+// `Type` is the FMI 3.0 name as a token. COSIM_FMI3_ACCESS_TYPES are those
+// FMI 3.0 gets and sets with functions of their own, fmi3Get##Type and
+// fmi3Set##Type on arrays of the C type (fmi3Float32 is float, ...);
+// COSIM_NUMBER_TYPES adds Enumeration, got and set as an Int64.
 // `C type` holds the value (a member of Value) and is the type the FMU is
 // handed it in; `range` is the C type whose limits a value must keep. A name
 // is nullptr where that version has no such type: FMI 1.0 and 2.0 have one
@@ -27,7 +31,7 @@
 #include <type_traits>
 
 // clang-format off
-#define COSIM_NUMBER_TYPES(X)                                                     \
+#define COSIM_FMI3_ACCESS_TYPES(X) \
     X(Float32,     nullptr,       nullptr,       "Float32",     float,         float)         \
     X(Float64,     "Real",        "Real",        "Float64",     double,        double)        \
     X(Int8,        nullptr,       nullptr,       "Int8",        std::int8_t,   std::int8_t)   \
@@ -38,12 +42,15 @@
     X(UInt32,      nullptr,       nullptr,       "UInt32",      std::uint32_t, std::uint32_t) \
     X(Int64,       nullptr,       nullptr,       "Int64",       std::int64_t,  std::int64_t)  \
     X(UInt64,      nullptr,       nullptr,       "UInt64",      std::uint64_t, std::uint64_t) \
-    X(Boolean,     "Boolean",     "Boolean",     "Boolean",     bool,          bool)          \
+    X(Boolean,     "Boolean",     "Boolean",     "Boolean",     bool,          bool)
+
+#define COSIM_NUMBER_TYPES(X) \
+    COSIM_FMI3_ACCESS_TYPES(X) \
     X(Enumeration, "Enumeration", "Enumeration", "Enumeration", std::int64_t,  std::int32_t)
 
 // The types whose values are no numbers:
 //   X(Type, FMI 1.0 name, FMI 2.0 name, FMI 3.0 name, kind)
-#define COSIM_OTHER_TYPES(X)                                                      \
+#define COSIM_OTHER_TYPES(X) \
     X(String,      "String",      "String",      "String",      text)
 // clang-format on
 

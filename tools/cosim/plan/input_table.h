@@ -22,15 +22,21 @@
 
 namespace cosim {
 
+// One row of the file: its time, the values of the columns after the time
+// column, every cell as written, and the line of the file it came from.
+struct InputRow {
+    double time = 0.0;
+    // Float64 numbers where a cell reads as one (NaN elsewhere) until
+    // bindInputs gives each column its variable's type; a String's Value is
+    // zero, its text is in `texts`.
+    std::vector<Value> values;
+    std::vector<std::string> texts;
+    std::size_t line = 0;
+};
+
 struct InputTable {
     std::vector<std::string> names; // the columns after the time column
-    std::vector<double> times;      // never decreasing
-    // The values: Float64 numbers where a cell reads as one (NaN elsewhere)
-    // until bindInputs gives each column its variable's type; a String's
-    // Value is zero, its text is in `texts`.
-    std::vector<std::vector<Value>> rows;
-    std::vector<std::vector<std::string>> texts; // every cell as written
-    std::vector<std::size_t> lines;              // the line of the file each row came from
+    std::vector<InputRow> rows;     // their times never decreasing
 };
 
 // Reads CSV text: a header of names (quoted or not), the first being the time

@@ -13,21 +13,6 @@ namespace cosim {
 
 namespace {
 
-// The whole text as an integer of type R, nullopt when it is none or out of
-// R's range; a leading '+' is taken.
-template <class R> std::optional<R> parseWhole(std::string_view text) {
-    if (text.size() > 1 && text[0] == '+' && text[1] != '-' && text[1] != '+') {
-        text.remove_prefix(1);
-    }
-    R value{};
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (text.empty() || ec != std::errc{} || ptr != end) {
-        return std::nullopt;
-    }
-    return value;
-}
-
 // "an Int8 (-128 to 127)"; the 32-bit integer keeps the name FMI 2.0 users
 // know it by.
 template <class R> std::string describeRange(const char* name) {

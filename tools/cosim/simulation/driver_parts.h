@@ -63,7 +63,7 @@ template <class Set> class InputFeed {
             return;
         }
         const std::size_t row = inputValuesAt(table_, variables_, time, slack_, values_, cursor_);
-        instance.set(set_, values_, &table_.texts[row]);
+        instance.set(set_, values_, &table_.rows[row].texts);
     }
 
     // Every input's value at `time`, one per column; the feed must have rows.

@@ -111,17 +111,17 @@ Result<ColumnSummary> summarizeRunFile(std::string_view text,
     }
     // Each cell as its column's value, as the run handed it to the file.
     ColumnSummary summary(std::move(types));
-    std::vector<Value> row(columns.size());
-    for (std::size_t r = 0; r < table->texts.size(); ++r) {
+    std::vector<Value> values(columns.size());
+    for (const InputRow& row : table->rows) {
         for (std::size_t c = 0; c < columns.size(); ++c) {
-            Result<Value> value = parseValue(columns[c], table->texts[r][c]);
+            Result<Value> value = parseValue(columns[c], row.texts[c]);
             if (!value) {
-                return fail("line " + std::to_string(table->lines[r]) + ": column '" +
-                            columns[c].name + "': " + value.error());
+                return fail("line " + std::to_string(row.line) + ": column '" + columns[c].name +
+                            "': " + value.error());
             }
-            row[c] = *value;
+            values[c] = *value;
         }
-        summary.add(row.data());
+        summary.add(values.data());
     }
     return summary;
 }

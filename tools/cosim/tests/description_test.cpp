@@ -1,24 +1,20 @@
-// FMI 3.0 model descriptions read into cosim's description, and the values
-// of the FMI 3.0 types.
+// FMI 3.0 model descriptions read into cosim's description, and the
+// descriptions of both versions that the readers refuse.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "description/reader.h"
 #include "plan/values.h"
+#include "tests/descriptions.h"
 #include "tests/run_cosim.h"
 
 namespace {
 
 using namespace cosim;
 
-// A description around the given variables.
-std::string description3(const std::string& variables, const std::string& version = "3.0",
-                         const std::string& interface = "<CoSimulation modelIdentifier=\"m\"/>") {
-    return "<?xml version=\"1.0\"?>\n<fmiModelDescription fmiVersion=\"" + version +
-           "\" modelName=\"m\" instantiationToken=\"{t}\">\n" + interface + "\n<ModelVariables>\n" +
-           variables + "</ModelVariables>\n</fmiModelDescription>\n";
-}
+using cosim_test::description;
+using cosim_test::description3;
 
 TEST(ModelDescription3, ReadsTheFixture) {
     const Result<ModelDescription> read = parseModelDescription(
@@ -111,12 +107,49 @@ TEST(ModelDescription3, ReadsEveryVersionThreeAndTheStartOfStrings) {
     }
 }
 
-TEST(ModelDescription3, RefusesWhatItCannotRun) {
+TEST(ModelDescription, RefusesWhatItCannotRun) {
+    const std::string x2 =
+        "<ScalarVariable name=\"x\" valueReference=\"0\"><Real/></ScalarVariable>\n";
     const std::string x = "<Float64 name=\"x\" valueReference=\"0\"/>\n";
     const struct {
         std::string xml;
         std::string message;
     } cases[] = {
+        // Either version.
+        {"", "modelDescription.xml: line 1: Document is empty"},
+        {description(x2).substr(0, 60), "modelDescription.xml: line 2: "},
+        {"<?xml version=\"1.0\"?>\n<fmiModelDescription/>", "has no fmiVersion"},
+        {description(x2, "", "1.0"), "the FMU is made for FMI version '1.0'"},
+        {"<?xml version=\"1.0\"?><other fmiVersion=\"2.0\"/>",
+         "the root element is not fmiModelDescription"},
+        // FMI 2.0.
+        {"<fmiModelDescription fmiVersion=\"2.0\" guid=\"g\"/>",
+         "the FMU offers neither Co-Simulation nor Model Exchange"},
+        {"<fmiModelDescription fmiVersion=\"2.0\" guid=\"g\"><ModelExchange "
+         "modelIdentifier=\"a/b\"/></fmiModelDescription>",
+         "modelIdentifier 'a/b' is not a C identifier"},
+        {"<fmiModelDescription fmiVersion=\"2.0\" guid=\"g\" numberOfEventIndicators=\"-1\">"
+         "<ModelExchange modelIdentifier=\"m\"/></fmiModelDescription>",
+         "numberOfEventIndicators '-1' is not a number from 0 to 2147483647"},
+        {"<fmiModelDescription fmiVersion=\"2.0\" guid=\"g\"><CoSimulation "
+         "modelIdentifier=\"../../lib/evil\"/></fmiModelDescription>",
+         "modelIdentifier '../../lib/evil' is not a C identifier"},
+        {"<fmiModelDescription fmiVersion=\"2.0\"><CoSimulation modelIdentifier=\"m\"/>"
+         "</fmiModelDescription>",
+         "fmiModelDescription has no guid"},
+        {description(x2 + x2), "two variables are named 'x'"},
+        {description("<ScalarVariable name=\"y\"><Real/></ScalarVariable>"),
+         "variable 'y' has no valueReference"},
+        {description("<ScalarVariable name=\"y\" valueReference=\"-1\"><Real/></ScalarVariable>"),
+         "variable 'y': valueReference '-1' is not a 32-bit unsigned number"},
+        {description("<ScalarVariable name=\"y\" valueReference=\"1\" causality=\"out\">"
+                     "<Real/></ScalarVariable>"),
+         "variable 'y': unknown causality 'out'"},
+        {description("<ScalarVariable name=\"y\" valueReference=\"1\"/>"),
+         "variable 'y' has no type element"},
+        {description(x2, "<DefaultExperiment stopTime=\"inf\"/>"),
+         "DefaultExperiment stopTime 'inf' is not a number"},
+        // FMI 3.0.
         {description3(x, "3"), "the FMU is made for FMI version '3'"},
         {description3(x, "3.x"), "the FMU is made for FMI version '3.x'"},
         {"<fmiModelDescription fmiVersion=\"3.0\"><CoSimulation modelIdentifier=\"m\"/>"
