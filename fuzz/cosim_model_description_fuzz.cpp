@@ -12,6 +12,7 @@
 
 #include "description/reader.h"
 #include "fuzz_support.h"
+#include "output/csv.h"
 #include "plan/options.h"
 #include "plan/plan.h"
 #include "validation/rules.h"

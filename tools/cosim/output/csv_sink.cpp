@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "base/failure.h"
-#include "plan/plan.h"
+#include "output/csv.h"
 
 namespace cosim {
 
@@ -198,16 +198,7 @@ void CsvSink::appendValue(VariableType type, Value value) {
 }
 
 void CsvSink::appendQuoted(const std::string& text) {
-    append("\"", 1);
-    std::size_t from = 0;
-    for (std::size_t quote = text.find('"'); quote != std::string::npos;
-         quote = text.find('"', quote + 1)) {
-        append(text.data() + from, quote + 1 - from);
-        append("\"", 1);
-        from = quote + 1;
-    }
-    append(text.data() + from, text.size() - from);
-    append("\"", 1);
+    appendQuotedField(text, [this](const char* part, std::size_t size) { append(part, size); });
 }
 
 void CsvSink::header(const std::vector<Variable>& columns) {

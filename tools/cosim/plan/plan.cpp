@@ -32,21 +32,6 @@ void keepWholeIntervals(TimeGrid& grid, std::vector<std::string>& notes) {
                     formatReal(grid.interval) + " before the stop time " + formatReal(stop));
 }
 
-} // namespace
-
-std::string quoteCsv(const std::string& name) {
-    std::string text = "\"";
-    for (char c : name) {
-        text += c;
-        if (c == '"') {
-            text += '"';
-        }
-    }
-    return text + "\"";
-}
-
-namespace {
-
 // Sets or replaces the start value of its variable in the list.
 void setIn(std::vector<StartValue>& starts, StartValue start) {
     for (StartValue& held : starts) {
@@ -213,22 +198,6 @@ Result<Plan> makePlan(const Options& options, const ModelDescription& descriptio
         plan.outputs.push_back(*variable);
     }
     return plan;
-}
-
-std::string csvHeader(const std::vector<Variable>& outputs) {
-    std::string line = "\"time\"";
-    for (const Variable& variable : outputs) {
-        line += ',' + quoteCsv(variable.name);
-    }
-    return line + '\n';
-}
-
-std::string csvRow(double time, const std::vector<double>& values) {
-    std::string line = formatReal(time);
-    for (double value : values) {
-        line += ',' + formatReal(value);
-    }
-    return line + '\n';
 }
 
 } // namespace cosim

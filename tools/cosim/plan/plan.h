@@ -75,14 +75,6 @@ Result<FmuInterface> chooseInterface(const Options& options, const ModelDescript
 Result<Plan> makePlan(const Options& options, const ModelDescription& description,
                       std::optional<InputTable> inputTable);
 
-// A CSV field in double quotes, a quote inside doubled.
-std::string quoteCsv(const std::string& text);
-
-// The output file's header and rows: quoted names, "time" first; numbers in
-// the shortest form that reads back to the same double.
-std::string csvHeader(const std::vector<Variable>& outputs);
-std::string csvRow(double time, const std::vector<double>& values);
-
 } // namespace cosim
 
 #endif // COSIM_PLAN_PLAN_H

@@ -82,20 +82,16 @@ RunFile::~RunFile() {
 
 void RunFile::header(const std::vector<Variable>& columns) {
     csv_->header(columns);
-    summary_ = ColumnSummary(columns.size());
-    types_.clear();
+    std::vector<VariableType> types;
     for (const Variable& column : columns) {
-        types_.push_back(column.type);
+        types.push_back(column.type);
     }
-    numbers_.assign(columns.size(), 0.0);
+    summary_ = ColumnSummary(std::move(types));
 }
 
 void RunFile::row(double time, const OutputValues& values) {
     csv_->row(time, values);
-    for (std::size_t i = 0; i < types_.size(); ++i) {
-        numbers_[i] = toDouble(types_[i], values.numbers[i]);
-    }
-    summary_.add(numbers_);
+    summary_.add(values.numbers.data());
 }
 
 void RunFile::finish() {

@@ -41,8 +41,6 @@ class RunFile final : public OutputSink {
     std::FILE* file_;
     std::optional<CsvSink> csv_;
     ColumnSummary summary_;
-    std::vector<VariableType> types_; // of the columns
-    std::vector<double> numbers_;     // a row's values for the summary
 };
 
 } // namespace cosim
