@@ -201,17 +201,26 @@ void Fmi3Instance::terminate() {
     calls_.plain(fmu_.fmi3Terminate, instance_, "fmi3Terminate");
 }
 
-template <class E, class Getter>
-void Fmi3Instance::getGroup(const Fmi3VariableSet::Group& group, Getter* function, const char* name,
-                            std::vector<Value>& values) {
+template <class E, class Function>
+E* Fmi3Instance::scratchFor(const Fmi3VariableSet::Group& group, Function* function,
+                            const char* name) {
     if (group.refs.empty()) {
-        return;
+        return nullptr;
     }
     if (function == nullptr) {
         throw Failure(std::string("the FMU's binary does not export ") + name);
     }
+    return std::get<Scratch<E>>(scratch_).hold(group.refs.size());
+}
+
+template <class E, class Getter>
+void Fmi3Instance::getGroup(const Fmi3VariableSet::Group& group, Getter* function, const char* name,
+                            std::vector<Value>& values) {
+    E* const buffer = scratchFor<E>(group, function, name);
+    if (buffer == nullptr) {
+        return;
+    }
     const std::size_t n = group.refs.size();
-    E* buffer = std::get<Scratch<E>>(scratch_).hold(n);
     for (std::size_t k = 0; k < n; ++k) {
         buffer[k] = E{};
     }
@@ -230,14 +239,11 @@ void Fmi3Instance::getGroup(const Fmi3VariableSet::Group& group, Getter* functio
 template <class E, class Setter>
 void Fmi3Instance::setGroup(const Fmi3VariableSet::Group& group, Setter* function, const char* name,
                             const std::vector<Value>& values) {
-    if (group.refs.empty()) {
+    E* const buffer = scratchFor<E>(group, function, name);
+    if (buffer == nullptr) {
         return;
     }
-    if (function == nullptr) {
-        throw Failure(std::string("the FMU's binary does not export ") + name);
-    }
     const std::size_t n = group.refs.size();
-    E* buffer = std::get<Scratch<E>>(scratch_).hold(n);
     for (std::size_t k = 0; k < n; ++k) {
         buffer[k] = as<E>(values[group.at[k]]);
     }
@@ -252,14 +258,11 @@ void Fmi3Instance::setGroup(const Fmi3VariableSet::Group& group, Setter* functio
 
 void Fmi3Instance::setStrings(const Fmi3VariableSet::Group& group,
                               const std::vector<std::string>& texts) {
-    if (group.refs.empty()) {
+    fmi3String* const buffer = scratchFor<fmi3String>(group, fmu_.fmi3SetString, "fmi3SetString");
+    if (buffer == nullptr) {
         return;
     }
-    if (fmu_.fmi3SetString == nullptr) {
-        throw Failure("the FMU's binary does not export fmi3SetString");
-    }
     const std::size_t n = group.refs.size();
-    fmi3String* buffer = std::get<Scratch<fmi3String>>(scratch_).hold(n);
     for (std::size_t k = 0; k < n; ++k) {
         buffer[k] = texts[group.at[k]].c_str();
     }
@@ -276,14 +279,11 @@ void Fmi3Instance::setStrings(const Fmi3VariableSet::Group& group,
 // copied at once.
 void Fmi3Instance::getStrings(const Fmi3VariableSet::Group& group,
                               std::vector<std::string>& texts) {
-    if (group.refs.empty()) {
+    fmi3String* const buffer = scratchFor<fmi3String>(group, fmu_.fmi3GetString, "fmi3GetString");
+    if (buffer == nullptr) {
         return;
     }
-    if (fmu_.fmi3GetString == nullptr) {
-        throw Failure("the FMU's binary does not export fmi3GetString");
-    }
     const std::size_t n = group.refs.size();
-    fmi3String* buffer = std::get<Scratch<fmi3String>>(scratch_).hold(n);
     for (std::size_t k = 0; k < n; ++k) {
         buffer[k] = nullptr;
     }

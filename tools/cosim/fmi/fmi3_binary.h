@@ -140,6 +140,10 @@ class Fmi3Instance {
         std::size_t size_ = 0;
     };
 
+    // The scratch for the typed call on the group's n values, nullptr when
+    // the group is empty; throws Failure when the binary lacks the call.
+    template <class E, class Function>
+    E* scratchFor(const Fmi3VariableSet::Group& group, Function* function, const char* name);
     template <class E, class Getter>
     void getGroup(const Fmi3VariableSet::Group& group, Getter* function, const char* name,
                   std::vector<Value>& values);
