@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 
 #include "description/reader.h"
 #include "description/variable_type.h"
+#include "fmi/fmi2_binary.h"
 #include "output/csv_sink.h"
 #include "plan/plan.h"
 #include "plan/values.h"
@@ -62,6 +64,25 @@ TEST(VariableTypes, EachReadsItsLimitsExactlyAndRefusesWhatLiesPast) {
 
 // Past 2^53 a double skips whole numbers: 9007199254740993 would become
 // ...992. Values travel in their own type, so it arrives as it was given.
+// The FMI 2.0 binary takes the types that have an FMI 2.0 name, and refuses
+// each other type by its name before any call to the FMU.
+TEST(VariableTypes, TheFmi2BinaryTakesExactlyTheTypesWithAnFmi2Name) {
+    for (VariableType type : allVariableTypes) {
+        SCOPED_TRACE(fmi3Name(type));
+        if (fmi2Name(type) != nullptr) {
+            EXPECT_NO_THROW(Fmi2VariableSet({variableOf(type)}));
+            continue;
+        }
+        try {
+            Fmi2VariableSet set({variableOf(type)});
+            ADD_FAILURE() << "taken";
+        } catch (const std::runtime_error& refused) {
+            EXPECT_EQ(refused.what(),
+                      std::string("variable 'v': FMI 2.0 has no ") + fmi3Name(type) + " variables");
+        }
+    }
+}
+
 TEST(VariableTypes, SixtyFourBitIntegersStayExactPastTheDoubles) {
     const Result<Value> odd = parseValue(variableOf(VariableType::Int64), "9007199254740993");
     ASSERT_TRUE(odd);
