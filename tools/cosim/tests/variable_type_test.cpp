@@ -62,8 +62,6 @@ TEST(VariableTypes, EachReadsItsLimitsExactlyAndRefusesWhatLiesPast) {
     }
 }
 
-// Past 2^53 a double skips whole numbers: 9007199254740993 would become
-// ...992. Values travel in their own type, so it arrives as it was given.
 // The FMI 2.0 binary takes the types that have an FMI 2.0 name, and refuses
 // each other type by its name before any call to the FMU.
 TEST(VariableTypes, TheFmi2BinaryTakesExactlyTheTypesWithAnFmi2Name) {
@@ -83,6 +81,8 @@ TEST(VariableTypes, TheFmi2BinaryTakesExactlyTheTypesWithAnFmi2Name) {
     }
 }
 
+// Past 2^53 a double skips whole numbers: 9007199254740993 would become
+// ...992. Values travel in their own type, so it arrives as it was given.
 TEST(VariableTypes, SixtyFourBitIntegersStayExactPastTheDoubles) {
     const Result<Value> odd = parseValue(variableOf(VariableType::Int64), "9007199254740993");
     ASSERT_TRUE(odd);
