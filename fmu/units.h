@@ -56,15 +56,6 @@ inline const DisplayUnit* findDisplayUnit(const char* unit) {
     return nullptr;
 }
 
-inline const Unit* findUnit(const char* name) {
-    for (const Unit& unit : units) {
-        if (std::strcmp(unit.name, name) == 0) {
-            return &unit;
-        }
-    }
-    return nullptr;
-}
-
 } // namespace hallblock::package
 
 #endif // HALLBLOCK_FMU_UNITS_H

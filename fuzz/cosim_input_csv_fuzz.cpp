@@ -54,23 +54,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string& name : table.names) {
         require(!name.empty() && names.insert(name).second, "column names present and distinct");
     }
-    require(table.rows.size() == table.times.size() && table.lines.size() == table.times.size(),
-            "a time and a line for every row");
     for (std::size_t r = 0; r < table.rows.size(); ++r) {
-        require(table.rows[r].size() == table.names.size(), "a value for every column");
-        require(std::isfinite(table.times[r]), "finite times");
+        const cosim::InputRow& row = table.rows[r];
+        require(row.values.size() == table.names.size() && row.texts.size() == table.names.size(),
+                "a value for every column");
+        require(std::isfinite(row.time), "finite times");
         if (r > 0) {
-            require(table.times[r] >= table.times[r - 1], "times never run back");
-            require(table.lines[r] > table.lines[r - 1], "rows in the order of their lines");
+            require(row.time >= table.rows[r - 1].time, "times never run back");
+            require(row.line > table.rows[r - 1].line, "rows in the order of their lines");
         }
         // The row in force at a row's own time is that row or a later one
         // with the same time.
-        const std::optional<std::size_t> at = cosim::rowAt(table, table.times[r], 0.0);
-        require(at && *at >= r && table.times[*at] == table.times[r],
+        const std::optional<std::size_t> at = cosim::rowAt(table, row.time, 0.0);
+        require(at && *at >= r && table.rows[*at].time == row.time,
                 "a row is in force at its time");
     }
-    if (!table.times.empty()) {
-        require(!cosim::rowAt(table, std::nextafter(table.times[0], -INFINITY), 0.0),
+    if (!table.rows.empty()) {
+        require(!cosim::rowAt(table, std::nextafter(table.rows[0].time, -INFINITY), 0.0),
                 "no row before the first");
     }
 
@@ -78,9 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const cosim::Result<std::vector<cosim::Variable>> bound = cosim::bindInputs(typed, model);
     if (bound) {
         // Between and beyond the rows every input has a value of its type.
-        std::vector<double> values;
-        for (std::size_t r = 0; r < typed.times.size(); ++r) {
-            for (const double time : {typed.times[r], std::nextafter(typed.times[r], INFINITY)}) {
+        std::vector<cosim::Value> values;
+        for (const cosim::InputRow& row : typed.rows) {
+            for (const double time : {row.time, std::nextafter(row.time, INFINITY)}) {
                 cosim::inputValuesAt(typed, *bound, time, 0.0, values);
                 require(values.size() == bound->size(), "a value for every input");
             }

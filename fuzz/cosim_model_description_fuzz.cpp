@@ -12,6 +12,7 @@
 
 #include "description/reader.h"
 #include "fuzz_support.h"
+#include "output/csv.h"
 #include "plan/options.h"
 #include "plan/plan.h"
 #include "validation/rules.h"
@@ -76,9 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(!problem.text.empty() && problem.line >= 0, "a problem says what it is");
         errors = errors || problem.severity == cosim::Severity::error;
     }
-    if (description->modelExchange && !errors) {
+    if (description->modelExchange && description->fmi2 && !errors) {
         require(description->modelExchange->states.size() ==
-                    description->structure.derivatives.size(),
+                    description->fmi2->structure.derivatives.size(),
                 "a state for every Derivatives entry of a valid description");
     }
 

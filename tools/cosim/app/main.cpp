@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/run.h"
+#include "app/run_control.h"
 #include "plan/options.h"
 #include "simulation/solver.h"
 #include "study/study.h"
@@ -30,8 +31,9 @@ int main(int argc, char* argv[]) {
         std::puts("cosim (hallblock) " HALLBLOCK_VERSION);
         return 0;
     }
+    const cosim::RunControl control = cosim::runControl(*options);
     if (options->runsFile) {
-        return cosim::runStudy(*options);
+        return cosim::runStudy(*options, control);
     }
-    return cosim::run(*options);
+    return cosim::run(*options, control);
 }

@@ -1,8 +1,6 @@
 #include "app/run.h"
 
 #include <algorithm>
-#include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -18,16 +16,6 @@
 namespace cosim {
 
 namespace {
-
-std::atomic<int> interruption{0};
-static_assert(std::atomic<int>::is_always_lock_free, "set from a signal handler");
-
-// The first Ctrl-C ends the run between two steps, so that the instance is
-// freed and the temporary folder removed; a second one ends the process.
-extern "C" void interrupt(int signal) {
-    interruption.store(signal);
-    std::signal(signal, SIG_DFL);
-}
 
 Plan planFor(const Options& options, const ModelDescription& description) {
     std::optional<InputTable> inputTable;
@@ -53,10 +41,10 @@ OpenSettings openSettings(const Options& options) {
 }
 
 // One run from the command line: open, plan, load, drive into the sinks.
-void runOnce(const Options& options) {
+void runOnce(const Options& options, RunControl control) {
     OpenedFmu fmu(options.fmu, openSettings(options));
-    if (const std::string errors = refusal(fmu); !errors.empty()) {
-        throw Failure(errors);
+    if (const std::vector<Problem> errors = refusal(fmu); !errors.empty()) {
+        throw Failure(refusalMessage(errors));
     }
     const Plan plan = planFor(options, fmu.description());
     if (options.plotFile) {
@@ -93,12 +81,7 @@ void runOnce(const Options& options) {
     for (const std::string& note : plan.notes) {
         std::fprintf(stderr, "cosim: note: %s\n", note.c_str());
     }
-    RunControl control;
-    control.logFmiCalls = options.logFmiCalls;
-    control.debugLogging = options.debugLogging;
-    control.logCategories = options.logCategories;
     control.progress = true;
-    control.interruption = &interruption;
     const RunOutcome outcome = simulate(fmu, plan, sinks, control);
     if (!outcome.ok()) {
         throw Failure(outcome.message);
@@ -122,16 +105,12 @@ int validateOnly(const Options& options) {
 
 } // namespace
 
-int run(const Options& options) {
-    std::signal(SIGINT, interrupt);
-    std::signal(SIGTERM, interrupt);
-    // A closed pipe shows as a write error, which ends the run cleanly.
-    std::signal(SIGPIPE, SIG_IGN);
+int run(const Options& options, const RunControl& control) {
     try {
         if (options.validate) {
             return validateOnly(options);
         }
-        runOnce(options);
+        runOnce(options, control);
         return 0;
     } catch (const Failure& failure) {
         std::fprintf(stderr, "cosim: %s\n", failure.what());

@@ -31,25 +31,11 @@ std::optional<double> parseReal(std::string_view text) {
 }
 
 std::optional<std::int32_t> parseInteger(std::string_view text) {
-    text = withoutPlus(text);
-    std::int32_t value = 0;
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (text.empty() || ec != std::errc{} || ptr != end) {
-        return std::nullopt;
-    }
-    return value;
+    return parseWhole<std::int32_t>(text);
 }
 
 std::optional<std::int64_t> parseInteger64(std::string_view text) {
-    text = withoutPlus(text);
-    std::int64_t value = 0;
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (text.empty() || ec != std::errc{} || ptr != end) {
-        return std::nullopt;
-    }
-    return value;
+    return parseWhole<std::int64_t>(text);
 }
 
 std::optional<bool> parseBoolean(std::string_view text) {

@@ -44,7 +44,7 @@ cosim::Plan hourPlan(double stop) {
 }
 
 double fmuOnly(const cosim::OpenedFmu& fmu, const cosim::Plan& plan) {
-    const cosim::FmuBinary& f = fmu.fmi2();
+    const cosim::Fmi2Binary& f = fmu.fmi2();
     const cosim::ModelDescription& description = fmu.description();
     fmi2Component c =
         f.fmi2Instantiate("bench", fmi2CoSimulation, description.guid.c_str(),

@@ -19,35 +19,7 @@ using xml::child;
 using xml::lineOf;
 using xml::named;
 using xml::parseValueReference;
-using xml::readDefaultExperiment;
 using xml::validModelIdentifier;
-
-template <class Enum, std::size_t N>
-std::optional<Enum> parseEnum(std::string_view text, const Enum (&values)[N]) {
-    for (Enum value : values) {
-        if (text == toString(value)) {
-            return value;
-        }
-    }
-    return std::nullopt;
-}
-
-// The FMI 2.0 standard's default for an absent initial attribute.
-Initial defaultInitial(Causality causality, Variability variability) {
-    switch (causality) {
-    case Causality::input:
-    case Causality::independent:
-        return Initial::none;
-    case Causality::parameter:
-        return Initial::exact;
-    case Causality::calculatedParameter:
-        return Initial::calculated;
-    case Causality::output:
-    case Causality::local:
-        return variability == Variability::constant ? Initial::exact : Initial::calculated;
-    }
-    return Initial::none;
-}
 
 // A whole number of at least 1, or 0.
 std::size_t parseIndex(std::string_view text) {
@@ -83,47 +55,19 @@ Result<Variable> readVariable(const xmlNode* node) {
     }
     variable.valueReference = *vr;
 
-    if (const std::optional<std::string> text = attribute(node, "causality")) {
-        constexpr Causality all[] = {Causality::parameter, Causality::calculatedParameter,
-                                     Causality::input,     Causality::output,
-                                     Causality::local,     Causality::independent};
-        const std::optional<Causality> causality = parseEnum(*text, all);
-        if (!causality) {
-            return fail(subject + ": unknown causality '" + *text + "'");
-        }
-        variable.causality = *causality;
-    }
-    if (const std::optional<std::string> text = attribute(node, "variability")) {
-        constexpr Variability all[] = {Variability::constant, Variability::fixed,
-                                       Variability::tunable, Variability::discrete,
-                                       Variability::continuous};
-        const std::optional<Variability> variability = parseEnum(*text, all);
-        if (!variability) {
-            return fail(subject + ": unknown variability '" + *text + "'");
-        }
-        variable.variability = *variability;
-    }
-    variable.initial = defaultInitial(variable.causality, variable.variability);
-    if (const std::optional<std::string> text = attribute(node, "initial")) {
-        constexpr Initial all[] = {Initial::exact, Initial::approx, Initial::calculated};
-        const std::optional<Initial> initial = parseEnum(*text, all);
-        if (!initial) {
-            return fail(subject + ": unknown initial '" + *text + "'");
-        }
-        variable.initial = *initial;
-        variable.initialDeclared = true;
+    if (std::optional<Error> error =
+            xml::readCausalityVariabilityInitial(node, subject, FmiVersion::fmi2, variable)) {
+        return *error;
     }
 
-    constexpr VariableType types[] = {VariableType::Real, VariableType::Integer,
-                                      VariableType::Boolean, VariableType::String,
-                                      VariableType::Enumeration};
-    for (VariableType type : types) {
-        if (const xmlNode* element = child(node, toString(type))) {
+    for (VariableType type : allVariableTypes) {
+        const char* tag = fmi2Name(type);
+        if (const xmlNode* element = tag != nullptr ? child(node, tag) : nullptr) {
             variable.type = type;
             variable.unit = attribute(element, "unit").value_or("");
             variable.declaredType = attribute(element, "declaredType").value_or("");
             variable.start = attribute(element, "start");
-            if (type == VariableType::Real) {
+            if (type == VariableType::Float64) {
                 if (const std::optional<std::string> text = attribute(element, "derivative")) {
                     variable.derivative = parseIndex(*text);
                 }
@@ -158,20 +102,7 @@ Result<bool> readCoSimulation(const xmlNode* coSimulation, ModelDescription& des
     return true;
 }
 
-std::vector<std::string> readUnits(const xmlNode* node) {
-    std::vector<std::string> units;
-    for (const xmlNode* unit = node->children; unit != nullptr; unit = unit->next) {
-        if (named(unit, "Unit")) {
-            units.push_back(attribute(unit, "name").value_or(""));
-        }
-    }
-    return units;
-}
-
 std::vector<SimpleType> readTypes(const xmlNode* node) {
-    constexpr VariableType types[] = {VariableType::Real, VariableType::Integer,
-                                      VariableType::Boolean, VariableType::String,
-                                      VariableType::Enumeration};
     std::vector<SimpleType> read;
     for (const xmlNode* simple = node->children; simple != nullptr; simple = simple->next) {
         if (!named(simple, "SimpleType")) {
@@ -180,8 +111,9 @@ std::vector<SimpleType> readTypes(const xmlNode* node) {
         SimpleType type;
         type.name = attribute(simple, "name").value_or("");
         type.line = lineOf(simple);
-        for (VariableType kind : types) {
-            const xmlNode* element = child(simple, toString(kind));
+        for (VariableType kind : allVariableTypes) {
+            const char* name = fmi2Name(kind);
+            const xmlNode* element = name != nullptr ? child(simple, name) : nullptr;
             if (element == nullptr) {
                 continue;
             }
@@ -226,8 +158,8 @@ std::vector<Unknown> readUnknowns(const xmlNode* list) {
     return unknowns;
 }
 
-ModelStructure readStructure(const xmlNode* node) {
-    ModelStructure structure;
+Fmi2ModelStructure readStructure(const xmlNode* node) {
+    Fmi2ModelStructure structure;
     structure.present = true;
     structure.line = lineOf(node);
     if (const xmlNode* outputs = child(node, "Outputs")) {
@@ -251,9 +183,9 @@ void findStates(ModelDescription& description) {
     const std::vector<Variable>& variables = description.variables;
     const auto real = [&](std::size_t index) {
         return index >= 1 && index <= variables.size() &&
-               variables[index - 1].type == VariableType::Real;
+               variables[index - 1].type == VariableType::Float64;
     };
-    for (const Unknown& unknown : description.structure.derivatives) {
+    for (const Unknown& unknown : description.fmi2->structure.derivatives) {
         if (!real(unknown.index) || !variables[unknown.index - 1].derivative) {
             continue;
         }
@@ -270,6 +202,7 @@ void findStates(ModelDescription& description) {
 Result<ModelDescription> readFmi2Description(const xmlNode* root) {
     ModelDescription description;
     description.fmiVersion = "2.0";
+    description.fmi2.emplace();
     description.modelName = attribute(root, "modelName").value_or("");
     const std::optional<std::string> guid = attribute(root, "guid");
     if (!guid || guid->empty()) {
@@ -310,22 +243,14 @@ Result<ModelDescription> readFmi2Description(const xmlNode* root) {
         description.canBeInstantiatedOnlyOncePerProcess = *value;
     }
 
-    if (const xmlNode* experiment = child(root, "DefaultExperiment")) {
-        Result<DefaultExperiment> read = readDefaultExperiment(experiment);
-        if (!read) {
-            return fail(read.error());
-        }
-        description.defaultExperiment = *read;
-        description.defaultExperimentLine = lineOf(experiment);
-    }
-    if (const xmlNode* units = child(root, "UnitDefinitions")) {
-        description.units = readUnits(units);
+    if (std::optional<Error> error = xml::readExperimentAndUnits(root, description)) {
+        return *error;
     }
     if (const xmlNode* types = child(root, "TypeDefinitions")) {
         description.types = readTypes(types);
     }
     if (const xmlNode* structure = child(root, "ModelStructure")) {
-        description.structure = readStructure(structure);
+        description.fmi2->structure = readStructure(structure);
     }
 
     std::set<std::string> names;

@@ -9,40 +9,6 @@
 
 namespace cosim {
 
-const char* toString(Fmi3Type type) {
-    switch (type) {
-    case Fmi3Type::none:
-        return "none";
-    case Fmi3Type::Float32:
-        return "Float32";
-    case Fmi3Type::Float64:
-        return "Float64";
-    case Fmi3Type::Int8:
-        return "Int8";
-    case Fmi3Type::UInt8:
-        return "UInt8";
-    case Fmi3Type::Int16:
-        return "Int16";
-    case Fmi3Type::UInt16:
-        return "UInt16";
-    case Fmi3Type::Int32:
-        return "Int32";
-    case Fmi3Type::UInt32:
-        return "UInt32";
-    case Fmi3Type::Int64:
-        return "Int64";
-    case Fmi3Type::UInt64:
-        return "UInt64";
-    case Fmi3Type::Boolean:
-        return "Boolean";
-    case Fmi3Type::String:
-        return "String";
-    case Fmi3Type::Enumeration:
-        return "Enumeration";
-    }
-    return "?";
-}
-
 bool isFmi3Version(std::string_view version) {
     return version.size() >= 3 && version[0] == '3' && version[1] == '.' && version[2] >= '0' &&
            version[2] <= '9';
@@ -54,103 +20,18 @@ using xml::attribute;
 using xml::child;
 using xml::lineOf;
 using xml::named;
-using xml::readDefaultExperiment;
 using xml::where;
 
-struct Element {
-    const char* name;
-    Fmi3Type type;
-};
-
-constexpr Element elements[] = {
-    {"Float32", Fmi3Type::Float32},
-    {"Float64", Fmi3Type::Float64},
-    {"Int8", Fmi3Type::Int8},
-    {"UInt8", Fmi3Type::UInt8},
-    {"Int16", Fmi3Type::Int16},
-    {"UInt16", Fmi3Type::UInt16},
-    {"Int32", Fmi3Type::Int32},
-    {"UInt32", Fmi3Type::UInt32},
-    {"Int64", Fmi3Type::Int64},
-    {"UInt64", Fmi3Type::UInt64},
-    {"Boolean", Fmi3Type::Boolean},
-    {"String", Fmi3Type::String},
-    {"Enumeration", Fmi3Type::Enumeration},
-};
-
-VariableType kindOf(Fmi3Type type) {
-    switch (type) {
-    case Fmi3Type::Float32:
-    case Fmi3Type::Float64:
-    case Fmi3Type::none:
-        return VariableType::Real;
-    case Fmi3Type::Boolean:
-        return VariableType::Boolean;
-    case Fmi3Type::String:
-        return VariableType::String;
-    case Fmi3Type::Enumeration:
-        return VariableType::Enumeration;
-    default:
-        return VariableType::Integer;
-    }
-}
-
-template <class Enum, std::size_t N>
-std::optional<Enum> parseEnum(std::string_view text,
-                              const std::pair<const char*, Enum> (&values)[N]) {
-    for (const auto& [name, value] : values) {
-        if (text == name) {
-            return value;
+// The type a ModelVariables element declares (`Float64`) or a
+// TypeDefinitions element (`Float64Type`), nullopt for others.
+std::optional<VariableType> typeOf(const xmlNode* node, std::string_view suffix = "") {
+    for (VariableType type : allVariableTypes) {
+        const char* name = fmi3Name(type);
+        if (name != nullptr && named(node, (name + std::string(suffix)).c_str())) {
+            return type;
         }
     }
     return std::nullopt;
-}
-
-// A structural parameter is set as a parameter is, in the instantiated state;
-// cosim has no configuration mode to offer beyond that.
-constexpr std::pair<const char*, Causality> causalities[] = {
-    {"parameter", Causality::parameter},
-    {"calculatedParameter", Causality::calculatedParameter},
-    {"input", Causality::input},
-    {"output", Causality::output},
-    {"local", Causality::local},
-    {"independent", Causality::independent},
-    {"structuralParameter", Causality::parameter}};
-
-constexpr std::pair<const char*, Variability> variabilities[] = {
-    {"constant", Variability::constant},
-    {"fixed", Variability::fixed},
-    {"tunable", Variability::tunable},
-    {"discrete", Variability::discrete},
-    {"continuous", Variability::continuous}};
-
-constexpr std::pair<const char*, Initial> initials[] = {
-    {"exact", Initial::exact}, {"approx", Initial::approx}, {"calculated", Initial::calculated}};
-
-// The FMI 3.0 standard's defaults for absent variability and initial
-// attributes. Unlike FMI 2.0, an input is initial="exact".
-Variability defaultVariability(Causality causality, Fmi3Type type) {
-    if (causality == Causality::parameter || causality == Causality::calculatedParameter) {
-        return Variability::fixed;
-    }
-    const bool real = type == Fmi3Type::Float32 || type == Fmi3Type::Float64;
-    return real ? Variability::continuous : Variability::discrete;
-}
-
-Initial defaultInitial(Causality causality, Variability variability) {
-    switch (causality) {
-    case Causality::independent:
-        return Initial::none;
-    case Causality::parameter:
-    case Causality::input:
-        return Initial::exact;
-    case Causality::calculatedParameter:
-        return Initial::calculated;
-    case Causality::output:
-    case Causality::local:
-        return variability == Variability::constant ? Initial::exact : Initial::calculated;
-    }
-    return Initial::none;
 }
 
 Result<bool> readFlag(const xmlNode* node, const char* name) {
@@ -168,31 +49,17 @@ Result<bool> readFlag(const xmlNode* node, const char* name) {
 // The types of TypeDefinitions, as far as cosim uses them: the unit a float
 // type gives its variables, the items of an enumeration.
 std::vector<SimpleType> readTypeDefinitions(const xmlNode* root) {
-    const struct {
-        const char* element;
-        VariableType type;
-    } kinds[] = {
-        {"Float32Type", VariableType::Real},           {"Float64Type", VariableType::Real},
-        {"Int8Type", VariableType::Integer},           {"UInt8Type", VariableType::Integer},
-        {"Int16Type", VariableType::Integer},          {"UInt16Type", VariableType::Integer},
-        {"Int32Type", VariableType::Integer},          {"UInt32Type", VariableType::Integer},
-        {"Int64Type", VariableType::Integer},          {"UInt64Type", VariableType::Integer},
-        {"BooleanType", VariableType::Boolean},        {"StringType", VariableType::String},
-        {"EnumerationType", VariableType::Enumeration}};
     std::vector<SimpleType> types;
     const xmlNode* definitions = child(root, "TypeDefinitions");
     if (definitions == nullptr) {
         return types;
     }
     for (const xmlNode* node = definitions->children; node != nullptr; node = node->next) {
-        for (const auto& kind : kinds) {
-            if (!named(node, kind.element)) {
-                continue;
-            }
+        if (const std::optional<VariableType> kind = typeOf(node, "Type")) {
             SimpleType type;
             type.name = attribute(node, "name").value_or("");
             type.line = lineOf(node);
-            type.type = kind.type;
+            type.type = *kind;
             type.unit = attribute(node, "unit").value_or("");
             for (const xmlNode* item = node->children; item != nullptr; item = item->next) {
                 if (!named(item, "Item")) {
@@ -212,7 +79,7 @@ std::vector<SimpleType> readTypeDefinitions(const xmlNode* root) {
 
 // The variable one element of ModelVariables declares, or, for one cosim
 // cannot hold, the reason in `unsupported`.
-Result<Variable> readVariable(const xmlNode* node, Fmi3Type type,
+Result<Variable> readVariable(const xmlNode* node, VariableType type,
                               const ModelDescription& description, std::string& unsupported) {
     Variable variable;
     variable.line = lineOf(node);
@@ -233,34 +100,11 @@ Result<Variable> readVariable(const xmlNode* node, Fmi3Type type,
                     "' is not a 32-bit unsigned number");
     }
     variable.valueReference = *vr;
-    variable.fmi3Type = type;
-    variable.type = kindOf(type);
+    variable.type = type;
 
-    if (const std::optional<std::string> text = attribute(node, "causality")) {
-        const std::optional<Causality> causality = parseEnum(*text, causalities);
-        if (!causality) {
-            return fail(subject + ": unknown causality '" + *text + "'");
-        }
-        variable.causality = *causality;
-    } else {
-        variable.causality = Causality::local;
-    }
-    variable.variability = defaultVariability(variable.causality, type);
-    if (const std::optional<std::string> text = attribute(node, "variability")) {
-        const std::optional<Variability> variability = parseEnum(*text, variabilities);
-        if (!variability) {
-            return fail(subject + ": unknown variability '" + *text + "'");
-        }
-        variable.variability = *variability;
-    }
-    variable.initial = defaultInitial(variable.causality, variable.variability);
-    if (const std::optional<std::string> text = attribute(node, "initial")) {
-        const std::optional<Initial> initial = parseEnum(*text, initials);
-        if (!initial) {
-            return fail(subject + ": unknown initial '" + *text + "'");
-        }
-        variable.initial = *initial;
-        variable.initialDeclared = true;
+    if (std::optional<Error> error =
+            xml::readCausalityVariabilityInitial(node, subject, FmiVersion::fmi3, variable)) {
+        return *error;
     }
 
     variable.unit = attribute(node, "unit").value_or("");
@@ -273,10 +117,10 @@ Result<Variable> readVariable(const xmlNode* node, Fmi3Type type,
     if (const std::optional<std::string> text = attribute(node, "derivative")) {
         // A value reference that is no number names no variable; validation
         // reports it as one that does not exist.
-        variable.derivativeOf = xml::parseValueReference(*text).value_or(
+        variable.derivative = xml::parseValueReference(*text).value_or(
             std::numeric_limits<fmi2ValueReference>::max());
     }
-    if (type == Fmi3Type::String) {
+    if (kindOf(type) == ValueKind::text) {
         if (const xmlNode* start = child(node, "Start")) {
             variable.start = attribute(start, "value");
         }
@@ -289,8 +133,8 @@ Result<Variable> readVariable(const xmlNode* node, Fmi3Type type,
     return variable;
 }
 
-StructureEntry3 readStructureEntry(const xmlNode* node) {
-    StructureEntry3 entry;
+Fmi3StructureEntry readStructureEntry(const xmlNode* node) {
+    Fmi3StructureEntry entry;
     entry.line = lineOf(node);
     if (const std::optional<std::string> text = attribute(node, "valueReference")) {
         entry.valueReference = xml::parseValueReference(*text);
@@ -316,6 +160,8 @@ StructureEntry3 readStructureEntry(const xmlNode* node) {
 Result<ModelDescription> readFmi3Description(const xmlNode* root) {
     ModelDescription description;
     description.fmiVersion = attribute(root, "fmiVersion").value_or("");
+    description.version = FmiVersion::fmi3;
+    description.fmi3.emplace();
     description.modelName = attribute(root, "modelName").value_or("");
     const std::optional<std::string> token = attribute(root, "instantiationToken");
     if (!token || token->empty()) {
@@ -346,12 +192,12 @@ Result<ModelDescription> readFmi3Description(const xmlNode* root) {
     }
     description.coSimulation = true;
     description.modelIdentifier = *identifier;
-    description.coSimulationLine = lineOf(coSimulation);
+    description.fmi3->coSimulationLine = lineOf(coSimulation);
     for (const char* spelling :
          {"canGetAndSetFMUstate", "canSerializeFMUstate", "providesDirectionalDerivative",
           "canInterpolateInputs", "canRunAsynchronuously", "canNotUseMemoryManagementFunctions"}) {
         if (attribute(coSimulation, spelling)) {
-            description.fmi2Spellings.push_back(spelling);
+            description.fmi3->fmi2Spellings.push_back(spelling);
         }
     }
     const struct {
@@ -376,26 +222,14 @@ Result<ModelDescription> readFmi3Description(const xmlNode* root) {
         for (const xmlNode* node = categories->children; node != nullptr; node = node->next) {
             if (named(node, "Category")) {
                 if (const std::optional<std::string> name = attribute(node, "name")) {
-                    description.logCategories.push_back(*name);
+                    description.fmi3->logCategories.push_back(*name);
                 }
             }
         }
     }
 
-    if (const xmlNode* experiment = child(root, "DefaultExperiment")) {
-        Result<DefaultExperiment> read = readDefaultExperiment(experiment);
-        if (!read) {
-            return fail(read.error());
-        }
-        description.defaultExperiment = *read;
-        description.defaultExperimentLine = lineOf(experiment);
-    }
-    if (const xmlNode* units = child(root, "UnitDefinitions")) {
-        for (const xmlNode* unit = units->children; unit != nullptr; unit = unit->next) {
-            if (named(unit, "Unit")) {
-                description.units.push_back(attribute(unit, "name").value_or(""));
-            }
-        }
+    if (std::optional<Error> error = xml::readExperimentAndUnits(root, description)) {
+        return *error;
     }
     description.types = readTypeDefinitions(root);
     std::set<std::string> names;
@@ -411,19 +245,14 @@ Result<ModelDescription> readFmi3Description(const xmlNode* root) {
             if (node->type != XML_ELEMENT_NODE) {
                 continue;
             }
-            std::optional<Fmi3Type> type;
-            for (const Element& element : elements) {
-                if (named(node, element.name)) {
-                    type = element.type;
-                }
-            }
+            const std::optional<VariableType> type = typeOf(node);
             std::string unsupported;
             const std::string element = reinterpret_cast<const char*>(node->name);
             if (!type) {
                 unsupported = "it is of type " + element + ", which cosim cannot hold";
             }
             Result<Variable> variable =
-                readVariable(node, type.value_or(Fmi3Type::none), description, unsupported);
+                readVariable(node, type.value_or(VariableType::Float64), description, unsupported);
             if (!variable) {
                 return fail(variable.error());
             }
@@ -461,11 +290,11 @@ Result<ModelDescription> readFmi3Description(const xmlNode* root) {
     }
 
     if (const xmlNode* structure = child(root, "ModelStructure")) {
-        ModelStructure3& read = description.structure3;
+        Fmi3ModelStructure& read = description.fmi3->structure;
         read.present = true;
         const struct {
             const char* element;
-            std::vector<StructureEntry3>* entries;
+            std::vector<Fmi3StructureEntry>* entries;
         } lists[] = {{"Output", &read.outputs},
                      {"ContinuousStateDerivative", &read.continuousStateDerivatives},
                      {"InitialUnknown", &read.initialUnknowns}};

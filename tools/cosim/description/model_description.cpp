@@ -1,67 +1,77 @@
 #include "description/model_description.h"
 
+#include <iterator>
+
 namespace cosim {
 
-const char* toString(Causality causality) {
-    switch (causality) {
-    case Causality::parameter:
-        return "parameter";
-    case Causality::calculatedParameter:
-        return "calculatedParameter";
-    case Causality::input:
-        return "input";
-    case Causality::output:
-        return "output";
-    case Causality::local:
-        return "local";
-    case Causality::independent:
-        return "independent";
+namespace {
+
+// The names as the model description writes them, in the order of the enum.
+constexpr const char* causalityNames[] = {"parameter", "calculatedParameter", "input", "output",
+                                          "local",     "independent"};
+constexpr const char* variabilityNames[] = {"constant", "fixed", "tunable", "discrete",
+                                            "continuous"};
+constexpr const char* initialNames[] = {"exact", "approx", "calculated", "none"};
+static_assert(std::size(causalityNames) == static_cast<std::size_t>(Causality::independent) + 1);
+static_assert(std::size(variabilityNames) == static_cast<std::size_t>(Variability::continuous) + 1);
+static_assert(std::size(initialNames) == static_cast<std::size_t>(Initial::none) + 1);
+
+template <class Enum, std::size_t N>
+std::optional<Enum> parseName(std::string_view text, const char* const (&names)[N]) {
+    for (std::size_t i = 0; i < N; ++i) {
+        if (text == names[i]) {
+            return static_cast<Enum>(i);
+        }
     }
-    return "?";
+    return std::nullopt;
+}
+
+} // namespace
+
+const char* toString(Causality causality) {
+    return causalityNames[static_cast<std::size_t>(causality)];
 }
 
 const char* toString(Variability variability) {
-    switch (variability) {
-    case Variability::constant:
-        return "constant";
-    case Variability::fixed:
-        return "fixed";
-    case Variability::tunable:
-        return "tunable";
-    case Variability::discrete:
-        return "discrete";
-    case Variability::continuous:
-        return "continuous";
-    }
-    return "?";
+    return variabilityNames[static_cast<std::size_t>(variability)];
 }
 
 const char* toString(Initial initial) {
-    switch (initial) {
-    case Initial::exact:
-        return "exact";
-    case Initial::approx:
-        return "approx";
-    case Initial::calculated:
-        return "calculated";
-    case Initial::none:
-        return "none";
-    }
-    return "?";
+    return initialNames[static_cast<std::size_t>(initial)];
 }
 
-const char* toString(VariableType type) {
-    switch (type) {
-    case VariableType::Real:
-        return "Real";
-    case VariableType::Integer:
-        return "Integer";
-    case VariableType::Boolean:
-        return "Boolean";
-    case VariableType::String:
-        return "String";
-    case VariableType::Enumeration:
-        return "Enumeration";
+std::optional<Causality> parseCausality(std::string_view text) {
+    return parseName<Causality>(text, causalityNames);
+}
+
+std::optional<Variability> parseVariability(std::string_view text) {
+    return parseName<Variability>(text, variabilityNames);
+}
+
+std::optional<Initial> parseInitial(std::string_view text) {
+    const std::optional<Initial> initial = parseName<Initial>(text, initialNames);
+    return initial == Initial::none ? std::nullopt : initial;
+}
+
+const char* toString(VariableType type, FmiVersion version) {
+    const char* name = nullptr;
+    switch (version) {
+    case FmiVersion::fmi2:
+        name = fmi2Name(type);
+        break;
+    case FmiVersion::fmi3:
+        name = fmi3Name(type);
+        break;
+    }
+    return name != nullptr ? name : fmi3Name(type);
+}
+
+const char* toString(FmiVersion version) {
+    switch (version) {
+    case FmiVersion::fmi2:
+        return "FMI 2.0";
+    case FmiVersion::fmi3:
+        return "FMI 3.0";
     }
     return "?";
 }
@@ -91,6 +101,36 @@ const SimpleType* ModelDescription::findType(std::string_view name) const {
         }
     }
     return nullptr;
+}
+
+Variability defaultVariability(FmiVersion version, Causality causality, VariableType type) {
+    switch (version) {
+    case FmiVersion::fmi2:
+        return Variability::continuous;
+    case FmiVersion::fmi3:
+        break;
+    }
+    if (causality == Causality::parameter || causality == Causality::calculatedParameter) {
+        return Variability::fixed;
+    }
+    return isFloat(type) ? Variability::continuous : Variability::discrete;
+}
+
+Initial defaultInitial(FmiVersion version, Causality causality, Variability variability) {
+    switch (causality) {
+    case Causality::input:
+        return version == FmiVersion::fmi3 ? Initial::exact : Initial::none;
+    case Causality::independent:
+        return Initial::none;
+    case Causality::parameter:
+        return Initial::exact;
+    case Causality::calculatedParameter:
+        return Initial::calculated;
+    case Causality::output:
+    case Causality::local:
+        return variability == Variability::constant ? Initial::exact : Initial::calculated;
+    }
+    return Initial::none;
 }
 
 std::optional<std::string> whyNotSettable(const Variable& variable) {

@@ -1,7 +1,8 @@
 // What cosim needs to know of an FMU, read from its modelDescription.xml:
 // the identity, the co-simulation interface, the default experiment and the
 // scalar variables. FMI 2.0 and FMI 3.0 descriptions are read into the same
-// form; the few things only FMI 3.0 has are marked.
+// form, each variable with its type from description/variable_type.h; the
+// few things only FMI 3.0 has are marked.
 #ifndef COSIM_DESCRIPTION_MODEL_DESCRIPTION_H
 #define COSIM_DESCRIPTION_MODEL_DESCRIPTION_H
 
@@ -15,6 +16,7 @@
 
 #include "base/result.h"
 #include "description/model_exchange.h"
+#include "description/variable_type.h"
 #include "fmi2/fmi2_types.h"
 
 namespace cosim {
@@ -22,39 +24,28 @@ namespace cosim {
 enum class Causality { parameter, calculatedParameter, input, output, local, independent };
 enum class Variability { constant, fixed, tunable, discrete, continuous };
 enum class Initial { exact, approx, calculated, none };
-enum class VariableType { Real, Integer, Boolean, String, Enumeration };
-
-// The element an FMI 3.0 variable is declared with, which names the typed
-// get and set functions. FMI 2.0 descriptions leave it at `none`; in FMI 3.0
-// the floats are Real, the integers Integer, the rest as named.
-enum class Fmi3Type {
-    none,
-    Float32,
-    Float64,
-    Int8,
-    UInt8,
-    Int16,
-    UInt16,
-    Int32,
-    UInt32,
-    Int64,
-    UInt64,
-    Boolean,
-    String,
-    Enumeration
-};
+// The FMI versions cosim reads, as the file names of their readers and
+// rules say them.
+enum class FmiVersion : unsigned char { fmi2, fmi3 };
 
 const char* toString(Causality causality);
 const char* toString(Variability variability);
 const char* toString(Initial initial);
-const char* toString(VariableType type);
-const char* toString(Fmi3Type type);
+// The attribute values as written; nullopt for any other text, "none" too.
+std::optional<Causality> parseCausality(std::string_view text);
+std::optional<Variability> parseVariability(std::string_view text);
+std::optional<Initial> parseInitial(std::string_view text);
+
+// The type's name in the FMI version ("Real" in FMI 2.0, "Float64" in FMI 3.0).
+const char* toString(VariableType type, FmiVersion version);
+// "FMI 2.0", "FMI 3.0".
+const char* toString(FmiVersion version);
 
 struct Variable {
     std::string name;
     int line = 0; // of its ScalarVariable element
     fmi2ValueReference valueReference = 0;
-    VariableType type = VariableType::Real;
+    VariableType type = VariableType::Float64;
     Causality causality = Causality::local;
     Variability variability = Variability::continuous;
     // As declared, or the default the FMI 2.0 standard gives for the
@@ -64,13 +55,12 @@ struct Variable {
     std::string unit;                 // its own, or its declared type's
     std::string declaredType;         // the name of a SimpleType, or empty
     std::optional<std::string> start; // the start attribute as written
-    // The 1-based index of the variable this Real is the derivative of, or
-    // nullopt; 0 when the attribute is no whole number.
+    // The state this float is the derivative of, or nullopt, as the version
+    // names it: FMI 2.0 by the 1-based index of the variable (0 when the
+    // attribute is no whole number), FMI 3.0 by its value reference (the
+    // largest one when the attribute is no number).
     std::optional<std::size_t> derivative;
-    // FMI 3.0: the element type; the value reference its derivative attribute
-    // names; whether it is an <Alias> of the variable before it.
-    Fmi3Type fmi3Type = Fmi3Type::none;
-    std::optional<fmi2ValueReference> derivativeOf;
+    // FMI 3.0: whether it is an <Alias> of the variable before it.
     bool alias = false;
 };
 
@@ -83,7 +73,7 @@ struct EnumerationItem {
 struct SimpleType {
     std::string name;
     int line = 0;
-    VariableType type = VariableType::Real;
+    VariableType type = VariableType::Float64;
     std::string unit;
     std::vector<EnumerationItem> items; // of an Enumeration
 };
@@ -96,7 +86,7 @@ struct Unknown {
     std::vector<std::size_t> dependencies;
 };
 
-struct ModelStructure {
+struct Fmi2ModelStructure {
     bool present = false;
     int line = 0;
     bool outputsPresent = false;
@@ -108,7 +98,7 @@ struct ModelStructure {
 // An element of an FMI 3.0 ModelStructure (Output, ContinuousStateDerivative,
 // InitialUnknown): the value reference it names, nullopt when the attribute
 // is missing or no number, and those of its dependencies.
-struct StructureEntry3 {
+struct Fmi3StructureEntry {
     std::optional<fmi2ValueReference> valueReference;
     int line = 0;
     std::vector<fmi2ValueReference> dependencies;
@@ -122,11 +112,27 @@ struct UnsupportedVariable {
     std::string why;
 };
 
-struct ModelStructure3 {
+struct Fmi3ModelStructure {
     bool present = false;
-    std::vector<StructureEntry3> outputs;
-    std::vector<StructureEntry3> continuousStateDerivatives;
-    std::vector<StructureEntry3> initialUnknowns;
+    std::vector<Fmi3StructureEntry> outputs;
+    std::vector<Fmi3StructureEntry> continuousStateDerivatives;
+    std::vector<Fmi3StructureEntry> initialUnknowns;
+};
+
+// What only an FMI 2.0 description has: its ModelStructure, by index.
+struct Fmi2Part {
+    Fmi2ModelStructure structure;
+};
+
+// What only an FMI 3.0 description has: its ModelStructure, by value
+// reference; the declared log categories; and the attributes of
+// CoSimulation spelled as in FMI 2.0, which FMI 3.0 tools ignore, with the
+// element's line.
+struct Fmi3Part {
+    Fmi3ModelStructure structure;
+    std::vector<std::string> logCategories;
+    std::vector<std::string> fmi2Spellings;
+    int coSimulationLine = 0;
 };
 
 struct DefaultExperiment {
@@ -141,6 +147,7 @@ enum class FmuInterface { coSimulation, modelExchange };
 
 struct ModelDescription {
     std::string fmiVersion; // as written: "2.0", "3.0", ...
+    FmiVersion version = FmiVersion::fmi2;
     std::string modelName;
     // The text instantiation hands to the FMU: the guid of FMI 2.0, the
     // instantiationToken of FMI 3.0.
@@ -149,30 +156,35 @@ struct ModelDescription {
     std::string modelIdentifier; // of the co-simulation interface
     bool canHandleVariableCommunicationStepSize = false;
     bool canBeInstantiatedOnlyOncePerProcess = false;
-    bool mightReturnEarlyFromDoStep = false; // FMI 3.0
+    bool mightReturnEarlyFromDoStep = false; // FMI 3.0; FMI 2.0 has no early return
     DefaultExperiment defaultExperiment;
     int defaultExperimentLine = 0;
     std::vector<std::string> units; // the names UnitDefinitions declares
     std::vector<SimpleType> types;
     std::vector<Variable> variables;
     std::optional<ModelExchange> modelExchange; // when the FMU offers it
-    ModelStructure structure;
-
-    // FMI 3.0: its ModelStructure; the declared log categories; the
-    // variables cosim cannot hold (binary values, clocks, arrays) with the
-    // reason, which `variables` leaves out; and the attributes of CoSimulation
-    // spelled as in FMI 2.0, which FMI 3.0 tools ignore, with its line.
-    ModelStructure3 structure3;
-    std::vector<std::string> logCategories;
+    // The variables cosim cannot hold (binary values, clocks, arrays) with
+    // the reason, which `variables` leaves out.
     std::vector<UnsupportedVariable> unsupportedVariables;
-    std::vector<std::string> fmi2Spellings;
-    int coSimulationLine = 0;
+
+    // What only the description's own version has; the other is absent.
+    std::optional<Fmi2Part> fmi2;
+    std::optional<Fmi3Part> fmi3;
 
     const Variable* find(std::string_view name) const;
     // For a name find() does not know: why there is no such variable to use.
     std::string whyNotFound(std::string_view name) const;
     const SimpleType* findType(std::string_view name) const;
 };
+
+// The standard's default for an absent variability attribute: continuous in
+// FMI 2.0; in FMI 3.0 fixed for parameters, else continuous for floats and
+// discrete for the others.
+Variability defaultVariability(FmiVersion version, Causality causality, VariableType type);
+
+// The standard's default for an absent initial attribute. FMI 2.0 and
+// FMI 3.0 give one table, but for inputs: none in FMI 2.0, exact in FMI 3.0.
+Initial defaultInitial(FmiVersion version, Causality causality, Variability variability);
 
 // Why the FMI 2.0 standard lets no importer set the variable before or
 // during initialization (a constant, a calculated value, the independent

@@ -58,13 +58,10 @@ std::optional<bool> parseBoolean(std::string_view text) {
 
 std::optional<fmi2ValueReference> parseValueReference(std::string_view text) {
     text = trim(text);
-    fmi2ValueReference value = 0;
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (text.empty() || ec != std::errc{} || ptr != end) {
-        return std::nullopt;
+    if (!text.empty() && text[0] == '+') {
+        return std::nullopt; // a value reference is written without a sign
     }
-    return value;
+    return parseWhole<fmi2ValueReference>(text);
 }
 
 Result<DefaultExperiment> readDefaultExperiment(const xmlNode* node) {
@@ -87,6 +84,71 @@ Result<DefaultExperiment> readDefaultExperiment(const xmlNode* node) {
         }
     }
     return experiment;
+}
+
+std::optional<Error> readExperimentAndUnits(const xmlNode* root, ModelDescription& description) {
+    if (const xmlNode* experiment = child(root, "DefaultExperiment")) {
+        Result<DefaultExperiment> read = readDefaultExperiment(experiment);
+        if (!read) {
+            return Error{read.error()};
+        }
+        description.defaultExperiment = *read;
+        description.defaultExperimentLine = lineOf(experiment);
+    }
+    if (const xmlNode* units = child(root, "UnitDefinitions")) {
+        for (const xmlNode* unit = units->children; unit != nullptr; unit = unit->next) {
+            if (named(unit, "Unit")) {
+                description.units.push_back(attribute(unit, "name").value_or(""));
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+// The attribute `name` read with `parse` into `field`, when it is there.
+template <class Enum, class Parse>
+std::optional<Error> readEnum(const xmlNode* node, const char* name, const std::string& subject,
+                              Parse parse, Enum& field) {
+    const std::optional<std::string> text = attribute(node, name);
+    if (!text) {
+        return std::nullopt;
+    }
+    const std::optional<Enum> value = parse(*text);
+    if (!value) {
+        return Error{subject + ": unknown " + name + " '" + *text + "'"};
+    }
+    field = *value;
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<Error> readCausalityVariabilityInitial(const xmlNode* node,
+                                                     const std::string& subject, FmiVersion version,
+                                                     Variable& variable) {
+    // An FMI 3.0 structural parameter is set as a parameter is, in the
+    // instantiated state; cosim has no configuration mode to offer beyond
+    // that.
+    const auto causality = [version](const std::string& text) {
+        return version == FmiVersion::fmi3 && text == "structuralParameter"
+                   ? std::optional<Causality>(Causality::parameter)
+                   : parseCausality(text);
+    };
+    variable.causality = Causality::local;
+    if (std::optional<Error> error =
+            readEnum(node, "causality", subject, causality, variable.causality)) {
+        return error;
+    }
+    variable.variability = defaultVariability(version, variable.causality, variable.type);
+    if (std::optional<Error> error =
+            readEnum(node, "variability", subject, parseVariability, variable.variability)) {
+        return error;
+    }
+    variable.initial = defaultInitial(version, variable.causality, variable.variability);
+    variable.initialDeclared = attribute(node, "initial").has_value();
+    return readEnum(node, "initial", subject, parseInitial, variable.initial);
 }
 
 } // namespace cosim::xml

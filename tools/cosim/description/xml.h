@@ -36,6 +36,17 @@ std::optional<fmi2ValueReference> parseValueReference(std::string_view text);
 // The DefaultExperiment element's attributes, which both versions share.
 Result<DefaultExperiment> readDefaultExperiment(const xmlNode* node);
 
+// A variable element's causality, variability and initial, each absent one
+// as the version's default; the variable's type must be known. The message
+// of a refusal starts with `subject`.
+std::optional<Error> readCausalityVariabilityInitial(const xmlNode* node,
+                                                     const std::string& subject, FmiVersion version,
+                                                     Variable& variable);
+
+// What both versions write alike under the root: the DefaultExperiment, with
+// its line, and the names of the units UnitDefinitions declares.
+std::optional<Error> readExperimentAndUnits(const xmlNode* root, ModelDescription& description);
+
 } // namespace cosim::xml
 
 #endif // COSIM_DESCRIPTION_XML_H

@@ -1,7 +1,5 @@
 #include "fmi/fmi2_binary.h"
 
-#include <dlfcn.h>
-
 #include <chrono>
 #include <cstdio>
 #include <limits>
@@ -13,18 +11,8 @@
 
 namespace cosim {
 
-FmuBinary::FmuBinary(const std::filesystem::path& file, FmuInterface interface) {
-    handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle_ == nullptr) {
-        const char* reason = dlerror();
-        throw Failure("cannot load " + file.string() + ": " + (reason ? reason : "unknown"));
-    }
-#define COSIM_FMI2_RESOLVE(name)                                                                   \
-    name = reinterpret_cast<name##TYPE*>(dlsym(handle_, #name));                                   \
-    if (name == nullptr) {                                                                         \
-        dlclose(handle_);                                                                          \
-        throw Failure(file.string() + " does not export " #name);                                  \
-    }
+Fmi2Binary::Fmi2Binary(const std::filesystem::path& file, FmuInterface interface) : library_(file) {
+#define COSIM_FMI2_RESOLVE(name) name = library_.require<name##TYPE>(#name);
     COSIM_FMI2_FUNCTIONS(COSIM_FMI2_RESOLVE)
     if (interface == FmuInterface::coSimulation) {
         COSIM_FMI2_CS_FUNCTIONS(COSIM_FMI2_RESOLVE)
@@ -32,38 +20,19 @@ FmuBinary::FmuBinary(const std::filesystem::path& file, FmuInterface interface) 
         COSIM_FMI2_ME_FUNCTIONS(COSIM_FMI2_RESOLVE)
     }
 #undef COSIM_FMI2_RESOLVE
-#define COSIM_FMI2_RESOLVE_OPTIONAL(name)                                                          \
-    name = reinterpret_cast<name##TYPE*>(dlsym(handle_, #name));
+#define COSIM_FMI2_RESOLVE_OPTIONAL(name) name = library_.find<name##TYPE>(#name);
     COSIM_FMI2_OPTIONAL_FUNCTIONS(COSIM_FMI2_RESOLVE_OPTIONAL)
 #undef COSIM_FMI2_RESOLVE_OPTIONAL
 }
 
-FmuBinary::~FmuBinary() {
-    if (unload_) {
-        dlclose(handle_);
-    }
-}
-
 namespace {
-
-const char* orNull(const char* text) {
-    return text != nullptr ? text : "(null)";
-}
 
 const char* boolean(fmi2Boolean value) {
     return value == fmi2False ? "fmi2False" : "fmi2True";
 }
 
-std::string quoted(const std::string& text) {
-    return "\"" + text + "\"";
-}
-
 template <class T, class Format> std::string list(const std::vector<T>& values, Format format) {
-    std::string text = "{";
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        text += (i == 0 ? "" : ", ") + format(values[i]);
-    }
-    return text + "}";
+    return listOf(values.data(), values.size(), format);
 }
 
 std::string references(const std::vector<fmi2ValueReference>& refs) {
@@ -91,15 +60,71 @@ std::string booleanList(const std::vector<fmi2Boolean>& values) {
 
 } // namespace
 
-VariableSet::VariableSet(std::vector<Variable> variables) : variables_(std::move(variables)) {
+namespace {
+
+// A row of Values all of them Float64 is read and written as the doubles it
+// holds.
+static_assert(sizeof(Value) == sizeof(fmi2Real) && alignof(Value) == alignof(fmi2Real));
+fmi2Real* realsOf(Value* values) {
+    return &values->Float64;
+}
+const fmi2Real* realsOf(const Value* values) {
+    return &values->Float64;
+}
+
+// An Int32 or an Enumeration as the fmi2Integer it is passed in.
+fmi2Integer integerOf(VariableType type, Value value) {
+    return type == VariableType::Enumeration ? static_cast<fmi2Integer>(value.Enumeration)
+                                             : value.Int32;
+}
+Value valueOf(VariableType type, fmi2Integer integer) {
+    Value value{};
+    if (type == VariableType::Enumeration) {
+        value.Enumeration = integer;
+    } else {
+        value.Int32 = integer;
+    }
+    return value;
+}
+
+// One call of a typed set function with the elements gathered for it, its
+// line of the call log and its check.
+template <class E, class Function, class Text>
+void setElements(FmiCalls& calls, fmi2Component component, Function* function, const char* name,
+                 const std::vector<fmi2ValueReference>& refs, const std::vector<E>& elements,
+                 Text text) {
+    const fmi2Status status = function(component, refs.data(), refs.size(), elements.data());
+    if (calls.logged()) {
+        calls.log(std::string(name) + "(" + references(refs) + ", value=" + text(elements) + ")",
+                  status);
+    }
+    calls.check(status, name);
+}
+
+// One call of a typed get function into `elements`, its line and its check.
+template <class E, class Function, class Text>
+void getElements(FmiCalls& calls, fmi2Component component, Function* function, const char* name,
+                 const std::vector<fmi2ValueReference>& refs, std::vector<E>& elements, Text text) {
+    elements.assign(refs.size(), E{});
+    const fmi2Status status = function(component, refs.data(), refs.size(), elements.data());
+    if (calls.logged()) {
+        calls.log(std::string(name) + "(" + references(refs) + ") value=" + text(elements), status);
+    }
+    calls.check(status, name);
+}
+
+} // namespace
+
+Fmi2VariableSet::Fmi2VariableSet(std::vector<Variable> variables)
+    : variables_(std::move(variables)) {
     for (std::size_t i = 0; i < variables_.size(); ++i) {
         const Variable& variable = variables_[i];
         switch (variable.type) {
-        case VariableType::Real:
+        case VariableType::Float64:
             realAt.push_back(i);
             realRefs.push_back(variable.valueReference);
             break;
-        case VariableType::Integer:
+        case VariableType::Int32:
         case VariableType::Enumeration:
             integerAt.push_back(i);
             integerRefs.push_back(variable.valueReference);
@@ -112,50 +137,36 @@ VariableSet::VariableSet(std::vector<Variable> variables) : variables_(std::move
             stringAt.push_back(i);
             stringRefs.push_back(variable.valueReference);
             break;
+        case VariableType::Float32:
+        case VariableType::Int8:
+        case VariableType::UInt8:
+        case VariableType::Int16:
+        case VariableType::UInt16:
+        case VariableType::UInt32:
+        case VariableType::Int64:
+        case VariableType::UInt64:
+            throw Failure("variable '" + variable.name + "': FMI 2.0 has no " +
+                          fmi3Name(variable.type) + " variables");
         }
     }
     realsOnly = !variables_.empty() && realRefs.size() == variables_.size();
 }
 
-Instance::Instance(const FmuBinary& binary, bool logCalls, MessageContext messages)
-    : fmu_(binary), logCalls_(logCalls), messages_(std::move(messages)),
+Fmi2Instance::Fmi2Instance(const Fmi2Binary& binary, bool logCalls, MessageContext messages)
+    : fmu_(binary), calls_(binary.library(), logCalls), messages_(std::move(messages)),
       callbacks_(callbacksFor(messages_)) {}
 
-Instance::~Instance() {
-    if (component_ != nullptr && !fatal_) {
+Fmi2Instance::~Fmi2Instance() {
+    if (component_ != nullptr && !calls_.fatal()) {
         fmu_.fmi2FreeInstance(component_);
-        if (logCalls_) {
-            std::fprintf(stderr, "fmi2FreeInstance()\n");
-        }
+        calls_.note("fmi2FreeInstance()");
     }
 }
 
-void Instance::logCall(const std::string& call, fmi2Status status) const {
-    if (logCalls_) {
-        std::fprintf(stderr, "%s -> %s\n", call.c_str(), statusName(status));
-    }
-}
-
-void Instance::check(fmi2Status status, const char* function) {
-    if (status == fmi2OK) {
-        return;
-    }
-    const std::string report = std::string(function) + " returned " + statusName(status);
-    if (status == fmi2Warning) {
-        std::fprintf(stderr, "cosim: warning: %s\n", report.c_str());
-        return;
-    }
-    if (status == fmi2Fatal) {
-        fatal_ = true;
-        fmu_.keepLoaded();
-    }
-    throw Failure(report);
-}
-
-void Instance::checkPlatform() {
+void Fmi2Instance::checkPlatform() {
     const char* version = fmu_.fmi2GetVersion();
     const char* platform = fmu_.fmi2GetTypesPlatform();
-    if (logCalls_) {
+    if (calls_.logged()) {
         std::fprintf(stderr, "fmi2GetVersion() -> \"%s\"\nfmi2GetTypesPlatform() -> \"%s\"\n",
                      orNull(version), orNull(platform));
     }
@@ -169,19 +180,20 @@ void Instance::checkPlatform() {
     }
 }
 
-template <class Function> Function& Instance::optional(Function* function, const char* name) const {
+template <class Function>
+Function& Fmi2Instance::optional(Function* function, const char* name) const {
     if (function == nullptr) {
         throw Failure(std::string("the FMU's binary does not export ") + name);
     }
     return *function;
 }
 
-void Instance::instantiate(const std::string& name, const std::string& guid,
-                           const std::string& resourceLocation, fmi2Type type, bool loggingOn) {
+void Fmi2Instance::instantiate(const std::string& name, const std::string& guid,
+                               const std::string& resourceLocation, fmi2Type type, bool loggingOn) {
     const fmi2Boolean logging = loggingOn ? fmi2True : fmi2False;
     component_ = fmu_.fmi2Instantiate(name.c_str(), type, guid.c_str(), resourceLocation.c_str(),
                                       &callbacks_, fmi2False, logging);
-    if (logCalls_) {
+    if (calls_.logged()) {
         std::fprintf(stderr,
                      "fmi2Instantiate(instanceName=%s, fmuType=%s, fmuGUID=%s, "
                      "fmuResourceLocation=%s, functions=%p, visible=fmi2False, "
@@ -196,7 +208,7 @@ void Instance::instantiate(const std::string& name, const std::string& guid,
     }
 }
 
-void Instance::setDebugLogging(const std::vector<std::string>& categories) {
+void Fmi2Instance::setDebugLogging(const std::vector<std::string>& categories) {
     // The standard asks every FMU for it, but without it an FMU still logs
     // as loggingOn lets it, which is worth a run.
     if (fmu_.fmi2SetDebugLogging == nullptr) {
@@ -211,51 +223,51 @@ void Instance::setDebugLogging(const std::vector<std::string>& categories) {
     }
     const fmi2Status status =
         setDebugLogging(component_, fmi2True, names.size(), names.empty() ? nullptr : names.data());
-    if (logCalls_) {
+    if (calls_.logged()) {
         std::string list;
         for (const std::string& category : categories) {
             list += (list.empty() ? "" : ", ") + quoted(category);
         }
-        logCall("fmi2SetDebugLogging(loggingOn=fmi2True, nCategories=" +
-                    std::to_string(categories.size()) + ", categories=" +
-                    (categories.empty() ? std::string("NULL") : "{" + list + "}") + ")",
-                status);
+        calls_.log("fmi2SetDebugLogging(loggingOn=fmi2True, nCategories=" +
+                       std::to_string(categories.size()) + ", categories=" +
+                       (categories.empty() ? std::string("NULL") : "{" + list + "}") + ")",
+                   status);
     }
-    check(status, "fmi2SetDebugLogging");
+    calls_.check(status, "fmi2SetDebugLogging");
 }
 
-void Instance::setupExperiment(bool toleranceDefined, double tolerance, double startTime,
-                               double stopTime) {
+void Fmi2Instance::setupExperiment(bool toleranceDefined, double tolerance, double startTime,
+                                   double stopTime) {
     const fmi2Boolean defined = toleranceDefined ? fmi2True : fmi2False;
     const fmi2Status status =
         fmu_.fmi2SetupExperiment(component_, defined, tolerance, startTime, fmi2True, stopTime);
-    logCall(std::string("fmi2SetupExperiment(toleranceDefined=") + boolean(defined) +
-                ", tolerance=" + formatReal(tolerance) + ", startTime=" + formatReal(startTime) +
-                ", stopTimeDefined=fmi2True, stopTime=" + formatReal(stopTime) + ")",
-            status);
-    check(status, "fmi2SetupExperiment");
+    calls_.log(std::string("fmi2SetupExperiment(toleranceDefined=") + boolean(defined) +
+                   ", tolerance=" + formatReal(tolerance) + ", startTime=" + formatReal(startTime) +
+                   ", stopTimeDefined=fmi2True, stopTime=" + formatReal(stopTime) + ")",
+               status);
+    calls_.check(status, "fmi2SetupExperiment");
 }
 
-void Instance::enterInitializationMode() {
+void Fmi2Instance::enterInitializationMode() {
     const fmi2Status status = fmu_.fmi2EnterInitializationMode(component_);
-    logCall("fmi2EnterInitializationMode()", status);
-    check(status, "fmi2EnterInitializationMode");
+    calls_.log("fmi2EnterInitializationMode()", status);
+    calls_.check(status, "fmi2EnterInitializationMode");
 }
 
-void Instance::exitInitializationMode() {
+void Fmi2Instance::exitInitializationMode() {
     const fmi2Status status = fmu_.fmi2ExitInitializationMode(component_);
-    logCall("fmi2ExitInitializationMode()", status);
-    check(status, "fmi2ExitInitializationMode");
+    calls_.log("fmi2ExitInitializationMode()", status);
+    calls_.check(status, "fmi2ExitInitializationMode");
 }
 
-fmi2Status Instance::doStep(double currentCommunicationPoint, double communicationStepSize) {
+fmi2Status Fmi2Instance::doStep(double currentCommunicationPoint, double communicationStepSize) {
     fmi2Status status =
         fmu_.fmi2DoStep(component_, currentCommunicationPoint, communicationStepSize, fmi2True);
-    if (logCalls_) {
-        logCall("fmi2DoStep(currentCommunicationPoint=" + formatReal(currentCommunicationPoint) +
-                    ", communicationStepSize=" + formatReal(communicationStepSize) +
-                    ", noSetFMUStatePriorToCurrentPoint=fmi2True)",
-                status);
+    if (calls_.logged()) {
+        calls_.log("fmi2DoStep(currentCommunicationPoint=" + formatReal(currentCommunicationPoint) +
+                       ", communicationStepSize=" + formatReal(communicationStepSize) +
+                       ", noSetFMUStatePriorToCurrentPoint=fmi2True)",
+                   status);
     }
     if (status == fmi2Pending) {
         // While the step runs, fmi2GetStatus is the only call the standard
@@ -269,108 +281,94 @@ fmi2Status Instance::doStep(double currentCommunicationPoint, double communicati
             }
             fmi2Status stepStatus = fmi2Pending;
             const fmi2Status asked = getStatus(component_, fmi2DoStepStatus, &stepStatus);
-            if (logCalls_) {
-                logCall(std::string("fmi2GetStatus(s=fmi2DoStepStatus) value=") +
-                            statusName(stepStatus),
-                        asked);
+            if (calls_.logged()) {
+                calls_.log(std::string("fmi2GetStatus(s=fmi2DoStepStatus) value=") +
+                               statusName(stepStatus),
+                           asked);
             }
             if (asked == fmi2Discard) {
                 throw Failure("fmi2GetStatus returned fmi2Discard while the step was pending");
             }
-            check(asked, "fmi2GetStatus");
+            calls_.check(asked, "fmi2GetStatus");
             status = stepStatus;
         }
     }
     if (status != fmi2Discard) {
-        check(status, "fmi2DoStep");
+        calls_.check(status, "fmi2DoStep");
     }
     return status;
 }
 
-bool Instance::terminated() {
+bool Fmi2Instance::terminated() {
     if (fmu_.fmi2GetBooleanStatus == nullptr) {
         return false;
     }
     fmi2Boolean terminated = fmi2False;
     const fmi2Status status = fmu_.fmi2GetBooleanStatus(component_, fmi2Terminated, &terminated);
-    if (logCalls_) {
-        logCall(std::string("fmi2GetBooleanStatus(s=fmi2Terminated) value=") + boolean(terminated),
-                status);
+    if (calls_.logged()) {
+        calls_.log(std::string("fmi2GetBooleanStatus(s=fmi2Terminated) value=") +
+                       boolean(terminated),
+                   status);
     }
     return status == fmi2OK && terminated != fmi2False;
 }
 
-double Instance::lastSuccessfulTime() {
+double Fmi2Instance::lastSuccessfulTime() {
     fmi2Real time = std::numeric_limits<double>::quiet_NaN();
     if (fmu_.fmi2GetRealStatus == nullptr) {
         return time;
     }
     const fmi2Status status = fmu_.fmi2GetRealStatus(component_, fmi2LastSuccessfulTime, &time);
-    if (logCalls_) {
-        logCall("fmi2GetRealStatus(s=fmi2LastSuccessfulTime) value=" + formatReal(time), status);
+    if (calls_.logged()) {
+        calls_.log("fmi2GetRealStatus(s=fmi2LastSuccessfulTime) value=" + formatReal(time), status);
     }
     return status == fmi2OK ? time : std::numeric_limits<double>::quiet_NaN();
 }
 
-void Instance::terminate() {
+void Fmi2Instance::terminate() {
     const fmi2Status status = fmu_.fmi2Terminate(component_);
-    logCall("fmi2Terminate()", status);
-    check(status, "fmi2Terminate");
+    calls_.log("fmi2Terminate()", status);
+    calls_.check(status, "fmi2Terminate");
 }
 
-void Instance::set(const VariableSet& set, const std::vector<double>& values,
-                   const std::vector<std::string>* texts) {
+void Fmi2Instance::set(const Fmi2VariableSet& set, const std::vector<Value>& values,
+                       const std::vector<std::string>* texts) {
     if (set.realsOnly) {
-        const fmi2Status status =
-            fmu_.fmi2SetReal(component_, set.realRefs.data(), set.realRefs.size(), values.data());
-        if (logCalls_) {
-            reals_.assign(values.begin(), values.end());
-            logCall("fmi2SetReal(" + references(set.realRefs) + ", value=" + realList(reals_) + ")",
-                    status);
+        // Every value a Float64: the row of Values is a row of doubles.
+        const fmi2Status status = fmu_.fmi2SetReal(component_, set.realRefs.data(),
+                                                   set.realRefs.size(), realsOf(values.data()));
+        if (calls_.logged()) {
+            reals_.assign(realsOf(values.data()), realsOf(values.data()) + values.size());
+            calls_.log("fmi2SetReal(" + references(set.realRefs) + ", value=" + realList(reals_) +
+                           ")",
+                       status);
         }
-        check(status, "fmi2SetReal");
+        calls_.check(status, "fmi2SetReal");
         return;
     }
     if (!set.realRefs.empty()) {
         reals_.clear();
         for (std::size_t i : set.realAt) {
-            reals_.push_back(values[i]);
+            reals_.push_back(values[i].Float64);
         }
-        const fmi2Status status =
-            fmu_.fmi2SetReal(component_, set.realRefs.data(), set.realRefs.size(), reals_.data());
-        if (logCalls_) {
-            logCall("fmi2SetReal(" + references(set.realRefs) + ", value=" + realList(reals_) + ")",
-                    status);
-        }
-        check(status, "fmi2SetReal");
+        setElements(calls_, component_, fmu_.fmi2SetReal, "fmi2SetReal", set.realRefs, reals_,
+                    realList);
     }
     if (!set.integerRefs.empty()) {
         integers_.clear();
         for (std::size_t i : set.integerAt) {
-            integers_.push_back(static_cast<fmi2Integer>(values[i]));
+            integers_.push_back(integerOf(set.variables_[i].type, values[i]));
         }
-        const fmi2Status status = fmu_.fmi2SetInteger(component_, set.integerRefs.data(),
-                                                      set.integerRefs.size(), integers_.data());
-        if (logCalls_) {
-            logCall("fmi2SetInteger(" + references(set.integerRefs) +
-                        ", value=" + integerList(integers_) + ")",
-                    status);
-        }
-        check(status, "fmi2SetInteger");
+        setElements(calls_, component_, fmu_.fmi2SetInteger, "fmi2SetInteger", set.integerRefs,
+                    integers_, integerList);
     }
     if (!set.booleanRefs.empty()) {
         booleans_.clear();
         for (std::size_t i : set.booleanAt) {
-            booleans_.push_back(values[i] != 0.0 ? fmi2True : fmi2False);
+            booleans_.push_back(values[i].Boolean ? fmi2True : fmi2False);
         }
-        const fmi2Status status = fmu_.fmi2SetBoolean(component_, set.booleanRefs.data(),
-                                                      set.booleanRefs.size(), booleans_.data());
-        if (logCalls_) {
-            logCall("fmi2SetBoolean(" + references(set.booleanRefs) +
-                        ", value=" + booleanList(booleans_) + ")",
-                    status);
-        }
-        check(status, "fmi2SetBoolean");
+        setElements(calls_, component_, fmu_.fmi2SetBoolean, "fmi2SetBoolean", set.booleanRefs,
+                    booleans_, booleanList);
     }
     if (!set.stringRefs.empty()) {
         auto& setString = optional(fmu_.fmi2SetString, "fmi2SetString");
@@ -380,72 +378,54 @@ void Instance::set(const VariableSet& set, const std::vector<double>& values,
         }
         const fmi2Status status =
             setString(component_, set.stringRefs.data(), set.stringRefs.size(), strings_.data());
-        if (logCalls_) {
-            logCall("fmi2SetString(" + references(set.stringRefs) +
-                        ", value=" + stringList(strings_) + ")",
-                    status);
+        if (calls_.logged()) {
+            calls_.log("fmi2SetString(" + references(set.stringRefs) +
+                           ", value=" + stringList(strings_) + ")",
+                       status);
         }
-        check(status, "fmi2SetString");
+        calls_.check(status, "fmi2SetString");
     }
 }
 
-void Instance::get(const VariableSet& set, std::vector<double>& values) {
+void Fmi2Instance::get(const Fmi2VariableSet& set, std::vector<Value>& values) {
     values.resize(set.variables_.size());
     if (set.realsOnly) {
+        fmi2Real* const reals = realsOf(values.data());
         const fmi2Status status =
-            fmu_.fmi2GetReal(component_, set.realRefs.data(), set.realRefs.size(), values.data());
-        if (logCalls_) {
-            reals_.assign(values.begin(), values.end());
-            logCall("fmi2GetReal(" + references(set.realRefs) + ") value=" + realList(reals_),
-                    status);
+            fmu_.fmi2GetReal(component_, set.realRefs.data(), set.realRefs.size(), reals);
+        if (calls_.logged()) {
+            reals_.assign(reals, reals + values.size());
+            calls_.log("fmi2GetReal(" + references(set.realRefs) + ") value=" + realList(reals_),
+                       status);
         }
-        check(status, "fmi2GetReal");
+        calls_.check(status, "fmi2GetReal");
         return;
     }
     if (!set.realRefs.empty()) {
-        reals_.assign(set.realRefs.size(), 0.0);
-        const fmi2Status status =
-            fmu_.fmi2GetReal(component_, set.realRefs.data(), set.realRefs.size(), reals_.data());
-        if (logCalls_) {
-            logCall("fmi2GetReal(" + references(set.realRefs) + ") value=" + realList(reals_),
-                    status);
-        }
-        check(status, "fmi2GetReal");
+        getElements(calls_, component_, fmu_.fmi2GetReal, "fmi2GetReal", set.realRefs, reals_,
+                    realList);
         for (std::size_t k = 0; k < set.realAt.size(); ++k) {
-            values[set.realAt[k]] = reals_[k];
+            values[set.realAt[k]].Float64 = reals_[k];
         }
     }
     if (!set.integerRefs.empty()) {
-        integers_.assign(set.integerRefs.size(), 0);
-        const fmi2Status status = fmu_.fmi2GetInteger(component_, set.integerRefs.data(),
-                                                      set.integerRefs.size(), integers_.data());
-        if (logCalls_) {
-            logCall("fmi2GetInteger(" + references(set.integerRefs) +
-                        ") value=" + integerList(integers_),
-                    status);
-        }
-        check(status, "fmi2GetInteger");
+        getElements(calls_, component_, fmu_.fmi2GetInteger, "fmi2GetInteger", set.integerRefs,
+                    integers_, integerList);
         for (std::size_t k = 0; k < set.integerAt.size(); ++k) {
-            values[set.integerAt[k]] = integers_[k];
+            const std::size_t i = set.integerAt[k];
+            values[i] = valueOf(set.variables_[i].type, integers_[k]);
         }
     }
     if (!set.booleanRefs.empty()) {
-        booleans_.assign(set.booleanRefs.size(), fmi2False);
-        const fmi2Status status = fmu_.fmi2GetBoolean(component_, set.booleanRefs.data(),
-                                                      set.booleanRefs.size(), booleans_.data());
-        if (logCalls_) {
-            logCall("fmi2GetBoolean(" + references(set.booleanRefs) +
-                        ") value=" + booleanList(booleans_),
-                    status);
-        }
-        check(status, "fmi2GetBoolean");
+        getElements(calls_, component_, fmu_.fmi2GetBoolean, "fmi2GetBoolean", set.booleanRefs,
+                    booleans_, booleanList);
         for (std::size_t k = 0; k < set.booleanAt.size(); ++k) {
-            values[set.booleanAt[k]] = booleans_[k] != fmi2False ? 1.0 : 0.0;
+            values[set.booleanAt[k]].Boolean = booleans_[k] != fmi2False;
         }
     }
 }
 
-void Instance::get(const VariableSet& set, OutputValues& values) {
+void Fmi2Instance::get(const Fmi2VariableSet& set, OutputValues& values) {
     get(set, values.numbers);
     if (set.stringRefs.empty()) {
         return;
@@ -455,11 +435,12 @@ void Instance::get(const VariableSet& set, OutputValues& values) {
     strings_.assign(set.stringRefs.size(), nullptr);
     const fmi2Status status =
         getString(component_, set.stringRefs.data(), set.stringRefs.size(), strings_.data());
-    if (logCalls_) {
-        logCall("fmi2GetString(" + references(set.stringRefs) + ") value=" + stringList(strings_),
-                status);
+    if (calls_.logged()) {
+        calls_.log("fmi2GetString(" + references(set.stringRefs) +
+                       ") value=" + stringList(strings_),
+                   status);
     }
-    check(status, "fmi2GetString");
+    calls_.check(status, "fmi2GetString");
     for (std::size_t k = 0; k < set.stringAt.size(); ++k) {
         // The FMU's text lives until its next call; the row keeps a copy.
         values.texts[set.stringAt[k]].assign(strings_[k] != nullptr ? strings_[k] : "");

@@ -2,17 +2,18 @@
 // way the FMI 2.0 standard orders the calls. Every status other than fmi2OK
 // is reported with the function that returned it; fmi2Warning lets the run go
 // on, anything worse throws Failure, but for the fmi2Discard of a step, which
-// the driver looks into.
+// the component looks into.
 #ifndef COSIM_FMI_FMI2_BINARY_H
 #define COSIM_FMI_FMI2_BINARY_H
 
-#include <atomic>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "description/model_description.h"
+#include "fmi/fmi_calls.h"
 #include "fmi/fmu_log.h"
+#include "fmi/shared_library.h"
 #include "fmi2/fmi2_function_types.h"
 #include "plan/sink.h"
 
@@ -61,22 +62,15 @@ namespace cosim {
 
 // Loaded once and then only read: the instances of many runs, on as many
 // threads, call through the same table.
-class FmuBinary {
+class Fmi2Binary {
   public:
     // Loads the library and resolves the common functions above and those
     // of the interface; the other interface's stay nullptr. Throws Failure.
-    explicit FmuBinary(const std::filesystem::path& file,
-                       FmuInterface interface = FmuInterface::coSimulation);
-    ~FmuBinary();
-    FmuBinary(const FmuBinary&) = delete;
-    FmuBinary& operator=(const FmuBinary&) = delete;
+    explicit Fmi2Binary(const std::filesystem::path& file,
+                        FmuInterface interface = FmuInterface::coSimulation);
 
-    // After fmi2Fatal the standard allows no further call, and the library's
-    // own unloading code is one: it then stays loaded until the process ends.
-    void keepLoaded() const { unload_ = false; }
-    // Whether an instance reported fmi2Fatal: then no instance of the FMU
-    // may be called again.
-    bool fatalReported() const { return !unload_; }
+    const SharedLibrary& library() const { return library_; }
+    bool fatalReported() const { return library_.fatalReported(); }
 
 #define COSIM_FMI2_POINTER(name) name##TYPE* name = nullptr;
     COSIM_FMI2_FUNCTIONS(COSIM_FMI2_POINTER)
@@ -86,20 +80,19 @@ class FmuBinary {
 #undef COSIM_FMI2_POINTER
 
   private:
-    void* handle_ = nullptr;
-    mutable std::atomic<bool> unload_{true};
+    SharedLibrary library_;
 };
 
 // Variables read or written together, with their references sorted by type
 // once so that each communication point costs one call per type.
-class VariableSet {
+class Fmi2VariableSet {
   public:
-    explicit VariableSet(std::vector<Variable> variables);
+    explicit Fmi2VariableSet(std::vector<Variable> variables);
 
     const std::vector<Variable>& variables() const { return variables_; }
 
   private:
-    friend class Instance;
+    friend class Fmi2Instance;
     std::vector<Variable> variables_;
     std::vector<std::size_t> realAt, integerAt, booleanAt, stringAt; // positions in variables_
     std::vector<fmi2ValueReference> realRefs, integerRefs, booleanRefs, stringRefs;
@@ -107,14 +100,14 @@ class VariableSet {
     bool realsOnly = false;
 };
 
-class Instance {
+class Fmi2Instance {
   public:
     // `messages` says how the FMU's messages are printed.
-    Instance(const FmuBinary& binary, bool logCalls, MessageContext messages = {});
+    Fmi2Instance(const Fmi2Binary& binary, bool logCalls, MessageContext messages = {});
     // Frees the instance unless the FMU reported fmi2Fatal.
-    ~Instance();
-    Instance(const Instance&) = delete;
-    Instance& operator=(const Instance&) = delete;
+    ~Fmi2Instance();
+    Fmi2Instance(const Fmi2Instance&) = delete;
+    Fmi2Instance& operator=(const Fmi2Instance&) = delete;
 
     void instantiate(const std::string& name, const std::string& guid,
                      const std::string& resourceLocation, fmi2Type type = fmi2CoSimulation,
@@ -143,25 +136,25 @@ class Instance {
     // when the call is logged or returned other than fmi2OK, the rest.
     void setTime(double time) {
         const fmi2Status status = fmu_.fmi2SetTime(component_, time);
-        if (logCalls_ || status != fmi2OK) {
+        if (!calls_.quiet(status)) {
             afterSetTime(status, time);
         }
     }
     void setContinuousStates(const double x[], std::size_t nx) {
         const fmi2Status status = fmu_.fmi2SetContinuousStates(component_, x, nx);
-        if (logCalls_ || status != fmi2OK) {
+        if (!calls_.quiet(status)) {
             afterArray(status, {"fmi2SetContinuousStates", "x", "nx", true}, x, nx);
         }
     }
     void getDerivatives(double dx[], std::size_t nx) {
         const fmi2Status status = fmu_.fmi2GetDerivatives(component_, dx, nx);
-        if (logCalls_ || status != fmi2OK) {
+        if (!calls_.quiet(status)) {
             afterArray(status, {"fmi2GetDerivatives", "derivatives", "nx", false}, dx, nx);
         }
     }
     void getEventIndicators(double z[], std::size_t ni) {
         const fmi2Status status = fmu_.fmi2GetEventIndicators(component_, z, ni);
-        if (logCalls_ || status != fmi2OK) {
+        if (!calls_.quiet(status)) {
             afterArray(status, {"fmi2GetEventIndicators", "eventIndicators", "ni", false}, z, ni);
         }
     }
@@ -171,7 +164,7 @@ class Instance {
         fmi2Boolean terminateSimulation = fmi2False;
         const fmi2Status status = fmu_.fmi2CompletedIntegratorStep(
             component_, fmi2True, &enterEventMode, &terminateSimulation);
-        if (logCalls_ || status != fmi2OK) {
+        if (!calls_.quiet(status)) {
             afterCompletedIntegratorStep(status, enterEventMode, terminateSimulation);
         }
         terminate = terminateSimulation != fmi2False;
@@ -184,18 +177,17 @@ class Instance {
     double lastSuccessfulTime();
 
     // values[i] and, for a String, texts[i] belong to set.variables()[i].
-    void set(const VariableSet& set, const std::vector<double>& values,
+    void set(const Fmi2VariableSet& set, const std::vector<Value>& values,
              const std::vector<std::string>* texts = nullptr);
-    void get(const VariableSet& set, std::vector<double>& values);
+    void get(const Fmi2VariableSet& set, std::vector<Value>& values);
     // The values as a row: numbers, and texts when the set has a String.
-    void get(const VariableSet& set, OutputValues& values);
+    void get(const Fmi2VariableSet& set, OutputValues& values);
 
     // Asks the library for its FMI version and types platform and refuses any
     // but "2.0" and "default".
     void checkPlatform();
 
   private:
-    void check(fmi2Status status, const char* function);
     void afterSetTime(fmi2Status status, double time);
     struct ArrayCall {
         const char* function;
@@ -207,14 +199,12 @@ class Instance {
     void afterCompletedIntegratorStep(fmi2Status status, fmi2Boolean enterEventMode,
                                       fmi2Boolean terminateSimulation);
     template <class Function> Function& optional(Function* function, const char* name) const;
-    void logCall(const std::string& call, fmi2Status status) const;
 
-    const FmuBinary& fmu_;
-    bool logCalls_;
+    const Fmi2Binary& fmu_;
+    FmiCalls calls_;
     MessageContext messages_;
     fmi2CallbackFunctions callbacks_;
     fmi2Component component_ = nullptr;
-    bool fatal_ = false;
     std::vector<fmi2Real> reals_;
     std::vector<fmi2Integer> integers_;
     std::vector<fmi2Boolean> booleans_;

@@ -1,4 +1,4 @@
-// The Model Exchange calls of an Instance. They run at every evaluation of
+// The Model Exchange calls of an Fmi2Instance. They run at every evaluation of
 // the solver, so they format nothing unless the calls are logged.
 #include <cstdio>
 #include <string>
@@ -24,77 +24,79 @@ std::string array(const double values[], std::size_t n) {
 
 } // namespace
 
-void Instance::enterEventMode() {
+void Fmi2Instance::enterEventMode() {
     const fmi2Status status = fmu_.fmi2EnterEventMode(component_);
-    logCall("fmi2EnterEventMode()", status);
-    check(status, "fmi2EnterEventMode");
+    calls_.log("fmi2EnterEventMode()", status);
+    calls_.check(status, "fmi2EnterEventMode");
 }
 
-void Instance::newDiscreteStates(fmi2EventInfo& info) {
+void Fmi2Instance::newDiscreteStates(fmi2EventInfo& info) {
     info = fmi2EventInfo{fmi2False, fmi2False, fmi2False, fmi2False, fmi2False, 0.0};
     const fmi2Status status = fmu_.fmi2NewDiscreteStates(component_, &info);
-    if (logCalls_) {
-        logCall(std::string("fmi2NewDiscreteStates() newDiscreteStatesNeeded=") +
-                    boolean(info.newDiscreteStatesNeeded) + ", terminateSimulation=" +
-                    boolean(info.terminateSimulation) + ", nominalsOfContinuousStatesChanged=" +
-                    boolean(info.nominalsOfContinuousStatesChanged) +
-                    ", valuesOfContinuousStatesChanged=" +
-                    boolean(info.valuesOfContinuousStatesChanged) +
-                    ", nextEventTimeDefined=" + boolean(info.nextEventTimeDefined) +
-                    ", nextEventTime=" + formatReal(info.nextEventTime),
-                status);
+    if (calls_.logged()) {
+        calls_.log(std::string("fmi2NewDiscreteStates() newDiscreteStatesNeeded=") +
+                       boolean(info.newDiscreteStatesNeeded) + ", terminateSimulation=" +
+                       boolean(info.terminateSimulation) + ", nominalsOfContinuousStatesChanged=" +
+                       boolean(info.nominalsOfContinuousStatesChanged) +
+                       ", valuesOfContinuousStatesChanged=" +
+                       boolean(info.valuesOfContinuousStatesChanged) +
+                       ", nextEventTimeDefined=" + boolean(info.nextEventTimeDefined) +
+                       ", nextEventTime=" + formatReal(info.nextEventTime),
+                   status);
     }
-    check(status, "fmi2NewDiscreteStates");
+    calls_.check(status, "fmi2NewDiscreteStates");
 }
 
-void Instance::enterContinuousTimeMode() {
+void Fmi2Instance::enterContinuousTimeMode() {
     const fmi2Status status = fmu_.fmi2EnterContinuousTimeMode(component_);
-    logCall("fmi2EnterContinuousTimeMode()", status);
-    check(status, "fmi2EnterContinuousTimeMode");
+    calls_.log("fmi2EnterContinuousTimeMode()", status);
+    calls_.check(status, "fmi2EnterContinuousTimeMode");
 }
 
-void Instance::afterCompletedIntegratorStep(fmi2Status status, fmi2Boolean enterEventMode,
-                                            fmi2Boolean terminateSimulation) {
-    logCall(std::string("fmi2CompletedIntegratorStep(noSetFMUStatePriorToCurrentPoint="
-                        "fmi2True) enterEventMode=") +
-                boolean(enterEventMode) + ", terminateSimulation=" + boolean(terminateSimulation),
-            status);
-    check(status, "fmi2CompletedIntegratorStep");
+void Fmi2Instance::afterCompletedIntegratorStep(fmi2Status status, fmi2Boolean enterEventMode,
+                                                fmi2Boolean terminateSimulation) {
+    calls_.log(std::string("fmi2CompletedIntegratorStep(noSetFMUStatePriorToCurrentPoint="
+                           "fmi2True) enterEventMode=") +
+                   boolean(enterEventMode) +
+                   ", terminateSimulation=" + boolean(terminateSimulation),
+               status);
+    calls_.check(status, "fmi2CompletedIntegratorStep");
 }
 
-void Instance::afterSetTime(fmi2Status status, double time) {
-    logCall("fmi2SetTime(time=" + formatReal(time) + ")", status);
-    check(status, "fmi2SetTime");
+void Fmi2Instance::afterSetTime(fmi2Status status, double time) {
+    calls_.log("fmi2SetTime(time=" + formatReal(time) + ")", status);
+    calls_.check(status, "fmi2SetTime");
 }
 
 // `values` is the array the call was given or filled; `input` says which,
 // and `count` names the size parameter.
-void Instance::afterArray(fmi2Status status, const ArrayCall& call, const double values[],
-                          std::size_t n) {
-    if (logCalls_) {
+void Fmi2Instance::afterArray(fmi2Status status, const ArrayCall& call, const double values[],
+                              std::size_t n) {
+    if (calls_.logged()) {
         const std::string size = std::string(call.count) + "=" + std::to_string(n);
         const std::string list = std::string(call.array) + "=" + array(values, n);
-        logCall(call.input ? std::string(call.function) + "(" + list + ", " + size + ")"
-                           : std::string(call.function) + "(" + size + ") " + list,
-                status);
+        calls_.log(call.input ? std::string(call.function) + "(" + list + ", " + size + ")"
+                              : std::string(call.function) + "(" + size + ") " + list,
+                   status);
     }
-    check(status, call.function);
+    calls_.check(status, call.function);
 }
 
-void Instance::getContinuousStates(double x[], std::size_t nx) {
+void Fmi2Instance::getContinuousStates(double x[], std::size_t nx) {
     const fmi2Status status = fmu_.fmi2GetContinuousStates(component_, x, nx);
-    if (logCalls_) {
-        logCall("fmi2GetContinuousStates(nx=" + std::to_string(nx) + ") x=" + array(x, nx), status);
+    if (calls_.logged()) {
+        calls_.log("fmi2GetContinuousStates(nx=" + std::to_string(nx) + ") x=" + array(x, nx),
+                   status);
     }
-    check(status, "fmi2GetContinuousStates");
+    calls_.check(status, "fmi2GetContinuousStates");
 }
 
-bool Instance::getNominalsOfContinuousStates(double nominals[], std::size_t nx) {
+bool Fmi2Instance::getNominalsOfContinuousStates(double nominals[], std::size_t nx) {
     const fmi2Status status = fmu_.fmi2GetNominalsOfContinuousStates(component_, nominals, nx);
-    if (logCalls_) {
-        logCall("fmi2GetNominalsOfContinuousStates(nx=" + std::to_string(nx) +
-                    ") x_nominal=" + array(nominals, nx),
-                status);
+    if (calls_.logged()) {
+        calls_.log("fmi2GetNominalsOfContinuousStates(nx=" + std::to_string(nx) +
+                       ") x_nominal=" + array(nominals, nx),
+                   status);
     }
     return status == fmi2OK || status == fmi2Warning;
 }

@@ -2,12 +2,11 @@
 // called in the order the FMI 3.0 standard gives. Every status other than
 // fmi3OK is reported with the function that returned it; fmi3Warning lets the
 // run go on, anything worse throws Failure (the step's fmi3Discard is the
-// driver's to judge).
+// component's to judge).
 #ifndef COSIM_FMI_FMI3_BINARY_H
 #define COSIM_FMI_FMI3_BINARY_H
 
 #include <array>
-#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -16,7 +15,9 @@
 #include <vector>
 
 #include "description/model_description.h"
+#include "fmi/fmi_calls.h"
 #include "fmi/fmu_log.h"
+#include "fmi/shared_library.h"
 #include "fmi3/fmi3_function_types.h"
 #include "plan/sink.h"
 
@@ -33,79 +34,55 @@ namespace cosim {
     X(fmi3Terminate)                                                                               \
     X(fmi3DoStep)
 
-// The typed access functions, each needed only when a variable of its type
-// is read or written: the element type, the suffix of the function names.
-#define COSIM_FMI3_ACCESS(X)                                                                       \
-    X(fmi3Float32, Float32)                                                                        \
-    X(fmi3Float64, Float64)                                                                        \
-    X(fmi3Int8, Int8)                                                                              \
-    X(fmi3UInt8, UInt8)                                                                            \
-    X(fmi3Int16, Int16)                                                                            \
-    X(fmi3UInt16, UInt16)                                                                          \
-    X(fmi3Int32, Int32)                                                                            \
-    X(fmi3UInt32, UInt32)                                                                          \
-    X(fmi3Int64, Int64)                                                                            \
-    X(fmi3UInt64, UInt64)                                                                          \
-    X(fmi3Boolean, Boolean)
-
-// Loaded once and then only read, like the FMI 2.0 binary.
-class Fmu3Binary {
+// Loaded once and then only read, like the FMI 2.0 binary. The typed access
+// functions, each needed only when a variable of its type is read or
+// written, are one pair per line of COSIM_FMI3_ACCESS_TYPES, named by the
+// type's token, on arrays of its C type (which is the fmi3 element type).
+class Fmi3Binary {
   public:
     // Loads the library and resolves the functions above. Throws Failure.
-    explicit Fmu3Binary(const std::filesystem::path& file);
-    ~Fmu3Binary();
-    Fmu3Binary(const Fmu3Binary&) = delete;
-    Fmu3Binary& operator=(const Fmu3Binary&) = delete;
+    explicit Fmi3Binary(const std::filesystem::path& file);
 
-    // After fmi3Fatal the standard allows no further call, and the library's
-    // own unloading code is one: it then stays loaded until the process ends.
-    void keepLoaded() const { unload_ = false; }
-    // Whether an instance reported fmi3Fatal.
-    bool fatalReported() const { return !unload_; }
+    const SharedLibrary& library() const { return library_; }
+    bool fatalReported() const { return library_.fatalReported(); }
 
 #define COSIM_FMI3_POINTER(name) name##TYPE* name = nullptr;
     COSIM_FMI3_REQUIRED_FUNCTIONS(COSIM_FMI3_POINTER)
 #undef COSIM_FMI3_POINTER
-#define COSIM_FMI3_ACCESS_POINTERS(E, T)                                                           \
+#define COSIM_FMI3_ACCESS_POINTERS(T, ...)                                                         \
     fmi3Get##T##TYPE* fmi3Get##T = nullptr;                                                        \
     fmi3Set##T##TYPE* fmi3Set##T = nullptr;
-    COSIM_FMI3_ACCESS(COSIM_FMI3_ACCESS_POINTERS)
+    COSIM_FMI3_ACCESS_TYPES(COSIM_FMI3_ACCESS_POINTERS)
 #undef COSIM_FMI3_ACCESS_POINTERS
     fmi3GetStringTYPE* fmi3GetString = nullptr;
     fmi3SetStringTYPE* fmi3SetString = nullptr;
 
   private:
-    void* handle_ = nullptr;
-    mutable std::atomic<bool> unload_{true};
+    SharedLibrary library_;
 };
 
-// The typed functions' element types in the order of COSIM_FMI3_ACCESS.
+// The typed functions' element types in the order of COSIM_FMI3_ACCESS_TYPES.
 enum class Fmi3Slot : unsigned char {
-    Float32,
-    Float64,
-    Int8,
-    UInt8,
-    Int16,
-    UInt16,
-    Int32,
-    UInt32,
-    Int64,
-    UInt64,
-    Boolean
+#define COSIM_FMI3_SLOT(T, ...) T,
+    COSIM_FMI3_ACCESS_TYPES(COSIM_FMI3_SLOT)
+#undef COSIM_FMI3_SLOT
 };
-inline constexpr std::size_t fmi3SlotCount = 11;
+inline constexpr std::size_t fmi3SlotCount = 0
+#define COSIM_FMI3_SLOT_COUNT(T, ...) +1
+    COSIM_FMI3_ACCESS_TYPES(COSIM_FMI3_SLOT_COUNT)
+#undef COSIM_FMI3_SLOT_COUNT
+    ;
 
 // Variables read or written together, their references sorted by element
 // type once, so that each communication point costs one call per type.
-class VariableSet3 {
+class Fmi3VariableSet {
   public:
-    // Throws Failure for a variable cosim cannot read or write.
-    explicit VariableSet3(std::vector<Variable> variables);
+    explicit Fmi3VariableSet(std::vector<Variable> variables);
 
     const std::vector<Variable>& variables() const { return variables_; }
 
   private:
-    friend class Instance3;
+    friend class Fmi3Instance;
     struct Group {
         std::vector<std::size_t> at; // positions in variables_
         std::vector<fmi3ValueReference> refs;
@@ -115,14 +92,14 @@ class VariableSet3 {
     Group strings_;
 };
 
-class Instance3 {
+class Fmi3Instance {
   public:
     // `messages` says how the FMU's messages are printed.
-    Instance3(const Fmu3Binary& binary, bool logCalls, MessageContext messages);
+    Fmi3Instance(const Fmi3Binary& binary, bool logCalls, MessageContext messages);
     // Frees the instance unless the FMU reported fmi3Fatal.
-    ~Instance3();
-    Instance3(const Instance3&) = delete;
-    Instance3& operator=(const Instance3&) = delete;
+    ~Fmi3Instance();
+    Fmi3Instance(const Fmi3Instance&) = delete;
+    Fmi3Instance& operator=(const Fmi3Instance&) = delete;
 
     // Asks the library for its FMI version and refuses any but 3.x.
     void checkVersion();
@@ -149,10 +126,10 @@ class Instance3 {
     void terminate();
 
     // values[i] and, for a String, texts[i] belong to set.variables()[i].
-    void set(const VariableSet3& set, const std::vector<double>& values,
+    void set(const Fmi3VariableSet& set, const std::vector<Value>& values,
              const std::vector<std::string>* texts = nullptr);
     // The values as a row: numbers, and texts when the set has a String.
-    void get(const VariableSet3& set, OutputValues& values);
+    void get(const Fmi3VariableSet& set, OutputValues& values);
 
   private:
     template <class E> class Scratch {
@@ -171,24 +148,21 @@ class Instance3 {
     };
 
     template <class E, class Getter>
-    void getGroup(const VariableSet3::Group& group, Getter* function, const char* name,
-                  std::vector<double>& values);
+    void getGroup(const Fmi3VariableSet::Group& group, Getter* function, const char* name,
+                  std::vector<Value>& values);
     template <class E, class Setter>
-    void setGroup(const VariableSet3::Group& group, Setter* function, const char* name,
-                  const std::vector<double>& values);
-    void check(fmi3Status status, const char* function);
-    void logCall(const std::string& call, fmi3Status status) const;
+    void setGroup(const Fmi3VariableSet::Group& group, Setter* function, const char* name,
+                  const std::vector<Value>& values);
 
-    void setStrings(const VariableSet3::Group& group, const std::vector<std::string>& texts);
-    void getStrings(const VariableSet3::Group& group, std::vector<std::string>& texts);
+    void setStrings(const Fmi3VariableSet::Group& group, const std::vector<std::string>& texts);
+    void getStrings(const Fmi3VariableSet::Group& group, std::vector<std::string>& texts);
 
-    const Fmu3Binary& fmu_;
-    bool logCalls_;
+    const Fmi3Binary& fmu_;
+    FmiCalls calls_;
     MessageContext messages_;
     fmi3Instance instance_ = nullptr;
-    bool fatal_ = false;
-#define COSIM_FMI3_SCRATCH_TYPE(E, T) Scratch<E>,
-    std::tuple<COSIM_FMI3_ACCESS(COSIM_FMI3_SCRATCH_TYPE) Scratch<fmi3String>> scratch_;
+#define COSIM_FMI3_SCRATCH_TYPE(T, V1, V2, V3, C, R) Scratch<C>,
+    std::tuple<COSIM_FMI3_ACCESS_TYPES(COSIM_FMI3_SCRATCH_TYPE) Scratch<fmi3String>> scratch_;
 #undef COSIM_FMI3_SCRATCH_TYPE
 };
 

@@ -3,42 +3,29 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string_view>
 
 namespace cosim {
 
+// By the statuses' values, as the standards number them.
 const char* statusName(fmi2Status status) {
-    switch (status) {
-    case fmi2OK:
-        return "fmi2OK";
-    case fmi2Warning:
-        return "fmi2Warning";
-    case fmi2Discard:
-        return "fmi2Discard";
-    case fmi2Error:
-        return "fmi2Error";
-    case fmi2Fatal:
-        return "fmi2Fatal";
-    case fmi2Pending:
-        return "fmi2Pending";
-    }
-    return "an unknown status";
+    constexpr const char* names[] = {"fmi2OK",    "fmi2Warning", "fmi2Discard",
+                                     "fmi2Error", "fmi2Fatal",   "fmi2Pending"};
+    const auto value = static_cast<unsigned>(status);
+    return value < std::size(names) ? names[value] : "an unknown status";
 }
 
 const char* statusName(fmi3Status status) {
-    switch (status) {
-    case fmi3OK:
-        return "fmi3OK";
-    case fmi3Warning:
-        return "fmi3Warning";
-    case fmi3Discard:
-        return "fmi3Discard";
-    case fmi3Error:
-        return "fmi3Error";
-    case fmi3Fatal:
-        return "fmi3Fatal";
-    }
-    return "an unknown status";
+    constexpr const char* names[] = {"fmi3OK", "fmi3Warning", "fmi3Discard", "fmi3Error",
+                                     "fmi3Fatal"};
+    const auto value = static_cast<unsigned>(status);
+    return value < std::size(names) ? names[value] : "an unknown status";
+}
+
+void say(const std::string& run, const char* kind, const std::string& text) {
+    std::fprintf(stderr, "cosim: %s%s%s%s\n", run.c_str(), run.empty() ? "" : ": ", kind,
+                 text.c_str());
 }
 
 namespace {

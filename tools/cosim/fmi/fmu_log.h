@@ -17,6 +17,10 @@ namespace cosim {
 const char* statusName(fmi2Status status);
 const char* statusName(fmi3Status status);
 
+// A message of cosim's on stderr: "cosim: <run>: <kind><text>", the run's
+// name left out for a lone run.
+void say(const std::string& run, const char* kind, const std::string& text);
+
 // Passed to the FMU as its componentEnvironment, one per instance, and
 // alive until the instance is freed.
 struct MessageContext {

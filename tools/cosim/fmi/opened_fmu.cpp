@@ -127,15 +127,15 @@ void OpenedFmu::loadBinary(FmuInterface interface) {
         return;
     }
     if (isFmi3Version(description_.fmiVersion)) {
-        fmi3_ = std::make_unique<Fmu3Binary>(
+        fmi3_ = std::make_unique<Fmi3Binary>(
             existingBinary(given_, folder_, description_.modelIdentifier, binaryPlatform3));
         return;
     }
     const bool me = interface == FmuInterface::modelExchange && description_.modelExchange;
     const std::string& identifier =
         me ? description_.modelExchange->modelIdentifier : description_.modelIdentifier;
-    fmi2_ = std::make_unique<FmuBinary>(existingBinary(given_, folder_, identifier, binaryPlatform),
-                                        interface);
+    fmi2_ = std::make_unique<Fmi2Binary>(
+        existingBinary(given_, folder_, identifier, binaryPlatform), interface);
 }
 
 } // namespace cosim

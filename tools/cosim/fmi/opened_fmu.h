@@ -63,9 +63,9 @@ class OpenedFmu {
     void loadBinary(FmuInterface interface = FmuInterface::coSimulation);
     bool loaded() const { return fmi2_ != nullptr || fmi3_ != nullptr; }
     // The FMI 2.0 functions of the binary; the FMU must have been loaded.
-    const FmuBinary& fmi2() const { return *fmi2_; }
+    const Fmi2Binary& fmi2() const { return *fmi2_; }
     // The FMI 3.0 functions of the binary of an FMI 3.0 FMU, once loaded.
-    const Fmu3Binary& fmi3() const { return *fmi3_; }
+    const Fmi3Binary& fmi3() const { return *fmi3_; }
     // Whether an instance of the loaded binary reported a fatal error: then
     // no instance of the FMU may be called again.
     bool fatalReported() const;
@@ -77,8 +77,8 @@ class OpenedFmu {
     ModelDescription description_;
     std::string resourceUri_;
     std::optional<std::string> resourcePath_;
-    std::unique_ptr<FmuBinary> fmi2_;
-    std::unique_ptr<Fmu3Binary> fmi3_;
+    std::unique_ptr<Fmi2Binary> fmi2_;
+    std::unique_ptr<Fmi3Binary> fmi3_;
 };
 
 // The FMU's files: the folder given, or the archive unpacked within the

@@ -42,12 +42,20 @@ std::vector<Problem> validateFmu(const std::string& given, std::uint64_t maxUnpa
     return problems;
 }
 
-std::string refusal(const OpenedFmu& fmu) {
-    std::string lines;
-    for (const Problem& problem : validateModelDescription(fmu.description())) {
+std::vector<Problem> refusal(const OpenedFmu& fmu) {
+    std::vector<Problem> errors;
+    for (Problem& problem : validateModelDescription(fmu.description())) {
         if (problem.severity == Severity::error) {
-            lines += (lines.empty() ? "" : "\ncosim: ") + formatProblem(problem);
+            errors.push_back(std::move(problem));
         }
+    }
+    return errors;
+}
+
+std::string refusalMessage(const std::vector<Problem>& problems) {
+    std::string lines;
+    for (const Problem& problem : problems) {
+        lines += (lines.empty() ? "" : "\ncosim: ") + formatProblem(problem);
     }
     return lines;
 }

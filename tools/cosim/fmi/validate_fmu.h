@@ -16,9 +16,13 @@ namespace cosim {
 // cannot be unpacked throws Failure.
 std::vector<Problem> validateFmu(const std::string& given, std::uint64_t maxUnpackedSize);
 
-// The errors of an FMU opened for a run, each line as --validate prints it,
-// led by "cosim: " from the second on; empty when there are none.
-std::string refusal(const OpenedFmu& fmu);
+// The errors of an FMU opened for a run, for which it is refused; empty when
+// there are none.
+std::vector<Problem> refusal(const OpenedFmu& fmu);
+
+// The problems as one message, each line as --validate prints it, led by
+// "cosim: " from the second on.
+std::string refusalMessage(const std::vector<Problem>& problems);
 
 } // namespace cosim
 

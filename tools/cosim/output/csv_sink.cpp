@@ -9,24 +9,27 @@
 #include <thread>
 
 #include "base/failure.h"
-#include "plan/plan.h"
+#include "output/csv.h"
 
 namespace cosim {
 
 namespace {
 
 constexpr std::size_t bufferSize = std::size_t{1} << 20;
-// More than the longest double to_chars writes, with its comma.
-constexpr std::size_t longestNumber = 32;
+// The longest value formatValue writes, and its comma.
+constexpr std::size_t longestNumber = longestValue + 1;
 
-// Rows of numbers as CSV lines at `out`, which has room for them.
-char* formatRows(char* out, char* end, const double* numbers, std::size_t rows, std::size_t width) {
+// Rows of numbers as CSV lines at `out`, which has room for them; `types`
+// are the columns', the time's first, or empty when every one is a Float64.
+char* formatRows(char* out, const Value* numbers, std::size_t rows, std::size_t width,
+                 const std::vector<VariableType>& types) {
     for (std::size_t r = 0; r < rows; ++r) {
         for (std::size_t c = 0; c < width; ++c) {
             if (c > 0) {
                 *out++ = ',';
             }
-            out = std::to_chars(out, end, *numbers++).ptr;
+            out = types.empty() ? std::to_chars(out, out + longestValue, (numbers++)->Float64).ptr
+                                : formatValue(out, types[c], *numbers++);
         }
         *out++ = '\n';
     }
@@ -41,8 +44,10 @@ constexpr std::size_t blockRows = 4096;
 // block while the thread writes the other; they change hands under the lock.
 class CsvSink::Writer {
   public:
-    Writer(std::FILE* file, const std::string& label, std::size_t width)
-        : file_(file), label_(label), width_(width) {
+    // `types` as for formatRows.
+    Writer(std::FILE* file, const std::string& label, std::size_t width,
+           std::vector<VariableType> types)
+        : file_(file), label_(label), width_(width), types_(std::move(types)) {
         filling_.resize(blockRows * width);
         writing_.resize(blockRows * width);
         text_.resize(blockRows * (width * longestNumber + 1));
@@ -60,7 +65,7 @@ class CsvSink::Writer {
     Writer& operator=(const Writer&) = delete;
 
     // Where the next row's values go.
-    double* nextRow() {
+    Value* nextRow() {
         if (filled_ == blockRows && !handOver()) {
             throw Failure(error_);
         }
@@ -103,8 +108,7 @@ class CsvSink::Writer {
                 return;
             }
             hold.unlock();
-            char* const end = formatRows(text_.data(), text_.data() + text_.size(), writing_.data(),
-                                         toWrite_, width_);
+            char* const end = formatRows(text_.data(), writing_.data(), toWrite_, width_, types_);
             const auto size = static_cast<std::size_t>(end - text_.data());
             const bool written = std::fwrite(text_.data(), 1, size, file_) == size;
             const int reason = errno;
@@ -120,10 +124,10 @@ class CsvSink::Writer {
     std::FILE* const file_;
     const std::string label_;
     const std::size_t width_;
-    std::vector<double> filling_;
+    std::vector<Value> filling_;
     std::size_t filled_ = 0;
     // Owned by the thread while pending_ is set.
-    std::vector<double> writing_;
+    std::vector<Value> writing_;
     std::size_t toWrite_ = 0;
     std::vector<char> text_;
 
@@ -132,6 +136,8 @@ class CsvSink::Writer {
     bool pending_ = false;
     bool stop_ = false;
     std::string error_;
+    // Last, away from the members the two threads share.
+    const std::vector<VariableType> types_;
     std::thread thread_;
 };
 
@@ -183,75 +189,60 @@ void CsvSink::append(const char* text, std::size_t size) {
     }
 }
 
-void CsvSink::appendReal(double value) {
+void CsvSink::appendValue(VariableType type, Value value) {
     if (buffer_.size() - used_ < longestNumber) {
         flush();
     }
-    char* const end = buffer_.data() + buffer_.size();
-    used_ = static_cast<std::size_t>(std::to_chars(buffer_.data() + used_, end, value).ptr -
-                                     buffer_.data());
-}
-
-void CsvSink::appendFloat32(float value) {
-    if (buffer_.size() - used_ < longestNumber) {
-        flush();
-    }
-    char* const end = buffer_.data() + buffer_.size();
-    used_ = static_cast<std::size_t>(std::to_chars(buffer_.data() + used_, end, value).ptr -
-                                     buffer_.data());
+    used_ =
+        static_cast<std::size_t>(formatValue(buffer_.data() + used_, type, value) - buffer_.data());
 }
 
 void CsvSink::appendQuoted(const std::string& text) {
-    append("\"", 1);
-    std::size_t from = 0;
-    for (std::size_t quote = text.find('"'); quote != std::string::npos;
-         quote = text.find('"', quote + 1)) {
-        append(text.data() + from, quote + 1 - from);
-        append("\"", 1);
-        from = quote + 1;
-    }
-    append(text.data() + from, text.size() - from);
-    append("\"", 1);
+    appendQuotedField(text, [this](const char* part, std::size_t size) { append(part, size); });
 }
 
 void CsvSink::header(const std::vector<Variable>& columns) {
     types_.clear();
-    float32_.clear();
     for (const Variable& column : columns) {
         types_.push_back(column.type);
-        float32_.push_back(column.fmi3Type == Fmi3Type::Float32);
     }
     if (withHeader_) {
         const std::string line = csvHeader(columns);
         append(line.data(), line.size());
     }
-    const bool texts =
-        std::find(types_.begin(), types_.end(), VariableType::String) != types_.end();
-    anyFloat32_ = std::find(float32_.begin(), float32_.end(), 1) != float32_.end();
-    if (background_ && !texts && !anyFloat32_) {
+    const auto isText = [](VariableType type) { return kindOf(type) == ValueKind::text; };
+    const bool texts = std::any_of(types_.begin(), types_.end(), isText);
+    allFloat64_ = std::all_of(types_.begin(), types_.end(),
+                              [](VariableType type) { return type == VariableType::Float64; });
+    if (background_ && !texts) {
         flush();
-        writer_ = std::make_unique<Writer>(file_, label_, columns.size() + 1);
+        std::vector<VariableType> rowTypes;
+        if (!allFloat64_) {
+            rowTypes.push_back(VariableType::Float64);
+            rowTypes.insert(rowTypes.end(), types_.begin(), types_.end());
+        }
+        writer_ = std::make_unique<Writer>(file_, label_, columns.size() + 1, std::move(rowTypes));
     }
 }
 
 void CsvSink::row(double time, const OutputValues& values) {
     if (writer_) {
-        double* slot = writer_->nextRow();
-        *slot++ = time;
+        Value* slot = writer_->nextRow();
+        slot->Float64 = time;
         std::copy(values.numbers.begin(),
-                  values.numbers.begin() + static_cast<std::ptrdiff_t>(types_.size()), slot);
+                  values.numbers.begin() + static_cast<std::ptrdiff_t>(types_.size()), slot + 1);
         return;
     }
-    if (!values.texts.empty() || anyFloat32_) {
-        appendReal(time);
+    if (!values.texts.empty()) {
+        Value at{};
+        at.Float64 = time;
+        appendValue(VariableType::Float64, at);
         for (std::size_t i = 0; i < types_.size(); ++i) {
             append(",", 1);
-            if (types_[i] == VariableType::String) {
+            if (kindOf(types_[i]) == ValueKind::text) {
                 appendQuoted(values.texts[i]);
-            } else if (float32_[i] != 0) {
-                appendFloat32(static_cast<float>(values.numbers[i]));
             } else {
-                appendReal(values.numbers[i]);
+                appendValue(types_[i], values.numbers[i]);
             }
         }
         append("\n", 1);
@@ -267,11 +258,17 @@ void CsvSink::row(double time, const OutputValues& values) {
         }
     }
     char* out = buffer_.data() + used_;
-    char* const end = buffer_.data() + buffer_.size();
-    out = std::to_chars(out, end, time).ptr;
-    for (std::size_t i = 0; i < types_.size(); ++i) {
-        *out++ = ',';
-        out = std::to_chars(out, end, values.numbers[i]).ptr;
+    out = std::to_chars(out, out + longestValue, time).ptr;
+    if (allFloat64_) {
+        for (std::size_t i = 0; i < types_.size(); ++i) {
+            *out++ = ',';
+            out = std::to_chars(out, out + longestValue, values.numbers[i].Float64).ptr;
+        }
+    } else {
+        for (std::size_t i = 0; i < types_.size(); ++i) {
+            *out++ = ',';
+            out = formatValue(out, types_[i], values.numbers[i]);
+        }
     }
     *out++ = '\n';
     used_ = static_cast<std::size_t>(out - buffer_.data());

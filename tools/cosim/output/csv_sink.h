@@ -14,7 +14,7 @@
 namespace cosim {
 
 // CSV: a header of quoted names, "time" first, then a line per row with
-// numbers in the shortest form that reads back to the same double and
+// numbers as formatValue writes them (description/variable_type.h) and
 // Strings in double quotes. Rows are
 // formatted into one buffer that is written out when it fills, so a row
 // costs no allocation. What is buffered is written even when the run fails.
@@ -42,8 +42,7 @@ class CsvSink : public OutputSink {
     class Writer;
 
     void append(const char* text, std::size_t size);
-    void appendReal(double value);
-    void appendFloat32(float value);
+    void appendValue(VariableType type, Value value);
     void appendQuoted(const std::string& text); // in double quotes, a quote doubled
     void flush();
 
@@ -52,10 +51,9 @@ class CsvSink : public OutputSink {
     bool owned_ = false;
     bool withHeader_ = true;
     std::vector<VariableType> types_;
-    // Columns of FMI 3.0 Float32 variables, written in the shortest form
-    // that reads back to the same float rather than the same double.
-    std::vector<unsigned char> float32_;
-    bool anyFloat32_ = false;
+    // Every column a Float64, the most common row, written without a look
+    // at the types.
+    bool allFloat64_ = false;
     std::vector<char> buffer_;
     std::size_t used_ = 0;
     bool background_ = false;

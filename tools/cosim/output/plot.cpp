@@ -112,7 +112,7 @@ void drawPlot(const fs::path& data, const std::vector<Variable>& variables, cons
         // A discrete value holds from its point to the next; continuous
         // ones, inputs included, which the run interpolates, are lines.
         const bool held =
-            variable.variability != Variability::continuous || variable.type != VariableType::Real;
+            variable.variability != Variability::continuous || !isFloat(variable.type);
         out << "plot " << quoted(data.string()) << " using 1:" << i + 2 << " with "
             << (held ? "steps" : "lines") << " linewidth 1.5\n";
     });

@@ -48,21 +48,20 @@ Result<InputTable> parseInputCsv(std::string_view text) {
             return fail(lineLabel(number) + ": the time '" + fields[0] +
                         "' is not a finite number");
         }
-        if (!table.times.empty() && *time < table.times.back()) {
+        if (!table.rows.empty() && *time < table.rows.back().time) {
             return fail(lineLabel(number) + ": the time " + formatReal(*time) +
-                        " is before the time " + formatReal(table.times.back()) + " of line " +
-                        std::to_string(table.lines.back()));
+                        " is before the time " + formatReal(table.rows.back().time) + " of line " +
+                        std::to_string(table.rows.back().line));
         }
-        std::vector<double> row;
+        std::vector<Value> row;
         std::vector<std::string> texts;
         for (std::size_t c = 1; c < fields.size(); ++c) {
-            row.push_back(parseCell(fields[c]).value_or(std::nan("")));
+            Value cell{};
+            cell.Float64 = parseCell(fields[c]).value_or(std::nan(""));
+            row.push_back(cell);
             texts.push_back(std::move(fields[c]));
         }
-        table.times.push_back(*time);
-        table.rows.push_back(std::move(row));
-        table.texts.push_back(std::move(texts));
-        table.lines.push_back(number);
+        table.rows.push_back({*time, std::move(row), std::move(texts), number});
     }
 }
 
@@ -83,20 +82,29 @@ Result<std::vector<Variable>> bindInputs(InputTable& table, const ModelDescripti
     for (std::size_t r = 0; r < table.rows.size(); ++r) {
         for (std::size_t c = 0; c < inputs.size(); ++c) {
             const Variable& input = inputs[c];
-            const std::string& text = table.texts[r][c];
-            double& value = table.rows[r][c];
-            const std::string at = lineLabel(table.lines[r]) + ": ";
-            if (input.type == VariableType::String) {
-                value = 0.0;
+            const std::string& text = table.rows[r].texts[c];
+            Value& cell = table.rows[r].values[c];
+            double value = cell.Float64;
+            cell = Value{};
+            const std::string at = lineLabel(table.rows[r].line) + ": ";
+            if (kindOf(input.type) == ValueKind::text) {
                 continue;
             }
+            // A whole number is read as one, so that a 64-bit integer stays
+            // exact; others as the number they read as.
+            if (isInteger(input.type)) {
+                if (Result<Value> whole = parseValue(input, trim(text))) {
+                    cell = *whole;
+                    continue;
+                }
+            }
             if (input.type == VariableType::Enumeration && std::isnan(value)) {
-                Result<double> item =
+                Result<Value> item =
                     parseValue(input, trim(text), description.findType(input.declaredType));
                 if (!item) {
                     return fail(at + "'" + input.name + "' is Enumeration: " + item.error());
                 }
-                value = *item;
+                value = toDouble(input.type, *item);
             }
             if (std::isnan(value) && !parseReal(trim(text))) {
                 return fail(at + "the value '" + text + "' of '" + input.name +
@@ -107,34 +115,38 @@ Result<std::vector<Variable>> bindInputs(InputTable& table, const ModelDescripti
                             "' is not a finite number (--allow-non-finite lets it through)");
             }
             if (const std::optional<std::string> why = whyNotAValue(input, value)) {
-                return fail(at + "'" + input.name + "' is " + toString(input.type) + ": " + *why);
+                return fail(at + "'" + input.name + "' is " +
+                            toString(input.type, description.version) + ": " + *why);
             }
+            cell = fromDouble(input.type, value);
         }
     }
     return inputs;
 }
 
 std::optional<std::size_t> rowAt(const InputTable& table, double time, double slack) {
-    const auto after = std::upper_bound(table.times.begin(), table.times.end(), time + slack);
-    if (after == table.times.begin()) {
+    const auto after = std::upper_bound(table.rows.begin(), table.rows.end(), time + slack,
+                                        [](double t, const InputRow& row) { return t < row.time; });
+    if (after == table.rows.begin()) {
         return std::nullopt;
     }
-    return static_cast<std::size_t>(after - table.times.begin()) - 1;
+    return static_cast<std::size_t>(after - table.rows.begin()) - 1;
 }
 
 bool interpolated(const Variable& variable) {
-    return variable.type == VariableType::Real && variable.variability == Variability::continuous;
+    return isFloat(variable.type) && variable.variability == Variability::continuous;
 }
 
 std::optional<std::size_t> rowAt(const InputTable& table, double time, double slack,
                                  InputCursor& cursor) {
-    const std::size_t rows = table.times.size();
-    if (cursor.next > rows || (cursor.next > 0 && table.times[cursor.next - 1] > time + slack)) {
+    const std::size_t rows = table.rows.size();
+    if (cursor.next > rows ||
+        (cursor.next > 0 && table.rows[cursor.next - 1].time > time + slack)) {
         const std::optional<std::size_t> row = rowAt(table, time, slack);
         cursor.next = row ? *row + 1 : 0;
         return row;
     }
-    while (cursor.next < rows && table.times[cursor.next] <= time + slack) {
+    while (cursor.next < rows && table.rows[cursor.next].time <= time + slack) {
         ++cursor.next;
     }
     if (cursor.next == 0) {
@@ -144,24 +156,25 @@ std::optional<std::size_t> rowAt(const InputTable& table, double time, double sl
 }
 
 std::size_t inputValuesAt(const InputTable& table, const std::vector<Variable>& inputs, double time,
-                          double slack, std::vector<double>& values, InputCursor& cursor) {
+                          double slack, std::vector<Value>& values, InputCursor& cursor) {
     if (table.rows.empty()) {
         return 0;
     }
     values.resize(inputs.size());
     const std::optional<std::size_t> reached = rowAt(table, time, slack, cursor);
     const std::size_t k = reached.value_or(0);
-    const std::vector<double>& row = table.rows[k];
+    const std::vector<Value>& row = table.rows[k].values;
     // Between row k and the next one (whose time is later, k being the last
     // row of its time), continuous values lie on the line between the two.
-    const bool between = reached && k + 1 < table.rows.size() && time > table.times[k];
+    const bool between = reached && k + 1 < table.rows.size() && time > table.rows[k].time;
     for (std::size_t c = 0; c < inputs.size(); ++c) {
         if (between && interpolated(inputs[c])) {
-            const double t0 = table.times[k];
-            const double t1 = table.times[k + 1];
-            const double u0 = row[c];
-            const double u1 = table.rows[k + 1][c];
-            values[c] = u0 + (time - t0) * (u1 - u0) / (t1 - t0);
+            const VariableType type = inputs[c].type;
+            const double t0 = table.rows[k].time;
+            const double t1 = table.rows[k + 1].time;
+            const double u0 = toDouble(type, row[c]);
+            const double u1 = toDouble(type, table.rows[k + 1].values[c]);
+            values[c] = fromDouble(type, u0 + (time - t0) * (u1 - u0) / (t1 - t0));
         } else {
             values[c] = row[c];
         }
@@ -170,7 +183,7 @@ std::size_t inputValuesAt(const InputTable& table, const std::vector<Variable>& 
 }
 
 void inputValuesAt(const InputTable& table, const std::vector<Variable>& inputs, double time,
-                   double slack, std::vector<double>& values) {
+                   double slack, std::vector<Value>& values) {
     InputCursor cursor;
     inputValuesAt(table, inputs, time, slack, values, cursor);
 }
@@ -178,18 +191,21 @@ void inputValuesAt(const InputTable& table, const std::vector<Variable>& inputs,
 std::vector<double> inputChangeTimes(const InputTable& table, const std::vector<Variable>& inputs) {
     std::vector<double> times;
     for (std::size_t r = 1; r < table.rows.size(); ++r) {
-        const bool repeated = table.times[r] == table.times[r - 1];
+        const InputRow& row = table.rows[r];
+        const InputRow& before = table.rows[r - 1];
+        const bool repeated = row.time == before.time;
         bool changes = false;
         for (std::size_t c = 0; c < inputs.size() && !changes; ++c) {
             if (!repeated && interpolated(inputs[c])) {
                 continue;
             }
-            changes = inputs[c].type == VariableType::String
-                          ? table.texts[r][c] != table.texts[r - 1][c]
-                          : !(table.rows[r][c] == table.rows[r - 1][c]);
+            const VariableType type = inputs[c].type;
+            changes = kindOf(type) == ValueKind::text
+                          ? row.texts[c] != before.texts[c]
+                          : !equal(type, row.values[c], before.values[c]);
         }
-        if (changes && (times.empty() || times.back() != table.times[r])) {
-            times.push_back(table.times[r]);
+        if (changes && (times.empty() || times.back() != row.time)) {
+            times.push_back(row.time);
         }
     }
     return times;

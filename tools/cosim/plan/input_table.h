@@ -22,14 +22,21 @@
 
 namespace cosim {
 
+// One row of the file: its time, the values of the columns after the time
+// column, every cell as written, and the line of the file it came from.
+struct InputRow {
+    double time = 0.0;
+    // Float64 numbers where a cell reads as one (NaN elsewhere) until
+    // bindInputs gives each column its variable's type; a String's Value is
+    // zero, its text is in `texts`.
+    std::vector<Value> values;
+    std::vector<std::string> texts;
+    std::size_t line = 0;
+};
+
 struct InputTable {
     std::vector<std::string> names; // the columns after the time column
-    std::vector<double> times;      // never decreasing
-    // The values: as numbers where a cell reads as one (NaN elsewhere) until
-    // bindInputs gives each column its variable's type.
-    std::vector<std::vector<double>> rows;
-    std::vector<std::vector<std::string>> texts; // every cell as written
-    std::vector<std::size_t> lines;              // the line of the file each row came from
+    std::vector<InputRow> rows;     // their times never decreasing
 };
 
 // Reads CSV text: a header of names (quoted or not), the first being the time
@@ -59,14 +66,14 @@ struct InputCursor {
 std::optional<std::size_t> rowAt(const InputTable& table, double time, double slack,
                                  InputCursor& cursor);
 
-// The inputs' values at `time` into `values` (one per column; a String's is
-// 0, its text is that of the row returned). Returns the row whose held
-// values apply: the one in force, or the first row before the table begins.
-// Nothing happens for a table without rows.
+// The inputs' values at `time` into `values` (one per column, in the
+// column's type; a String's is zero, its text is that of the row returned). Returns the row whose
+// held values apply: the one in force, or the first row before the table begins. Nothing happens
+// for a table without rows.
 std::size_t inputValuesAt(const InputTable& table, const std::vector<Variable>& inputs, double time,
-                          double slack, std::vector<double>& values, InputCursor& cursor);
+                          double slack, std::vector<Value>& values, InputCursor& cursor);
 void inputValuesAt(const InputTable& table, const std::vector<Variable>& inputs, double time,
-                   double slack, std::vector<double>& values);
+                   double slack, std::vector<Value>& values);
 
 // The times, ascending and each once, at which a held value changes or a
 // step change happens: where the inputs jump.

@@ -1,7 +1,6 @@
 #include "plan/plan.h"
 
 #include "base/numbers.h"
-#include "description/fmi3_reader.h"
 #include "plan/values.h"
 
 namespace cosim {
@@ -33,43 +32,23 @@ void keepWholeIntervals(TimeGrid& grid, std::vector<std::string>& notes) {
                     formatReal(grid.interval) + " before the stop time " + formatReal(stop));
 }
 
-} // namespace
-
-std::string quoteCsv(const std::string& name) {
-    std::string text = "\"";
-    for (char c : name) {
-        text += c;
-        if (c == '"') {
-            text += '"';
-        }
-    }
-    return text + "\"";
-}
-
-namespace {
-
-// Sets or replaces the value of `variable` in the three lists.
-void setIn(std::vector<Variable>& variables, std::vector<double>& values,
-           std::vector<std::string>& texts, const Variable& variable, double value,
-           const std::string& text) {
-    for (std::size_t i = 0; i < variables.size(); ++i) {
-        if (variables[i].valueReference == variable.valueReference &&
-            variables[i].type == variable.type) {
-            variables[i] = variable;
-            values[i] = value;
-            texts[i] = text;
+// Sets or replaces the start value of its variable in the list.
+void setIn(std::vector<StartValue>& starts, StartValue start) {
+    for (StartValue& held : starts) {
+        if (held.variable.valueReference == start.variable.valueReference &&
+            held.variable.type == start.variable.type) {
+            held = std::move(start);
             return;
         }
     }
-    variables.push_back(variable);
-    values.push_back(value);
-    texts.push_back(text);
+    starts.push_back(std::move(start));
 }
 
 // In FMI 3.0 a value reference is one variable, and its other names are
 // aliases: the default columns hold each variable once, under its own name.
-bool isFmi3Alias(const std::vector<Variable>& taken, const Variable& variable) {
-    if (variable.fmi3Type == Fmi3Type::none) {
+bool isFmi3Alias(const ModelDescription& description, const std::vector<Variable>& taken,
+                 const Variable& variable) {
+    if (description.version != FmiVersion::fmi3) {
         return false;
     }
     for (const Variable& other : taken) {
@@ -89,26 +68,45 @@ std::optional<Error> setStartValue(Plan& plan, const ModelDescription& descripti
         return Error{description.whyNotFound(name)};
     }
     if (const std::optional<std::string> why = whyNotSettable(*variable)) {
-        const char* standard = isFmi3Version(description.fmiVersion) ? "FMI 3.0" : "FMI 2.0";
-        return Error{std::string("the ") + standard + " standard lets no importer set it: " + *why};
+        return Error{std::string("the ") + toString(description.version) +
+                     " standard lets no importer set it: " + *why};
     }
-    Result<double> value =
-        parseValue(*variable, text, description.findType(variable->declaredType));
+    Result<Value> value = parseValue(*variable, text, description.findType(variable->declaredType));
     if (!value) {
         return Error{value.error()};
     }
-    const std::string& asText = variable->type == VariableType::String ? text : std::string();
-    if (setBeforeInitialization(*variable)) {
-        setIn(plan.startBefore, plan.startBeforeValues, plan.startBeforeTexts, *variable, *value,
-              asText);
-    } else {
-        setIn(plan.startInInitialization, plan.startInInitializationValues,
-              plan.startInInitializationTexts, *variable, *value, asText);
-    }
+    StartValue start{*variable, *value,
+                     kindOf(variable->type) == ValueKind::text ? text : std::string()};
+    setIn(setBeforeInitialization(*variable) ? plan.startBefore : plan.startInInitialization,
+          std::move(start));
     return std::nullopt;
 }
 
 // --interface-type, or co-simulation when the FMU offers it.
+std::vector<Variable> variablesOf(const std::vector<StartValue>& starts) {
+    std::vector<Variable> variables;
+    for (const StartValue& start : starts) {
+        variables.push_back(start.variable);
+    }
+    return variables;
+}
+
+std::vector<Value> valuesOf(const std::vector<StartValue>& starts) {
+    std::vector<Value> values;
+    for (const StartValue& start : starts) {
+        values.push_back(start.value);
+    }
+    return values;
+}
+
+std::vector<std::string> textsOf(const std::vector<StartValue>& starts) {
+    std::vector<std::string> texts;
+    for (const StartValue& start : starts) {
+        texts.push_back(start.text);
+    }
+    return texts;
+}
+
 Result<FmuInterface> chooseInterface(const Options& options, const ModelDescription& description) {
     const bool me = description.modelExchange.has_value();
     if (!options.interfaceType) {
@@ -186,7 +184,8 @@ Result<Plan> makePlan(const Options& options, const ModelDescription& descriptio
 
     if (options.outputVariables.empty()) {
         for (const Variable& variable : description.variables) {
-            if (variable.causality == Causality::output && !isFmi3Alias(plan.outputs, variable)) {
+            if (variable.causality == Causality::output &&
+                !isFmi3Alias(description, plan.outputs, variable)) {
                 plan.outputs.push_back(variable);
             }
         }
@@ -199,22 +198,6 @@ Result<Plan> makePlan(const Options& options, const ModelDescription& descriptio
         plan.outputs.push_back(*variable);
     }
     return plan;
-}
-
-std::string csvHeader(const std::vector<Variable>& outputs) {
-    std::string line = "\"time\"";
-    for (const Variable& variable : outputs) {
-        line += ',' + quoteCsv(variable.name);
-    }
-    return line + '\n';
-}
-
-std::string csvRow(double time, const std::vector<double>& values) {
-    std::string line = formatReal(time);
-    for (double value : values) {
-        line += ',' + formatReal(value);
-    }
-    return line + '\n';
 }
 
 } // namespace cosim

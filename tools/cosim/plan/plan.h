@@ -16,6 +16,14 @@
 
 namespace cosim {
 
+// A start value: the variable, its value in the variable's type, and for a
+// String its text.
+struct StartValue {
+    Variable variable;
+    Value value{};
+    std::string text;
+};
+
 // A plan is made once from the command line and may then be changed for each
 // of many runs (other start values, another stop time) before it is run.
 struct Plan {
@@ -25,14 +33,9 @@ struct Plan {
     std::optional<double> tolerance;
 
     // Start values set right after fmi2SetupExperiment, and those (of
-    // inputs) set in initialization mode, each with its value; the texts
-    // are those of String variables, empty for the others.
-    std::vector<Variable> startBefore;
-    std::vector<double> startBeforeValues;
-    std::vector<Variable> startInInitialization;
-    std::vector<double> startInInitializationValues;
-    std::vector<std::string> startBeforeTexts;
-    std::vector<std::string> startInInitializationTexts;
+    // inputs) set in initialization mode.
+    std::vector<StartValue> startBefore;
+    std::vector<StartValue> startInInitialization;
 
     // The input file's columns and rows; empty without an input file.
     std::vector<Variable> inputs;
@@ -41,7 +44,7 @@ struct Plan {
 
     std::vector<Variable> outputs; // the columns after "time"
 
-    // Model Exchange runs: the solver as given (the driver picks CVODE when
+    // Model Exchange runs: the solver as given (the component picks CVODE when
     // none is), Euler's step and whether rows are written at events.
     std::optional<std::string> solver;
     double stepSize = 0.0;
@@ -53,6 +56,11 @@ struct Plan {
     // What the user should know before the run starts.
     std::vector<std::string> notes;
 };
+
+// The start values' variables, values and texts, each in the order given.
+std::vector<Variable> variablesOf(const std::vector<StartValue>& starts);
+std::vector<Value> valuesOf(const std::vector<StartValue>& starts);
+std::vector<std::string> textsOf(const std::vector<StartValue>& starts);
 
 // Gives the variable `name` the start value `text`, in place of any it had in
 // the plan; the message says why not otherwise.
@@ -66,14 +74,6 @@ Result<FmuInterface> chooseInterface(const Options& options, const ModelDescript
 // Checks every name and value the user gave against the model description.
 Result<Plan> makePlan(const Options& options, const ModelDescription& description,
                       std::optional<InputTable> inputTable);
-
-// A CSV field in double quotes, a quote inside doubled.
-std::string quoteCsv(const std::string& text);
-
-// The output file's header and rows: quoted names, "time" first; numbers in
-// the shortest form that reads back to the same double.
-std::string csvHeader(const std::vector<Variable>& outputs);
-std::string csvRow(double time, const std::vector<double>& values);
 
 } // namespace cosim
 

@@ -1,7 +1,7 @@
-// Where a run's rows go: the driver hands every sink the columns once, then
+// Where a run's rows go: the loop hands every sink the columns once, then
 // one row per communication point, then says that the run is complete. A CSV
 // file, the data of a plot and a summary are sinks; a list of sinks is one.
-// The interface sits with the plan so that the FMU's binaries and the drivers
+// The interface sits with the plan so that the FMU's binaries and the loop
 // below output/ can hand rows to it; output/ holds the sinks themselves.
 #ifndef COSIM_PLAN_SINK_H
 #define COSIM_PLAN_SINK_H
@@ -15,8 +15,8 @@ namespace cosim {
 
 // The values of one row, column i belonging to the i-th output variable.
 struct OutputValues {
-    // Every column's value; a String column's is 0.
-    std::vector<double> numbers;
+    // Every column's value in its variable's type; a String column's is zero.
+    std::vector<Value> numbers;
     // Every column's text when a column is a String, else empty.
     std::vector<std::string> texts;
 };

@@ -1,7 +1,11 @@
 #include "plan/values.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <system_error>
+#include <type_traits>
 
 #include "base/numbers.h"
 
@@ -9,130 +13,138 @@ namespace cosim {
 
 namespace {
 
-struct IntegerRange {
-    double low, high;
-    const char* name;
-};
-
-// The values of an FMI 3.0 integer type that cosim carries, as it carries
-// every value, in a double: beyond 2^53 a double skips whole numbers.
-std::optional<IntegerRange> fmi3IntegerRange(Fmi3Type type) {
-    constexpr double exact = 9007199254740992.0;
-    switch (type) {
-    case Fmi3Type::Int8:
-        return IntegerRange{-128.0, 127.0, "an Int8 (-128 to 127)"};
-    case Fmi3Type::UInt8:
-        return IntegerRange{0.0, 255.0, "a UInt8 (0 to 255)"};
-    case Fmi3Type::Int16:
-        return IntegerRange{-32768.0, 32767.0, "an Int16 (-32768 to 32767)"};
-    case Fmi3Type::UInt16:
-        return IntegerRange{0.0, 65535.0, "a UInt16 (0 to 65535)"};
-    case Fmi3Type::Int32:
-        return IntegerRange{-2147483648.0, 2147483647.0, "an Int32 (-2147483648 to 2147483647)"};
-    case Fmi3Type::UInt32:
-        return IntegerRange{0.0, 4294967295.0, "a UInt32 (0 to 4294967295)"};
-    case Fmi3Type::Int64:
-    case Fmi3Type::Enumeration:
-        return IntegerRange{-exact, exact, "a whole number of at most 2^53 in magnitude"};
-    case Fmi3Type::UInt64:
-        return IntegerRange{0.0, exact, "a whole number from 0 to 2^53"};
-    default:
-        return std::nullopt;
+// "an Int8 (-128 to 127)"; the 32-bit integer keeps the name FMI 2.0 users
+// know it by.
+template <class R> std::string describeRange(const char* name) {
+    if constexpr (std::is_same_v<R, std::int32_t>) {
+        return "a 32-bit integer";
+    } else {
+        const std::string text(name);
+        const bool vowel = text.find_first_of("AEIO") == 0; // "a UInt8"
+        return std::string(vowel ? "an " : "a ") + text + " (" +
+               std::to_string(std::numeric_limits<R>::lowest()) + " to " +
+               std::to_string(std::numeric_limits<R>::max()) + ")";
     }
 }
 
-std::optional<std::string> outsideRange(const IntegerRange& range, double value) {
-    if (value >= range.low && value <= range.high && std::trunc(value) == value) {
-        return std::nullopt;
-    }
-    return formatReal(value) + " is not " + range.name;
-}
-
-} // namespace
-
-Result<double> parseValue(const Variable& variable, std::string_view text, const SimpleType* type) {
-    const std::string quoted = "'" + std::string(text) + "'";
-    // An Enumeration may be given by item name, below.
-    const std::optional<IntegerRange> range = fmi3IntegerRange(variable.fmi3Type);
-    if (range && variable.type != VariableType::Enumeration) {
-        const std::optional<std::int64_t> value = parseInteger64(text);
-        const double number = value ? static_cast<double>(*value) : 0.0;
-        // Past 2^53 the conversion rounds, and a rounded number may lie in range.
-        if (!value || outsideRange(*range, number) || static_cast<std::int64_t>(number) != *value) {
-            return fail(quoted + " is not " + range->name);
-        }
-        return number;
-    }
-    if (variable.fmi3Type == Fmi3Type::Float32) {
-        const std::optional<double> value = parseReal(text);
-        if (!value) {
-            return fail(quoted + " is not a number");
-        }
-        if (std::optional<std::string> why = whyNotAValue(variable, *value)) {
-            return fail(*why);
-        }
-        return *value;
-    }
-    switch (variable.type) {
-    case VariableType::Real:
-        if (const std::optional<double> value = parseReal(text)) {
-            return *value;
-        }
-        return fail(quoted + " is not a number");
-    case VariableType::Integer:
-        if (const std::optional<std::int32_t> value = parseInteger(text)) {
-            return static_cast<double>(*value);
-        }
-        return fail(quoted + " is not a 32-bit integer");
-    case VariableType::Enumeration:
-        if (const std::optional<std::int32_t> value = parseInteger(text)) {
-            return static_cast<double>(*value);
-        }
-        if (type != nullptr) {
-            std::string names;
-            for (const EnumerationItem& item : type->items) {
-                if (item.name == text) {
-                    return static_cast<double>(item.value);
-                }
-                names += (names.empty() ? "" : ", ") + item.name;
-            }
-            return fail(quoted + " is neither a 32-bit integer nor an item of " + type->name +
-                        " (" + names + ")");
-        }
-        return fail(quoted + " is not a 32-bit integer");
-    case VariableType::Boolean:
-        if (const std::optional<bool> value = parseBoolean(text)) {
-            return *value ? 1.0 : 0.0;
-        }
-        return fail(quoted + " is not a boolean (true, false, 1 or 0)");
-    case VariableType::String:
-        break;
-    }
-    return 0.0;
-}
-
-std::optional<std::string> whyNotAValue(const Variable& variable, double value) {
-    if (const std::optional<IntegerRange> range = fmi3IntegerRange(variable.fmi3Type)) {
-        return outsideRange(*range, value);
-    }
-    if (variable.fmi3Type == Fmi3Type::Float32 && std::isfinite(value) &&
-        std::fabs(value) > static_cast<double>(std::numeric_limits<float>::max())) {
-        return formatReal(value) + " is beyond the range of a Float32";
-    }
-    switch (variable.type) {
-    case VariableType::Real:
-        return std::nullopt;
-    case VariableType::Integer:
-    case VariableType::Enumeration:
-        if (value >= -2147483648.0 && value <= 2147483647.0 && std::trunc(value) == value) {
-            return std::nullopt;
-        }
-        return formatReal(value) + " is not a 32-bit integer";
-    case VariableType::Boolean:
+template <class C, class R>
+std::optional<std::string> outsideRange(double value, const char* name) {
+    if constexpr (std::is_same_v<C, bool>) {
         if (value == 0.0 || value == 1.0) {
             return std::nullopt;
         }
         return formatReal(value) + " is not a boolean (true, false, 1 or 0)";
+    } else if constexpr (std::is_floating_point_v<C>) {
+        // A number below the midpoint between the largest float and 2^128
+        // rounds to a float; from the midpoint on it would be infinite.
+        const double beyond =
+            std::is_same_v<R, float> ? 0x1.ffffffp127 : std::numeric_limits<double>::infinity();
+        if (!std::isfinite(value) || std::fabs(value) < beyond) {
+            return std::nullopt;
+        }
+        return formatReal(value) + " is beyond the range of a " + name;
+    } else {
+        // The limits of a 64-bit type as doubles are 2^63 and 2^64, the
+        // first whole numbers past the range.
+        const double low = static_cast<double>(std::numeric_limits<R>::lowest());
+        const double high = static_cast<double>(std::numeric_limits<R>::max());
+        const bool inRange = sizeof(R) < 8 ? value <= high : value < high;
+        if (value >= low && inRange && std::trunc(value) == value) {
+            return std::nullopt;
+        }
+        return formatReal(value) + " is not " + describeRange<R>(name);
+    }
+}
+
+template <class C, class R>
+Result<Value> parseNumber(VariableType type, const char* name, std::string_view text) {
+    const std::string quoted = "'" + std::string(text) + "'";
+    Value value{};
+    if constexpr (std::is_same_v<C, bool>) {
+        const std::optional<bool> parsed = parseBoolean(text);
+        if (!parsed) {
+            return fail(quoted + " is not a boolean (true, false, 1 or 0)");
+        }
+        value.Boolean = *parsed;
+    } else if constexpr (std::is_floating_point_v<C>) {
+        const std::optional<double> parsed = parseReal(text);
+        if (!parsed) {
+            return fail(quoted + " is not a number");
+        }
+        if (std::optional<std::string> why = outsideRange<C, R>(*parsed, name)) {
+            return fail(*why);
+        }
+        value = fromDouble(type, *parsed);
+    } else {
+        const std::optional<R> parsed = parseWhole<R>(text);
+        if (!parsed) {
+            return fail(quoted + " is not " + describeRange<R>(name));
+        }
+        C held = static_cast<C>(*parsed);
+        std::memcpy(&value, &held, sizeof held);
+    }
+    return value;
+}
+
+} // namespace
+
+std::string describeType(VariableType type) {
+    switch (type) {
+#define COSIM_DESCRIBE(T, V1, V2, V3, C, R)                                                        \
+    case VariableType::T:                                                                          \
+        if constexpr (std::is_same_v<C, bool>) {                                                   \
+            return "a boolean (true, false, 1 or 0)";                                              \
+        } else if constexpr (std::is_floating_point_v<C>) {                                        \
+            return "a number";                                                                     \
+        } else {                                                                                   \
+            return describeRange<R>(V3);                                                           \
+        }
+        COSIM_NUMBER_TYPES(COSIM_DESCRIBE)
+#undef COSIM_DESCRIBE
+    case VariableType::String:
+        return "a text";
+    }
+    return "?";
+}
+
+Result<Value> parseValue(const Variable& variable, std::string_view text, const SimpleType* type) {
+    if (variable.type == VariableType::Enumeration) {
+        Result<Value> number =
+            parseNumber<std::int64_t, std::int32_t>(variable.type, "Enumeration", text);
+        if (number || type == nullptr) {
+            return number;
+        }
+        std::string names;
+        for (const EnumerationItem& item : type->items) {
+            if (item.name == text) {
+                Value value{};
+                value.Enumeration = item.value;
+                return value;
+            }
+            names += (names.empty() ? "" : ", ") + item.name;
+        }
+        return fail("'" + std::string(text) + "' is neither a 32-bit integer nor an item of " +
+                    type->name + " (" + names + ")");
+    }
+    switch (variable.type) {
+#define COSIM_PARSE(T, V1, V2, V3, C, R)                                                           \
+    case VariableType::T:                                                                          \
+        return parseNumber<C, R>(variable.type, V3, text);
+        COSIM_NUMBER_TYPES(COSIM_PARSE)
+#undef COSIM_PARSE
+    case VariableType::String:
+        break;
+    }
+    return Value{};
+}
+
+std::optional<std::string> whyNotAValue(const Variable& variable, double value) {
+    switch (variable.type) {
+#define COSIM_RANGE(T, V1, V2, V3, C, R)                                                           \
+    case VariableType::T:                                                                          \
+        return outsideRange<C, R>(value, V3);
+        COSIM_NUMBER_TYPES(COSIM_RANGE)
+#undef COSIM_RANGE
     case VariableType::String:
         break;
     }

@@ -1,7 +1,7 @@
-// Values of scalar variables as cosim holds them: every value is a double,
-// which represents each fmi2Integer and fmi2Boolean exactly; the typed FMI
-// call converts at the boundary. A String's value is its text, which the
-// caller keeps; its double is 0.
+// Values of variables as the user writes them: each read into its type's C
+// type (description/variable_type.h) and checked against the type's range,
+// so that a 64-bit integer arrives exact. A String's value is its text,
+// which the caller keeps beside the Value.
 #ifndef COSIM_PLAN_VALUES_H
 #define COSIM_PLAN_VALUES_H
 
@@ -15,13 +15,17 @@
 namespace cosim {
 
 // The text as a value of the variable's type. An Enumeration's value may be
-// given by the name of one of the items of `type`, its declared type.
-Result<double> parseValue(const Variable& variable, std::string_view text,
-                          const SimpleType* type = nullptr);
+// given by the name of one of the items of `type`, its declared type. A
+// String's text is no Value: it comes back as a zero Value.
+Result<Value> parseValue(const Variable& variable, std::string_view text,
+                         const SimpleType* type = nullptr);
 
-// Why `value` is none of the variable's type (a fraction for an Integer, 2
-// for a Boolean), or nullopt when it is one.
+// Why `value` is none of the variable's type (a fraction for an integer, 2
+// for a Boolean, 300 for an Int8), or nullopt when it is one.
 std::optional<std::string> whyNotAValue(const Variable& variable, double value);
+
+// What a value of the type is, for messages: "an Int8 (-128 to 127)".
+std::string describeType(VariableType type);
 
 } // namespace cosim
 

@@ -3,9 +3,11 @@
 #include <string_view>
 
 #include "description/fmi3_reader.h"
-#include "simulation/fmi2_cs_driver.h"
-#include "simulation/fmi2_me_driver.h"
-#include "simulation/fmi3_cs_driver.h"
+#include "fmi/fmi2_cs_component.h"
+#include "fmi/fmi3_cs_component.h"
+#include "simulation/cosimulation.h"
+#include "simulation/fmi2_me_component.h"
+#include "simulation/run_parts.h"
 
 namespace cosim {
 
@@ -15,14 +17,32 @@ bool isFmi2Version(std::string_view version) {
     return version == "2.0";
 }
 
+std::unique_ptr<Component> fmi2CoSimulation(const OpenedFmu& fmu, const Plan&,
+                                            ComponentSettings settings) {
+    return makeFmi2CoSimulation(fmu, std::move(settings));
+}
+
+std::unique_ptr<Component> fmi2ModelExchange(const OpenedFmu& fmu, const Plan& plan,
+                                             ComponentSettings settings) {
+    return makeFmi2ModelExchange(fmu, std::move(settings),
+                                 {plan.solver, plan.stepSize, plan.recordEvents});
+}
+
+std::unique_ptr<Component> fmi3CoSimulation(const OpenedFmu& fmu, const Plan&,
+                                            ComponentSettings settings) {
+    return makeFmi3CoSimulation(fmu, std::move(settings));
+}
+
+// The kinds of FMU cosim runs: a new one is a line here and its component.
 const struct {
     bool (*fmiVersion)(std::string_view version);
     FmuInterface interface;
-    Driver driver;
-} drivers[] = {
-    {isFmi2Version, FmuInterface::coSimulation, runCoSimulation2},
-    {isFmi2Version, FmuInterface::modelExchange, runModelExchange2},
-    {isFmi3Version, FmuInterface::coSimulation, runCoSimulation3},
+    std::unique_ptr<Component> (*make)(const OpenedFmu& fmu, const Plan& plan,
+                                       ComponentSettings settings);
+} kinds[] = {
+    {isFmi2Version, FmuInterface::coSimulation, fmi2CoSimulation},
+    {isFmi2Version, FmuInterface::modelExchange, fmi2ModelExchange},
+    {isFmi3Version, FmuInterface::coSimulation, fmi3CoSimulation},
 };
 
 const char* interfaceName(FmuInterface interface) {
@@ -31,10 +51,16 @@ const char* interfaceName(FmuInterface interface) {
 
 } // namespace
 
-Driver findDriver(const std::string& fmiVersion, FmuInterface interface) {
-    for (const auto& entry : drivers) {
-        if (entry.fmiVersion(fmiVersion) && entry.interface == interface) {
-            return entry.driver;
+std::unique_ptr<Component> makeComponent(const OpenedFmu& fmu, const Plan& plan,
+                                         const RunControl& control) {
+    for (const auto& kind : kinds) {
+        if (kind.fmiVersion(fmu.description().fmiVersion) && kind.interface == plan.interface) {
+            ComponentSettings settings;
+            settings.logFmiCalls = control.logFmiCalls;
+            settings.debugLogging = control.debugLogging;
+            settings.logCategories = control.logCategories;
+            settings.messages = messagesOf(control);
+            return kind.make(fmu, plan, std::move(settings));
         }
     }
     return nullptr;
@@ -42,14 +68,19 @@ Driver findDriver(const std::string& fmiVersion, FmuInterface interface) {
 
 RunOutcome simulate(const OpenedFmu& fmu, const Plan& plan, OutputSink& sink,
                     const RunControl& control) {
-    const std::string& version = fmu.description().fmiVersion;
-    if (const Driver driver = findDriver(version, plan.interface)) {
-        return driver(fmu, plan, sink, control);
+    std::unique_ptr<Component> component;
+    RunOutcome outcome =
+        runGuarded(plan, [&](RunOutcome&) { component = makeComponent(fmu, plan, control); });
+    if (!outcome.message.empty()) {
+        return outcome;
     }
-    RunOutcome outcome;
-    outcome.message = std::string("cosim cannot run FMI ") + version + " FMUs for " +
-                      interfaceName(plan.interface);
-    return outcome;
+    if (!component) {
+        const std::string& version = fmu.description().fmiVersion;
+        outcome.message = std::string("cosim cannot run FMI ") + version + " FMUs for " +
+                          interfaceName(plan.interface);
+        return outcome;
+    }
+    return coSimulate({{component.get()}, {}, {}}, plan, sink, control);
 }
 
 } // namespace cosim

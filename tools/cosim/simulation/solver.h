@@ -1,5 +1,5 @@
 // The integrator of a Model Exchange run. A solver sits behind a small table
-// of functions (create, step, reset, free), so that the driver knows it only
+// of functions (create, step, reset, free), so that the Model Exchange component knows it only
 // through them; forward Euler and SUNDIALS CVODE are the two implementations.
 #ifndef COSIM_SIMULATION_SOLVER_H
 #define COSIM_SIMULATION_SOLVER_H
@@ -10,7 +10,7 @@
 namespace cosim {
 
 // The system a solver integrates: x' = f(t, x), with event indicators
-// z = g(t, x) whose changes of sign are state events. The driver evaluates
+// z = g(t, x) whose changes of sign are state events. The component evaluates
 // both on the FMU; the functions throw Failure when the FMU fails.
 struct SolverProblem {
     std::size_t stateCount = 0; // at least 1

@@ -223,7 +223,7 @@ SolverStep step(void* solver, double stopTime, double x[]) {
         c.stopTime = stopTime;
     }
     realtype reached = NAN;
-    // One internal step at a time, so that the driver can tell the FMU of
+    // One internal step at a time, so that the component can tell the FMU of
     // each accepted step; the stop time keeps the step from passing the next
     // output point or time event.
     const int flag = CVode(c.memory, stopTime, c.y, &reached, CV_ONE_STEP);

@@ -28,8 +28,9 @@ class Cluster {
 };
 
 // Under mpirun (OMPI_COMM_WORLD_SIZE set, and cosim built with MPI) the MPI
-// world, started here and finished with the object; otherwise this process
-// alone. Throws Failure when mpirun started cosim but it has no MPI.
+// world of the module cosim_mpi.so, loaded, started here and finished with
+// the object; otherwise this process alone. Throws Failure when mpirun
+// started cosim but it has no MPI or cannot load the module.
 std::unique_ptr<Cluster> joinCluster();
 
 // This process alone.

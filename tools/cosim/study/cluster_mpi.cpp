@@ -1,11 +1,11 @@
 // The MPI world of a study: rank 0 hands out the bytes of what it read, and
-// gathers what the ranks ran. Only the main thread calls MPI.
+// gathers what the ranks ran. Only the main thread calls MPI. This file is
+// the module cosim_mpi.so, which joinCluster loads under mpirun.
 #include <mpi.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstdint>
-#include <cstdlib>
 
 #include "base/failure.h"
 #include "study/cluster.h"
@@ -90,12 +90,9 @@ class World final : public Cluster {
 
 } // namespace
 
-std::unique_ptr<Cluster> joinCluster() {
-    // A plain run never starts MPI: only a process that mpirun started does.
-    if (std::getenv("OMPI_COMM_WORLD_SIZE") == nullptr) {
-        return aloneCluster();
-    }
-    return std::make_unique<World>();
+// What joinCluster calls once it has loaded this module.
+extern "C" __attribute__((visibility("default"))) Cluster* cosimJoinMpiWorld() {
+    return new World();
 }
 
 } // namespace cosim

@@ -82,12 +82,16 @@ RunFile::~RunFile() {
 
 void RunFile::header(const std::vector<Variable>& columns) {
     csv_->header(columns);
-    summary_ = ColumnSummary(columns.size());
+    std::vector<VariableType> types;
+    for (const Variable& column : columns) {
+        types.push_back(column.type);
+    }
+    summary_ = ColumnSummary(std::move(types));
 }
 
 void RunFile::row(double time, const OutputValues& values) {
     csv_->row(time, values);
-    summary_.add(values.numbers);
+    summary_.add(values.numbers.data());
 }
 
 void RunFile::finish() {

@@ -122,13 +122,13 @@ Result<bool> bindStudyColumns(const StudyTable& table, const ModelDescription& d
                         "input-file, start-time, stop-time, output-interval");
         }
         if (const std::optional<std::string> why = whyNotSettable(*variable)) {
-            return fail("column '" + column +
-                        "': the FMI 2.0 standard lets no importer set it: " + *why);
+            return fail("column '" + column + "': the " + toString(description.version) +
+                        " standard lets no importer set it: " + *why);
         }
     }
     for (const StudyRun& run : table.runs) {
         for (const auto& [name, text] : run.startValues) {
-            Result<double> value = parseValue(*description.find(name), text);
+            Result<Value> value = parseValue(*description.find(name), text);
             if (!value) {
                 return fail(lineLabel(run.line) + ": column '" + name + "': " + value.error());
             }

@@ -4,13 +4,17 @@
 #define COSIM_STUDY_STUDY_H
 
 #include "plan/options.h"
+#include "simulation/run_control.h"
 
 namespace cosim {
 
-// Runs the study that `options.runsFile` describes into `options.outputDir`.
-// Returns the exit status: 0 when every run succeeded, 1 when any failed (or
-// the study could not go on), 2 for bad study input.
-int runStudy(const Options& options);
+// Runs the study that `options.runsFile` describes into `options.outputDir`,
+// each run under `control` with the run's name; once `control.interruption`
+// is set, the runs in flight stop between two steps and the study ends
+// without its summary, for --resume to finish. Returns the exit status: 0
+// when every run succeeded, 1 when any failed (or the study could not go
+// on), 2 for bad study input.
+int runStudy(const Options& options, const RunControl& control);
 
 } // namespace cosim
 

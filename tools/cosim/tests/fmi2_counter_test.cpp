@@ -130,7 +130,7 @@ TEST_F(CounterTest, RunsAnUnpackedFolderAndLogsEveryCall) {
         fs::path(unpacked).string().replace(unpacked.find("counter"), std::string::npos,
                                             "counter%20f%C3%BC%20r%20100%25") +
         "/resources/";
-    const std::string calls[] = {
+    const std::vector<std::string> calls = {
         "fmi2GetVersion() -> \"2.0\"",
         "fmi2GetTypesPlatform() -> \"default\"",
         "fmi2Instantiate(instanceName=\"counter\", fmuType=fmi2CoSimulation, "
@@ -150,12 +150,7 @@ TEST_F(CounterTest, RunsAnUnpackedFolderAndLogsEveryCall) {
         "fmi2Terminate() -> fmi2OK",
         "fmi2FreeInstance()",
     };
-    std::size_t from = 0;
-    for (const std::string& call : calls) {
-        const std::size_t at = run.err.find(call, from);
-        EXPECT_NE(at, std::string::npos) << call << "\nnot found, in order, in:\n" << run.err;
-        from = at == std::string::npos ? from : at;
-    }
+    cosim_test::expectInOrder(run.err, calls);
 }
 
 // The rows up to the failing step stay written; the FMU's message comes with

@@ -42,7 +42,7 @@ TEST_F(FeedthroughTest, InputsAreInterpolatedHeldAndChangedInSteps) {
 
     const Outcome logged = cosim_test::runCosim({"--log-fmi-calls", "--input-file", input, fmu});
     ASSERT_EQ(logged.exitCode, 0) << logged.err;
-    const std::string calls[] = {
+    const std::vector<std::string> calls = {
         // The start values, in initialization mode and again after it.
         "fmi2EnterInitializationMode() -> fmi2OK",
         "fmi2SetReal(vr={0, 1}, nvr=2, value={0, 0}) -> fmi2OK",
@@ -60,12 +60,7 @@ TEST_F(FeedthroughTest, InputsAreInterpolatedHeldAndChangedInSteps) {
         "fmi2DoStep(currentCommunicationPoint=3.5, communicationStepSize=0.5,",
         "fmi2Terminate() -> fmi2OK",
     };
-    std::size_t from = 0;
-    for (const std::string& call : calls) {
-        const std::size_t at = logged.err.find(call, from);
-        EXPECT_NE(at, std::string::npos) << call << "\nnot found, in order, in:\n" << logged.err;
-        from = at == std::string::npos ? from : at + 1;
-    }
+    cosim_test::expectInOrder(logged.err, calls);
 }
 
 TEST_F(FeedthroughTest, StringsAndEnumerationItemsAsStartValues) {

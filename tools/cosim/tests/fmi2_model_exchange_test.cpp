@@ -289,6 +289,16 @@ TEST_F(ModelExchangeTest, TheFmuMayEndTheSimulation) {
     EXPECT_EQ(run.out,
               "\"time\",\"x\",\"rate\",\"bounces\"\n0,0,1,0\n0.25,0.25,1,0\n0.45,0.45,1,0\n");
     EXPECT_EQ(run.err, "cosim: the FMU ended the simulation at time 0.45\n");
+
+    // Ended by its first event iteration: the start's row, also in a run
+    // without a step.
+    for (const char* stop : {"1", "0"}) {
+        const Outcome first = cosim({"--solver", "euler", "--start-value", "endTime", "0",
+                                     "--stop-time", stop, COSIM_RAMP_FMU});
+        EXPECT_EQ(first.exitCode, 0) << first.err;
+        EXPECT_EQ(first.out, "\"time\",\"x\",\"rate\",\"bounces\"\n0,0,1,0\n") << stop;
+        EXPECT_EQ(first.err, "cosim: the FMU ended the simulation at time 0\n") << stop;
+    }
 }
 
 // Every way a Model Exchange run fails: a clear message, exit status 1 (2

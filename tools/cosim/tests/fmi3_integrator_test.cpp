@@ -181,7 +181,7 @@ TEST_F(IntegratorTest, GivesTheResourcesAsANativePathAndCallsInOrder) {
                                "u", "0.25", "--stop-time", "1", unpacked});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, header + "0,10,0,0,1\n1,10.5,1,0,1\n");
-    const std::string calls[] = {
+    const std::vector<std::string> calls = {
         "fmi3GetVersion() -> \"3.0\"",
         "fmi3InstantiateCoSimulation(instanceName=\"integrator\", "
         "instantiationToken=\"{8b0d6c3e-2f47-4a19-9c5e-71d2a4e0b3f6}\", resourcePath=\"" +
@@ -208,12 +208,7 @@ TEST_F(IntegratorTest, GivesTheResourcesAsANativePathAndCallsInOrder) {
         "fmi3Terminate() -> fmi3OK",
         "fmi3FreeInstance()",
     };
-    std::size_t from = 0;
-    for (const std::string& call : calls) {
-        const std::size_t at = run.err.find(call, from);
-        EXPECT_NE(at, std::string::npos) << call << "\nnot found, in order, in:\n" << run.err;
-        from = at == std::string::npos ? from : at;
-    }
+    cosim_test::expectInOrder(run.err, calls);
 }
 
 TEST_F(IntegratorTest, RefusesWhatItCannotRun) {

@@ -15,7 +15,7 @@ cmake_minimum_required(VERSION 3.20)
 #   validation   the rules a description is held to
 #   plan         what a run does, worked out before the FMU is loaded
 #   fmi          the FMU's archive and binaries per FMI version
-#   simulation   the drivers and the Model Exchange solvers
+#   simulation   the co-simulation loop, the Model Exchange component and its solvers
 #   output       the sinks that write the rows
 #   study        many runs from a runs file
 #   app          the command line's single run and main

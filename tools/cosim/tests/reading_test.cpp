@@ -1,4 +1,5 @@
-// The reading code on its own: model descriptions, the input file, the
+// The reading code on its own: FMI 2.0 model descriptions (descriptions of
+// both versions that are refused are in description_test.cpp), the input file, the
 // command line, the communication points, the resource URI and numbers.
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "plan/input_table.h"
 #include "plan/options.h"
 #include "plan/time_grid.h"
+#include "tests/descriptions.h"
 #include "tests/run_cosim.h"
 
 namespace {
@@ -25,13 +27,7 @@ std::string hex(double x) {
     return text;
 }
 
-// A model description around the given variables and extra elements.
-std::string description(const std::string& variables, const std::string& head = "",
-                        const std::string& version = "2.0") {
-    return "<?xml version=\"1.0\"?>\n<fmiModelDescription fmiVersion=\"" + version +
-           "\" modelName=\"m\" guid=\"{g}\">\n<CoSimulation modelIdentifier=\"m\"/>\n" + head +
-           "<ModelVariables>\n" + variables + "</ModelVariables>\n</fmiModelDescription>\n";
-}
+using cosim_test::description;
 
 TEST(ModelDescription, ReadsTheFixture) {
     const Result<ModelDescription> read = parseModelDescription(
@@ -49,7 +45,7 @@ TEST(ModelDescription, ReadsTheFixture) {
     const Variable* limit = read->find("limit");
     ASSERT_NE(limit, nullptr);
     EXPECT_EQ(limit->valueReference, 2u);
-    EXPECT_EQ(limit->type, VariableType::Integer);
+    EXPECT_EQ(limit->type, VariableType::Int32);
     EXPECT_EQ(limit->causality, Causality::parameter);
     EXPECT_EQ(limit->variability, Variability::fixed);
     EXPECT_EQ(limit->initial, Initial::exact); // the default of a parameter
@@ -112,53 +108,6 @@ TEST(ModelDescription, ReadsXmlNumbersAndUnits) {
     EXPECT_EQ(read->variables[0].variability, Variability::continuous);
 }
 
-TEST(ModelDescription, RefusesWhatItCannotRun) {
-    const std::string x =
-        "<ScalarVariable name=\"x\" valueReference=\"0\"><Real/></ScalarVariable>\n";
-    const struct {
-        std::string xml;
-        std::string message;
-    } cases[] = {
-        {"", "modelDescription.xml: line 1: Document is empty"},
-        {description(x).substr(0, 60), "modelDescription.xml: line 2: "},
-        {"<?xml version=\"1.0\"?>\n<fmiModelDescription/>", "has no fmiVersion"},
-        {description(x, "", "1.0"), "the FMU is made for FMI version '1.0'"},
-        {"<?xml version=\"1.0\"?><other fmiVersion=\"2.0\"/>",
-         "the root element is not fmiModelDescription"},
-        {"<fmiModelDescription fmiVersion=\"2.0\" guid=\"g\"/>",
-         "the FMU offers neither Co-Simulation nor Model Exchange"},
-        {"<fmiModelDescription fmiVersion=\"2.0\" guid=\"g\"><ModelExchange "
-         "modelIdentifier=\"a/b\"/></fmiModelDescription>",
-         "modelIdentifier 'a/b' is not a C identifier"},
-        {"<fmiModelDescription fmiVersion=\"2.0\" guid=\"g\" numberOfEventIndicators=\"-1\">"
-         "<ModelExchange modelIdentifier=\"m\"/></fmiModelDescription>",
-         "numberOfEventIndicators '-1' is not a number from 0 to 2147483647"},
-        {"<fmiModelDescription fmiVersion=\"2.0\" guid=\"g\"><CoSimulation "
-         "modelIdentifier=\"../../lib/evil\"/></fmiModelDescription>",
-         "modelIdentifier '../../lib/evil' is not a C identifier"},
-        {"<fmiModelDescription fmiVersion=\"2.0\"><CoSimulation modelIdentifier=\"m\"/>"
-         "</fmiModelDescription>",
-         "fmiModelDescription has no guid"},
-        {description(x + x), "two variables are named 'x'"},
-        {description("<ScalarVariable name=\"y\"><Real/></ScalarVariable>"),
-         "variable 'y' has no valueReference"},
-        {description("<ScalarVariable name=\"y\" valueReference=\"-1\"><Real/></ScalarVariable>"),
-         "variable 'y': valueReference '-1' is not a 32-bit unsigned number"},
-        {description("<ScalarVariable name=\"y\" valueReference=\"1\" causality=\"out\">"
-                     "<Real/></ScalarVariable>"),
-         "variable 'y': unknown causality 'out'"},
-        {description("<ScalarVariable name=\"y\" valueReference=\"1\"/>"),
-         "variable 'y' has no type element"},
-        {description(x, "<DefaultExperiment stopTime=\"inf\"/>"),
-         "DefaultExperiment stopTime 'inf' is not a number"},
-    };
-    for (const auto& c : cases) {
-        const Result<ModelDescription> read = parseModelDescription(c.xml);
-        ASSERT_FALSE(read) << c.xml;
-        EXPECT_NE(read.error().find(c.message), std::string::npos) << read.error();
-    }
-}
-
 // Which variables an importer may give a start value, by the FMI 2.0 rules.
 TEST(ModelDescription, TellsWhichVariablesMayBeSet) {
     const struct {
@@ -187,6 +136,17 @@ TEST(ModelDescription, TellsWhichVariablesMayBeSet) {
     }
 }
 
+// A row's values as doubles: each cell's Float64 before the table is bound,
+// each as its column's type after.
+std::vector<double> numbers(const InputRow& row, const std::vector<Variable>* columns = nullptr) {
+    std::vector<double> result;
+    for (std::size_t c = 0; c < row.values.size(); ++c) {
+        result.push_back(columns ? toDouble((*columns)[c].type, row.values[c])
+                                 : row.values[c].Float64);
+    }
+    return result;
+}
+
 TEST(InputTable, ReadsQuotedNamesBlankLinesAndEqualTimes) {
     const Result<InputTable> table = parseInputCsv(" \"time\" , \"a \"\"b\"\"\",c\r\n"
                                                    "\n"
@@ -195,11 +155,17 @@ TEST(InputTable, ReadsQuotedNamesBlankLinesAndEqualTimes) {
                                                    "2,1e3,7");
     ASSERT_TRUE(table) << table.error();
     EXPECT_EQ(table->names, (std::vector<std::string>{"a \"b\"", "c"}));
-    EXPECT_EQ(table->times, (std::vector<double>{0.0, 2.0, 2.0}));
-    EXPECT_EQ(table->rows[0], (std::vector<double>{1.5, 1.0}));
-    EXPECT_EQ(table->rows[1], (std::vector<double>{-0.0, 0.0}));
-    EXPECT_EQ(table->rows[2], (std::vector<double>{1000.0, 7.0}));
-    EXPECT_EQ(table->lines, (std::vector<std::size_t>{3, 4, 5}));
+    ASSERT_EQ(table->rows.size(), 3u);
+    const struct {
+        double time;
+        std::vector<double> values;
+        std::size_t line;
+    } rows[] = {{0.0, {1.5, 1.0}, 3}, {2.0, {-0.0, 0.0}, 4}, {2.0, {1000.0, 7.0}, 5}};
+    for (std::size_t r = 0; r < 3; ++r) {
+        EXPECT_EQ(table->rows[r].time, rows[r].time);
+        EXPECT_EQ(numbers(table->rows[r]), rows[r].values);
+        EXPECT_EQ(table->rows[r].line, rows[r].line);
+    }
 }
 
 TEST(InputTable, RefusesWhatDoesNotParse) {
@@ -254,10 +220,12 @@ TEST(InputTable, BindingReadsEachColumnAsItsType) {
     ASSERT_TRUE(table) << table.error();
     const Result<std::vector<Variable>> inputs = bindInputs(*table, inputModel());
     ASSERT_TRUE(inputs) << inputs.error();
-    EXPECT_EQ(table->rows[0], (std::vector<double>{1.5, 2.0, 3.0, 1.0, 5.0, 0.0}));
-    EXPECT_EQ(table->rows[1], (std::vector<double>{-2.0, 0.0, -4.0, 0.0, 1.0, 0.0}));
-    EXPECT_EQ(table->texts[0][5], "x, \"y\"");
-    EXPECT_EQ(table->texts[1][5], "");
+    EXPECT_EQ(numbers(table->rows[0], &*inputs),
+              (std::vector<double>{1.5, 2.0, 3.0, 1.0, 5.0, 0.0}));
+    EXPECT_EQ(numbers(table->rows[1], &*inputs),
+              (std::vector<double>{-2.0, 0.0, -4.0, 0.0, 1.0, 0.0}));
+    EXPECT_EQ(table->rows[0].texts[5], "x, \"y\"");
+    EXPECT_EQ(table->rows[1].texts[5], "");
 }
 
 TEST(InputTable, BindingRefusesValuesNotOfTheType) {
@@ -309,11 +277,11 @@ TEST(InputTable, ContinuousRealsInterpolateAndTheOthersHold) {
         {10.0, 0.0, 9.0},
         {11.0, 0.0, 9.0},
     };
-    std::vector<double> values;
+    std::vector<Value> values;
     for (const auto& c : cases) {
         inputValuesAt(*table, *inputs, c.time, 0.0, values);
-        EXPECT_EQ(hex(values[0]), hex(c.u)) << c.time;
-        EXPECT_EQ(values[1], c.d) << c.time;
+        EXPECT_EQ(hex(values[0].Float64), hex(c.u)) << c.time;
+        EXPECT_EQ(values[1].Float64, c.d) << c.time;
     }
     // The held d changes at 4 (7 to 9); u only steps at 4, where the time
     // repeats; the row at 10 changes neither.

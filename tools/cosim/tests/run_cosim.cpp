@@ -40,6 +40,15 @@ void writeText(const fs::path& file, const std::string& text) {
     std::ofstream(file, std::ios::binary) << text;
 }
 
+void expectInOrder(const std::string& log, const std::vector<std::string>& calls) {
+    std::size_t from = 0;
+    for (const std::string& call : calls) {
+        const std::size_t at = log.find(call, from);
+        EXPECT_NE(at, std::string::npos) << call << "\nnot found, in order, in:\n" << log;
+        from = at == std::string::npos ? from : at + call.size();
+    }
+}
+
 std::vector<std::vector<std::string>> csvCells(const std::string& text) {
     std::vector<std::vector<std::string>> rows;
     std::istringstream lines(text);

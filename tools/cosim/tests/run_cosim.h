@@ -50,6 +50,10 @@ class ScratchFolder {
 std::string readText(const std::filesystem::path& file);
 void writeText(const std::filesystem::path& file, const std::string& text);
 
+// Expects each of `calls` in `log`, in this order, each after the end of the
+// one before (as --log-fmi-calls prints them).
+void expectInOrder(const std::string& log, const std::vector<std::string>& calls);
+
 // The lines of a CSV text split at commas.
 std::vector<std::vector<std::string>> csvCells(const std::string& text);
 

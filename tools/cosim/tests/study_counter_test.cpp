@@ -232,6 +232,27 @@ TEST_F(StudyTest, ResumeSkipsCompleteRunsRunsTheRestAndRebuildsTheSummary) {
     EXPECT_EQ(readText(dir() + "/summary.csv"), fourRunsSummary);
 }
 
+// The summary writes each final value as the run's file does in its type,
+// and a resumed study reads the files back to the same bytes: a Float32 of
+// 0.1 stays 0.1, where its figures are of the double nearest it.
+TEST_F(StudyTest, FinalValuesKeepTheirTypesThroughAResume) {
+    const std::string runs = file("runs.csv", "run,gain\na,0.1\nb,3.3\n");
+    std::vector<std::string> options = {"--output-variable", "gain", "--output-variable", "doubled",
+                                        "--stop-time",       "2",    "--summary",         "max"};
+    const Outcome first = study(runs, dir(), options, COSIM_INTEGRATOR_FMU);
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    const std::string summary = readText(dir() + "/summary.csv");
+    EXPECT_EQ(summary,
+              "\"run\",\"status\",\"message\",\"gain\",\"doubled\",\"gain.max\",\"doubled.max\"\n"
+              "\"a\",\"ok\",\"\",0.1,0,0.10000000149011612,0\n"
+              "\"b\",\"ok\",\"\",3.3,0,3.299999952316284,0\n");
+    fs::remove(dir() + "/summary.csv");
+    options.push_back("--resume");
+    const Outcome resumed = study(runs, dir(), options, COSIM_INTEGRATOR_FMU);
+    ASSERT_EQ(resumed.exitCode, 0) << resumed.err;
+    EXPECT_EQ(readText(dir() + "/summary.csv"), summary);
+}
+
 TEST_F(StudyTest, ResumeRefusesAChangedStudy) {
     const std::string runs = file("runs.csv", fourRuns);
     ASSERT_EQ(study(runs, dir()).exitCode, 1);

@@ -2,7 +2,8 @@
 # The same study of 20 runs and a failing one in one process and on 3 MPI
 # ranks, more ranks than the machine may have cores: every file must have the
 # same bytes and both must exit 1. Bad study input under mpirun is refused by
-# every rank with exit status 2, and said once.
+# every rank with exit status 2, and said once; a cosim without the module
+# that holds MPI refuses to run under mpirun.
 #   study_mpi_test.sh MPIRUN COSIM FMU
 set -euo pipefail
 mpirun=$1 cosim=$2 fmu=$3
@@ -50,6 +51,18 @@ bad=$(status "$mpirun" "${as_root[@]}" -n 3 --oversubscribe \
 said=$(grep -c "column 'speed': the model has no variable of that name" "$scratch/stderr" || true)
 if [[ $bad != 2 || $said != 1 ]]; then
   echo "bad input on 3 ranks: exit status $bad, said $said times" >&2
+  cat "$scratch/stderr" >&2
+  exit 1
+fi
+# MPI lives in the module beside cosim: a cosim without it refuses the
+# ranks that mpirun started, saying why, and runs nothing.
+mkdir "$scratch/bare"
+cp "$cosim" "$scratch/bare/cosim"
+bare=$(OMPI_COMM_WORLD_SIZE=2 status "$scratch/bare/cosim" "${study[@]}" \
+  --output-dir "$scratch/bare/out" "$fmu")
+if [[ $bare != 2 ]] || ! grep -q "started by mpirun, but MPI cannot be loaded: .*cosim_mpi.so" \
+  "$scratch/stderr" || [[ -e $scratch/bare/out ]]; then
+  echo "a cosim without its MPI module under mpirun: exit status $bare" >&2
   cat "$scratch/stderr" >&2
   exit 1
 fi

@@ -2,7 +2,11 @@
 // figures and rows, the fingerprint's hash and the study's options.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "description/reader.h"
@@ -10,6 +14,7 @@
 #include "study/hash.h"
 #include "study/runs_table.h"
 #include "study/summary.h"
+#include "study/summary_bytes.h"
 #include "tests/run_cosim.h"
 
 namespace {
@@ -136,14 +141,37 @@ TEST(StudyTable, ARowOverridesTheCommandLine) {
     EXPECT_EQ(b.startValues, base.startValues);
 }
 
+// Rows of Float64 values, for the summaries below.
+std::vector<Value> floats(std::initializer_list<double> numbers) {
+    std::vector<Value> values;
+    for (double number : numbers) {
+        Value value{};
+        value.Float64 = number;
+        values.push_back(value);
+    }
+    return values;
+}
+
+// Doubles and Values compared by their bits, so that -0 and NaN count.
+template <class Number> std::vector<std::uint64_t> bitsOf(const std::vector<Number>& values) {
+    static_assert(sizeof(Number) == 8);
+    std::vector<std::uint64_t> bits(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        std::memcpy(&bits[i], &values[i], sizeof bits[i]);
+    }
+    return bits;
+}
+
+const std::vector<VariableType> twoFloat64 = {VariableType::Float64, VariableType::Float64};
+
 // Figures worked out by hand: rows (1, -2), (4, 0.5), (-3, 0.25).
 TEST(StudySummary, FiguresOfTheRowsAndTheirRows) {
-    ColumnSummary summary(2);
-    summary.add({1.0, -2.0});
-    summary.add({4.0, 0.5});
-    summary.add({-3.0, 0.25});
+    ColumnSummary summary(twoFloat64);
+    summary.add(floats({1.0, -2.0}).data());
+    summary.add(floats({4.0, 0.5}).data());
+    summary.add(floats({-3.0, 0.25}).data());
     EXPECT_EQ(summary.rows(), 3u);
-    EXPECT_EQ(summary.last(), (std::vector<double>{-3.0, 0.25}));
+    EXPECT_EQ(bitsOf(summary.last()), bitsOf(floats({-3.0, 0.25})));
     EXPECT_EQ(summary.minimum(), (std::vector<double>{-3.0, -2.0}));
     EXPECT_EQ(summary.maximum(), (std::vector<double>{4.0, 0.5}));
     EXPECT_EQ(summary.mean(0), 2.0 / 3.0);
@@ -153,31 +181,113 @@ TEST(StudySummary, FiguresOfTheRowsAndTheirRows) {
     EXPECT_EQ(summaryHeader({"x", "say \"y\""}, statistics),
               "\"run\",\"status\",\"message\",\"x\",\"say \"\"y\"\"\","
               "\"x.mean\",\"x.min\",\"say \"\"y\"\".mean\",\"say \"\"y\"\".min\"\n");
-    EXPECT_EQ(summaryRow("r1", summary, statistics),
+    EXPECT_EQ(summaryRow("r1", successSummary(summary, statistics), twoFloat64, statistics.size()),
               "\"r1\",\"ok\",\"\",-3,0.25,0.6666666666666666,-3,-0.4166666666666667,-2\n");
-    EXPECT_EQ(failedSummaryRow("r2", "fmi2DoStep said \"no\"", 2, statistics),
-              "\"r2\",\"failed\",\"fmi2DoStep said \"\"no\"\"\",,,,,,\n");
+    // A message on one line, whatever the FMU wrote.
+    EXPECT_EQ(
+        summaryRow("r2", failureSummary("fmi2DoStep said\n\"no\""), twoFloat64, statistics.size()),
+        "\"r2\",\"failed\",\"fmi2DoStep said \"\"no\"\"\",,,,,,\n");
+}
+
+// The final values are written in their columns' types, as the run's file
+// writes them: a Float32 as the shortest text of the float, a 64-bit integer
+// past 2^53 in all its digits; the figures are of the values as doubles.
+TEST(StudySummary, FinalValuesKeepTheirTypes) {
+    const std::vector<VariableType> types = {VariableType::Float32, VariableType::Int64,
+                                             VariableType::Boolean};
+    ColumnSummary summary(types);
+    std::vector<Value> row(3);
+    row[0].Float32 = 0.1f;
+    row[1].Int64 = (std::int64_t{1} << 53) + 1;
+    row[2].Boolean = true;
+    summary.add(row.data());
+    EXPECT_EQ(summaryRow("r", successSummary(summary, {"max"}), types, 1),
+              "\"r\",\"ok\",\"\",0.1,9007199254740993,1,0.10000000149011612,"
+              "9007199254740992,1\n");
+}
+
+// Between ranks the summaries go as bytes: every figure comes back with its
+// bits, a message with any byte, and bytes cut anywhere are refused.
+TEST(StudySummary, TravelsAsBytesAndBack) {
+    ColumnSummary figures(twoFloat64);
+    figures.add(floats({0.1, -0.0}).data());
+    figures.add(floats({1e-310, 3.0}).data());
+    const std::vector<NumberedSummary> sent = {
+        {3, successSummary(figures, {"mean", "max"})},
+        {7, failureSummary(std::string("a \"quote\", a comma,\0 and \xff", 27))},
+        {12, successSummary(ColumnSummary(), {})},
+    };
+    const std::string bytes = encodeSummaries(sent);
+    const Result<std::vector<NumberedSummary>> got = decodeSummaries(bytes);
+    ASSERT_TRUE(got) << got.error();
+    ASSERT_EQ(got->size(), sent.size());
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        const RunSummary& a = sent[i].summary;
+        const RunSummary& b = (*got)[i].summary;
+        EXPECT_EQ((*got)[i].index, sent[i].index);
+        EXPECT_EQ(b.status, a.status);
+        EXPECT_EQ(b.message, a.message);
+        EXPECT_EQ(bitsOf(b.finals), bitsOf(a.finals));
+        EXPECT_EQ(bitsOf(b.statistics), bitsOf(a.statistics));
+    }
+    EXPECT_TRUE(decodeSummaries(""));
+    const std::size_t first = encodeSummaries({sent[0]}).size();
+    const std::size_t second = encodeSummaries({sent[0], sent[1]}).size();
+    for (std::size_t size = 1; size < bytes.size(); ++size) {
+        // Only a cut between two whole summaries reads.
+        const bool between = size == first || size == second;
+        EXPECT_EQ(static_cast<bool>(decodeSummaries(std::string_view(bytes.data(), size))), between)
+            << "cut at " << size;
+    }
+    std::string badStatus = encodeSummaries({sent[1]});
+    badStatus[8] = 2;
+    EXPECT_FALSE(decodeSummaries(badStatus));
 }
 
 // The mean is the sum in row order over the count: 0.1 + 0.2 + 0.3 in that
 // order is 0.6000000000000001, where another order gives 0.6.
 TEST(StudySummary, TheMeanSumsInRowOrder) {
-    ColumnSummary summary(1);
+    ColumnSummary summary({VariableType::Float64});
     for (double value : {0.1, 0.2, 0.3}) {
-        summary.add({value});
+        summary.add(floats({value}).data());
     }
     EXPECT_EQ(summary.mean(0), 0.6000000000000001 / 3.0);
 }
 
+Variable column(const char* name, VariableType type) {
+    Variable variable;
+    variable.name = name;
+    variable.type = type;
+    return variable;
+}
+
 TEST(StudySummary, ARunFileReadBackGivesTheSameFigures) {
+    const std::vector<Variable> ab = {column("a", VariableType::Float64),
+                                      column("b", VariableType::Float64)};
     const Result<ColumnSummary> read =
-        summarizeRunFile("\"time\",\"a\",\"b\"\n0,1,-2\n1,4,0.5\n2,-3,0.25\n", {"a", "b"});
+        summarizeRunFile("\"time\",\"a\",\"b\"\n0,1,-2\n1,4,0.5\n2,-3,0.25\n", ab);
     ASSERT_TRUE(read) << read.error();
-    EXPECT_EQ(read->last(), (std::vector<double>{-3.0, 0.25}));
+    EXPECT_EQ(bitsOf(read->last()), bitsOf(floats({-3.0, 0.25})));
     EXPECT_EQ(read->mean(1), -1.25 / 3.0);
-    EXPECT_FALSE(summarizeRunFile("\"time\",\"a\"\n0,1\n", {"a", "b"}));
-    EXPECT_FALSE(summarizeRunFile("\"time\",\"a\",\"b\"\n", {"a", "b"}));
-    EXPECT_FALSE(summarizeRunFile("\"time\",\"a\",\"b\"\n0,1\n", {"a", "b"}));
+    EXPECT_FALSE(summarizeRunFile("\"time\",\"a\"\n0,1\n", ab));
+    EXPECT_FALSE(summarizeRunFile("\"time\",\"b\",\"a\"\n0,1,2\n", ab));
+    EXPECT_FALSE(summarizeRunFile("\"time\",\"a\",\"b\"\n", ab));
+    EXPECT_FALSE(summarizeRunFile("\"time\",\"a\",\"b\"\n0,1\n", ab));
+
+    // Each cell read back in its column's type gives what the run had: the
+    // same text again, and a cell that is none of the type is refused.
+    const std::vector<Variable> typed = {column("f", VariableType::Float32),
+                                         column("n", VariableType::Int64),
+                                         column("x", VariableType::Float64)};
+    const Result<ColumnSummary> back =
+        summarizeRunFile("\"time\",\"f\",\"n\",\"x\"\n0,0.1,9007199254740993,nan\n", typed);
+    ASSERT_TRUE(back) << back.error();
+    EXPECT_EQ(summaryRow("r", successSummary(*back, {}), back->types(), 0),
+              "\"r\",\"ok\",\"\",0.1,9007199254740993,nan\n");
+    const Result<ColumnSummary> bad =
+        summarizeRunFile("\"time\",\"f\",\"n\",\"x\"\n0,0.1,2.5,1\n", typed);
+    ASSERT_FALSE(bad);
+    EXPECT_NE(bad.error().find("line 2: column 'n'"), std::string::npos) << bad.error();
 }
 
 // The published FNV-1a 64 test values.

@@ -1,5 +1,6 @@
-// The checks of cosim --validate: a table of broken model descriptions, each
-// with the lines it must print, and the command on whole FMUs.
+// The checks of cosim --validate: one table of broken model descriptions of
+// both FMI versions, each with the lines it must print, and the command on
+// whole FMUs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -56,16 +57,84 @@ std::string variable(const std::string& attributes, const std::string& type) {
 
 const std::string md = "modelDescription.xml:";
 
+// FMI 3.0.
+struct Parts {
+    std::string extra; // variables, all on line 11
+    std::string outputs = "<Output valueReference=\"4\"/>";
+    std::string derivatives = "<ContinuousStateDerivative valueReference=\"2\"/>";
+    std::string time = "causality=\"independent\" variability=\"continuous\"";
+    std::string coSimulation; // attributes of CoSimulation, on line 3
+};
+
+// A valid description; ModelStructure is line 13.
+std::string xml3(const Parts& parts) {
+    return "<?xml version=\"1.0\"?>\n"
+           "<fmiModelDescription fmiVersion=\"3.0\" modelName=\"m\" instantiationToken=\"{t}\">\n"
+           "<CoSimulation modelIdentifier=\"m\"" +
+           parts.coSimulation +
+           "/>\n"
+           "<UnitDefinitions><Unit name=\"K\"/><Unit name=\"s\"/></UnitDefinitions>\n"
+           "<ModelVariables>\n"
+           "<Float64 name=\"time\" valueReference=\"0\" " +
+           parts.time +
+           "/>\n"
+           "<Float64 name=\"x\" valueReference=\"1\" unit=\"K\" initial=\"exact\" start=\"1\"/>\n"
+           "<Float64 name=\"der_x\" valueReference=\"2\" derivative=\"1\"/>\n"
+           "<Float64 name=\"u\" valueReference=\"3\" causality=\"input\" start=\"0\"/>\n"
+           "<Float64 name=\"y\" valueReference=\"4\" causality=\"output\"/>\n" +
+           parts.extra +
+           "\n"
+           "</ModelVariables>\n"
+           "<ModelStructure>" +
+           parts.outputs + parts.derivatives +
+           "</ModelStructure>\n"
+           "</fmiModelDescription>\n";
+}
+
+Parts extra(const std::string& variables) {
+    Parts parts;
+    parts.extra = variables;
+    return parts;
+}
+
+Parts outputs(const std::string& elements) {
+    Parts parts;
+    parts.outputs = elements;
+    return parts;
+}
+
+// A broken description and the lines --validate prints for it, sorted.
+struct RuleCase {
+    RuleCase(const char* label_, std::string xml_, std::vector<std::string> lines_)
+        : label(label_), xml(std::move(xml_)), lines(std::move(lines_)) {}
+    RuleCase(const char* label_, const Parts& parts, std::vector<std::string> lines_)
+        : RuleCase(label_, xml3(parts), std::move(lines_)) {}
+    const char* label;
+    std::string xml;
+    std::vector<std::string> lines;
+};
+
 TEST(Validation, AValidDescriptionHasNoProblem) {
     EXPECT_EQ(problemsOf(xml("")), std::vector<std::string>{});
+    EXPECT_EQ(problemsOf(xml3({})), std::vector<std::string>{});
+    // An alias is no second variable of its value reference, and an array
+    // cosim cannot hold is still a variable ModelStructure may name.
+    Parts parts = outputs("<Output valueReference=\"4\"/><Output valueReference=\"6\"/>");
+    parts.extra = "<Float64 name=\"v\" valueReference=\"5\"><Alias name=\"w\"/></Float64>"
+                  "<Float64 name=\"a\" valueReference=\"6\" causality=\"output\">"
+                  "<Dimension start=\"2\"/></Float64>";
+    EXPECT_EQ(problemsOf(xml3(parts)), std::vector<std::string>{});
 }
 
 TEST(Validation, EachRuleWithItsSeverity) {
-    const struct {
-        const char* label;
-        std::string xml;
-        std::vector<std::string> lines; // sorted
-    } cases[] = {
+    Parts noIndependent;
+    noIndependent.time = "causality=\"local\"";
+    Parts notADerivative;
+    notADerivative.derivatives = "<ContinuousStateDerivative valueReference=\"1\"/>";
+    Parts fmi2Flags;
+    fmi2Flags.coSimulation = " canGetAndSetFMUstate=\"false\" canInterpolateInputs=\"true\"";
+    const RuleCase cases[] = {
+        // FMI 2.0.
         {"Outputs index out of range",
          xml("", "<Unknown index=\"9\"/>"),
          {md + "12: error: ModelStructure/Outputs: Unknown index 9 is out of range: there are 4 "
@@ -173,6 +242,79 @@ TEST(Validation, EachRuleWithItsSeverity) {
         {"not well-formed",
          xml("<ScalarVariable name=\"w\" valueReference=\"9\"><Real></ScalarVariable>\n"),
          {md + "10: error: Opening and ending tag mismatch: Real line 10 and ScalarVariable"}},
+        // FMI 3.0.
+        {"a value reference twice",
+         extra("<Float64 name=\"z\" valueReference=\"4\" causality=\"output\"/>"),
+         {md + "11: error: variables 'y' and 'z' have the same value reference 4"}},
+        {"two independent variables",
+         extra("<Float64 name=\"t2\" valueReference=\"5\" causality=\"independent\" "
+               "variability=\"continuous\"/>"),
+         {md + "11: warning: variable 't2' is a second independent variable, after 'time'"}},
+        {"no independent variable",
+         noIndependent,
+         {md + " warning: there is no independent variable (causality=\"independent\")"}},
+        {"an Output of no variable",
+         outputs("<Output valueReference=\"4\"/><Output valueReference=\"9\"/>"),
+         {md + "13: error: ModelStructure: Output names value reference 9, which no variable "
+               "has"}},
+        {"an Output that is no output",
+         outputs("<Output valueReference=\"4\"/><Output valueReference=\"3\"/>"),
+         {md + "13: error: ModelStructure: Output 3 is 'u', which is no output (causality "
+               "input)"}},
+        {"an Output without its value reference",
+         outputs("<Output valueReference=\"4\"/><Output/>"),
+         {md + "13: error: ModelStructure: Output has no valueReference that is a 32-bit "
+               "unsigned number"}},
+        {"a dependency of no variable",
+         outputs("<Output valueReference=\"4\" dependencies=\"3 8\"/>"),
+         {md + "13: error: ModelStructure: Output: the dependency 8 is a value reference no "
+               "variable has"}},
+        {"an output missing",
+         outputs(""),
+         {md + "10: warning: the output 'y' is missing from ModelStructure"}},
+        {"an output twice",
+         outputs("<Output valueReference=\"4\"/><Output valueReference=\"4\"/>"),
+         {md + "13: warning: ModelStructure lists the Output 'y' twice"}},
+        {"a state derivative that is none",
+         notADerivative,
+         {md + "13: error: ModelStructure: ContinuousStateDerivative 1 is 'x', which is no float "
+               "with a derivative attribute"}},
+        {"a derivative of no variable",
+         extra("<Float64 name=\"der_w\" valueReference=\"5\" derivative=\"7\"/>"),
+         {md + "11: error: variable 'der_w': derivative names value reference 7, which no "
+               "variable has"}},
+        {"a derivative of an integer",
+         extra("<Int32 name=\"n\" valueReference=\"5\"/>"
+               "<Float64 name=\"der_n\" valueReference=\"6\" derivative=\"5\"/>"),
+         {md + "11: error: variable 'der_n': derivative 5 is 'n', which is no float but Int32"}},
+        {"a parameter that varies continuously",
+         extra("<Float64 name=\"p\" valueReference=\"5\" causality=\"parameter\" "
+               "variability=\"continuous\" start=\"1\"/>"),
+         {md + "11: error: variable 'p': causality parameter with variability continuous is not "
+               "allowed"}},
+        {"a calculated parameter given exactly",
+         extra("<Float64 name=\"c\" valueReference=\"5\" causality=\"calculatedParameter\" "
+               "initial=\"exact\" start=\"1\"/>"),
+         {md + "11: error: variable 'c': causality calculatedParameter with variability fixed "
+               "cannot have initial exact"}},
+        {"a calculated input without a start",
+         extra("<Float64 name=\"v\" valueReference=\"5\" causality=\"input\" "
+               "initial=\"calculated\"/>"),
+         {md + "11: error: variable 'v': causality input with variability continuous cannot "
+               "have initial calculated",
+          md + "11: warning: variable 'v' (causality input) has no start value"}},
+        {"FMI 2.0 spellings of capabilities",
+         fmi2Flags,
+         {md + "3: warning: CoSimulation: canGetAndSetFMUstate is an FMI 2.0 attribute, which "
+               "FMI 3.0 tools ignore; FMI 3.0 spells it canGetAndSetFMUState",
+          md + "3: warning: CoSimulation: canInterpolateInputs is an FMI 2.0 attribute, which "
+               "FMI 3.0 tools ignore"}},
+        {"an undeclared unit",
+         extra("<Float64 name=\"w\" valueReference=\"5\" unit=\"W\"/>"),
+         {md + "11: warning: variable 'w': the unit 'W' is not declared in UnitDefinitions"}},
+        {"a parameter without a start",
+         extra("<Float64 name=\"q\" valueReference=\"5\" causality=\"parameter\"/>"),
+         {md + "11: warning: variable 'q' (causality parameter) has no start value"}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(problemsOf(c.xml), c.lines) << c.label;
@@ -313,6 +455,30 @@ TEST_F(ValidateCommand, ErrorsRefuseAModelExchangeRun) {
     EXPECT_EQ(run.err, "cosim: " + md +
                            "54: error: ModelStructure/Derivatives: Unknown 1 is 'x', which is no "
                            "Real with a derivative attribute\n");
+    EXPECT_EQ(run.out, "");
+}
+
+// The fixture passes; an error refuses a run with the same line.
+TEST(Validation, WholeFmi3Fmus) {
+    const cosim_test::Outcome valid = cosim_test::runCosim({"--validate", COSIM_INTEGRATOR_FMU});
+    EXPECT_EQ(valid.exitCode, 0) << valid.out << valid.err;
+    EXPECT_EQ(valid.out, "");
+    cosim_test::ScratchFolder scratch;
+    const std::filesystem::path folder = scratch.path() / "twice";
+    std::filesystem::copy(COSIM_INTEGRATOR_STAGE, folder, std::filesystem::copy_options::recursive);
+    std::string text = cosim_test::readText(folder / "modelDescription.xml");
+    const std::string from = "name=\"steps\" valueReference=\"3\"";
+    ASSERT_NE(text.find(from), std::string::npos);
+    text.replace(text.find(from), from.size(), "name=\"steps\" valueReference=\"2\"");
+    cosim_test::writeText(folder / "modelDescription.xml", text);
+    const std::string line =
+        "modelDescription.xml:24: error: variables 'x' and 'steps' have the same value reference 2";
+    const cosim_test::Outcome validated = cosim_test::runCosim({"--validate", folder.string()});
+    EXPECT_EQ(validated.exitCode, 1);
+    EXPECT_NE(validated.out.find(line), std::string::npos) << validated.out;
+    const cosim_test::Outcome run = cosim_test::runCosim({folder.string()});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find(line), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "");
 }
 

@@ -1,18 +1,16 @@
-#include "validation/fmi3_rules.h"
-
 #include <map>
 #include <set>
 
 #include "validation/rule_parts.h"
 
-namespace cosim {
-
-namespace {
+namespace cosim::fmi3 {
 
 using checks::error;
 using checks::Problems;
 using checks::quoted;
 using checks::warning;
+
+namespace {
 
 // The variable of a value reference, its aliases aside; nullptr for one that
 // only a variable cosim cannot hold has, or none.
@@ -36,6 +34,8 @@ bool exists(const ModelDescription& description, fmi2ValueReference vr) {
     }
     return false;
 }
+
+} // namespace
 
 // A value reference is one variable; other names of it are <Alias> elements.
 void uniqueValueReferences(const ModelDescription& description, Problems& problems) {
@@ -70,10 +70,10 @@ void independentVariable(const ModelDescription& description, Problems& problems
             continue;
         }
         independent = &variable;
-        if (variable.type != VariableType::Real) {
+        if (!isFloat(variable.type)) {
             warning(problems, variable.line,
                     "the independent variable " + quoted(variable.name) + " is no Float32 or " +
-                        "Float64 but " + toString(variable.fmi3Type));
+                        "Float64 but " + fmi3Name(variable.type));
         }
     }
     if (independent == nullptr) {
@@ -85,20 +85,20 @@ void independentVariable(const ModelDescription& description, Problems& problems
 // value reference, and so does each of its dependencies; every output is
 // listed once.
 void structure(const ModelDescription& description, Problems& problems) {
-    const ModelStructure3& structure = description.structure3;
+    const Fmi3ModelStructure& structure = description.fmi3->structure;
     if (!structure.present) {
         warning(problems, 0, "there is no ModelStructure");
         return;
     }
     const struct {
         const char* element;
-        const std::vector<StructureEntry3>* entries;
+        const std::vector<Fmi3StructureEntry>* entries;
     } lists[] = {{"Output", &structure.outputs},
                  {"ContinuousStateDerivative", &structure.continuousStateDerivatives},
                  {"InitialUnknown", &structure.initialUnknowns}};
     for (const auto& list : lists) {
         const std::string where = std::string("ModelStructure: ") + list.element;
-        for (const StructureEntry3& entry : *list.entries) {
+        for (const Fmi3StructureEntry& entry : *list.entries) {
             if (!entry.valueReference) {
                 error(problems, entry.line,
                       where + " has no valueReference that is a 32-bit unsigned number");
@@ -133,14 +133,14 @@ void structure(const ModelDescription& description, Problems& problems) {
                           ")");
             }
             if (list.entries == &structure.continuousStateDerivatives &&
-                (variable->type != VariableType::Real || !variable->derivativeOf)) {
+                (!isFloat(variable->type) || !variable->derivative)) {
                 error(problems, entry.line,
                       subject + "which is no float with a derivative attribute");
             }
         }
     }
     std::set<fmi2ValueReference> listed;
-    for (const StructureEntry3& entry : structure.outputs) {
+    for (const Fmi3StructureEntry& entry : structure.outputs) {
         const Variable* variable =
             entry.valueReference ? variableOf(description, *entry.valueReference) : nullptr;
         if (variable != nullptr && !listed.insert(*entry.valueReference).second) {
@@ -160,11 +160,11 @@ void structure(const ModelDescription& description, Problems& problems) {
 // derivative="vr" names the float that the variable is the derivative of.
 void derivatives(const ModelDescription& description, Problems& problems) {
     for (const Variable& variable : description.variables) {
-        if (variable.alias || !variable.derivativeOf) {
+        if (variable.alias || !variable.derivative) {
             continue;
         }
         const std::string subject = "variable " + quoted(variable.name) + ": derivative ";
-        const fmi2ValueReference vr = *variable.derivativeOf;
+        const auto vr = static_cast<fmi2ValueReference>(*variable.derivative);
         if (!exists(description, vr)) {
             error(problems, variable.line,
                   subject + "names value reference " + std::to_string(vr) +
@@ -172,42 +172,14 @@ void derivatives(const ModelDescription& description, Problems& problems) {
             continue;
         }
         const Variable* state = variableOf(description, vr);
-        if (state != nullptr && state->type != VariableType::Real) {
+        if (state != nullptr && !isFloat(state->type)) {
             error(problems, variable.line,
                   subject + std::to_string(vr) + " is " + quoted(state->name) +
-                      ", which is no float but " + toString(state->fmi3Type));
+                      ", which is no float but " + fmi3Name(state->type));
         }
     }
 }
 
-// FMI 3.0's table; a structural parameter is read as a parameter, and has
-// the same rules.
-bool allowedInitial(Causality causality, Variability variability, Initial initial) {
-    switch (causality) {
-    case Causality::parameter:
-    case Causality::input:
-        return initial == Initial::exact;
-    case Causality::calculatedParameter:
-        return initial == Initial::calculated || initial == Initial::approx;
-    case Causality::independent:
-        return false; // the attribute must be absent
-    case Causality::output:
-        return variability == Variability::constant ? initial == Initial::exact : true;
-    case Causality::local:
-        if (variability == Variability::constant) {
-            return initial == Initial::exact;
-        }
-        if (variability == Variability::fixed || variability == Variability::tunable) {
-            return initial == Initial::calculated || initial == Initial::approx;
-        }
-        return true;
-    }
-    return false;
-}
-
-void causalityVariabilityInitial(const ModelDescription& description, Problems& problems) {
-    checks::causalityVariabilityInitial(description, problems, allowedInitial);
-}
 // The schema lets any attribute onto CoSimulation, so an FMI 2.0 spelling
 // passes it, and FMI 3.0 tools then ignore the capability.
 void fmi2Spellings(const ModelDescription& description, Problems& problems) {
@@ -217,7 +189,7 @@ void fmi2Spellings(const ModelDescription& description, Problems& problems) {
     } renamed[] = {{"canGetAndSetFMUstate", "canGetAndSetFMUState"},
                    {"canSerializeFMUstate", "canSerializeFMUState"},
                    {"providesDirectionalDerivative", "providesDirectionalDerivatives"}};
-    for (const std::string& spelling : description.fmi2Spellings) {
+    for (const std::string& spelling : description.fmi3->fmi2Spellings) {
         std::string text = "CoSimulation: " + spelling + " is an FMI 2.0 attribute, which FMI " +
                            "3.0 tools ignore";
         for (const auto& name : renamed) {
@@ -225,19 +197,8 @@ void fmi2Spellings(const ModelDescription& description, Problems& problems) {
                 text += std::string("; FMI 3.0 spells it ") + name.fmi3;
             }
         }
-        warning(problems, description.coSimulationLine, text);
+        warning(problems, description.fmi3->coSimulationLine, text);
     }
 }
 
-} // namespace
-
-void validateFmi3(const ModelDescription& description, std::vector<Problem>& problems) {
-    using Rule = void (*)(const ModelDescription&, Problems&);
-    const Rule rules[] = {uniqueValueReferences, independentVariable,         structure,
-                          derivatives,           causalityVariabilityInitial, fmi2Spellings};
-    for (Rule rule : rules) {
-        rule(description, problems);
-    }
-}
-
-} // namespace cosim
+} // namespace cosim::fmi3

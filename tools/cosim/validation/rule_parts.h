@@ -1,7 +1,9 @@
-// What the checks of FMI 2.0 and of FMI 3.0 descriptions share: how a
-// problem is added and a name quoted, the table that both standards give
-// alike, which variabilities a causality allows, and the check of each
-// variable against it and the version's own table of initials.
+// The parts of the checks of a model description (rules.cpp, and the rules
+// of one version in fmi2_rules.cpp and fmi3_rules.cpp). What the checks of
+// FMI 2.0 and of FMI 3.0 descriptions share: how a
+// problem is added and a name quoted, the tables of variabilities and
+// initials, which the two standards give alike but for inputs, and the
+// check of each variable against them.
 #ifndef COSIM_VALIDATION_RULE_PARTS_H
 #define COSIM_VALIDATION_RULE_PARTS_H
 
@@ -45,10 +47,38 @@ inline bool allowedVariability(Causality causality, Variability variability) {
     return false;
 }
 
+// The initials the standard allows a combination of causality and
+// variability. FMI 2.0 and FMI 3.0 give one table, but for inputs: FMI 2.0
+// wants the attribute absent, FMI 3.0 allows exact. A structural parameter
+// is read as a parameter, and has the same rules.
+inline bool allowedInitial(FmiVersion version, Causality causality, Variability variability,
+                           Initial initial) {
+    switch (causality) {
+    case Causality::parameter:
+        return initial == Initial::exact;
+    case Causality::calculatedParameter:
+        return initial == Initial::calculated || initial == Initial::approx;
+    case Causality::input:
+        return version == FmiVersion::fmi3 && initial == Initial::exact;
+    case Causality::independent:
+        return false; // the attribute must be absent
+    case Causality::output:
+        return variability == Variability::constant ? initial == Initial::exact : true;
+    case Causality::local:
+        if (variability == Variability::constant) {
+            return initial == Initial::exact;
+        }
+        if (variability == Variability::fixed || variability == Variability::tunable) {
+            return initial == Initial::calculated || initial == Initial::approx;
+        }
+        return true;
+    }
+    return false;
+}
+
 // Each variable's causality, variability and declared initial; an alias
 // (FMI 3.0) is checked as the variable it names.
-inline void causalityVariabilityInitial(const ModelDescription& description, Problems& problems,
-                                        bool (*allowedInitial)(Causality, Variability, Initial)) {
+inline void causalityVariabilityInitial(const ModelDescription& description, Problems& problems) {
     for (const Variable& variable : description.variables) {
         if (variable.alias) {
             continue;
@@ -59,7 +89,8 @@ inline void causalityVariabilityInitial(const ModelDescription& description, Pro
         if (!allowedVariability(variable.causality, variable.variability)) {
             error(problems, variable.line, subject + " is not allowed");
         } else if (variable.initialDeclared &&
-                   !allowedInitial(variable.causality, variable.variability, variable.initial)) {
+                   !allowedInitial(description.version, variable.causality, variable.variability,
+                                   variable.initial)) {
             error(problems, variable.line,
                   subject + " cannot have initial " + toString(variable.initial));
         }
@@ -67,5 +98,36 @@ inline void causalityVariabilityInitial(const ModelDescription& description, Pro
 }
 
 } // namespace cosim::checks
+
+// The rules of one version that the other has no rule for, or another one;
+// rules.cpp runs them with the shared rules, in its list for the version.
+namespace cosim::fmi2 {
+
+// An <Unknown> names a variable that exists, and so does each of its
+// dependencies; the lists say what they list.
+void structureIndices(const ModelDescription& description, checks::Problems& problems);
+// derivative="i" names the Real that the variable is the derivative of.
+void derivativeIndices(const ModelDescription& description, checks::Problems& problems);
+// Aliases share a value reference within a base type; see fmi2_rules.cpp.
+void aliasSets(const ModelDescription& description, checks::Problems& problems);
+// ModelStructure/Outputs lists each output, once.
+void outputsListed(const ModelDescription& description, checks::Problems& problems);
+
+} // namespace cosim::fmi2
+
+namespace cosim::fmi3 {
+
+// No two variables share a value reference, aliases aside.
+void uniqueValueReferences(const ModelDescription& description, checks::Problems& problems);
+// One independent variable, a float.
+void independentVariable(const ModelDescription& description, checks::Problems& problems);
+// ModelStructure's entries name variables that exist and are what they list.
+void structure(const ModelDescription& description, checks::Problems& problems);
+// derivative="vr" names a float.
+void derivatives(const ModelDescription& description, checks::Problems& problems);
+// CoSimulation attributes spelled as in FMI 2.0, which FMI 3.0 tools ignore.
+void fmi2Spellings(const ModelDescription& description, checks::Problems& problems);
+
+} // namespace cosim::fmi3
 
 #endif // COSIM_VALIDATION_RULE_PARTS_H

@@ -1,24 +1,20 @@
-// FMI 3.0 model descriptions read into cosim's description, and the values
-// of the FMI 3.0 types.
+// FMI 3.0 model descriptions read into cosim's description, and the
+// descriptions of both versions that the readers refuse.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "description/reader.h"
 #include "plan/values.h"
+#include "tests/descriptions.h"
 #include "tests/run_cosim.h"
 
 namespace {
 
 using namespace cosim;
 
-// A description around the given variables.
-std::string description3(const std::string& variables, const std::string& version = "3.0",
-                         const std::string& interface = "<CoSimulation modelIdentifier=\"m\"/>") {
-    return "<?xml version=\"1.0\"?>\n<fmiModelDescription fmiVersion=\"" + version +
-           "\" modelName=\"m\" instantiationToken=\"{t}\">\n" + interface + "\n<ModelVariables>\n" +
-           variables + "</ModelVariables>\n</fmiModelDescription>\n";
-}
+using cosim_test::description;
+using cosim_test::description3;
 
 TEST(ModelDescription3, ReadsTheFixture) {
     const Result<ModelDescription> read = parseModelDescription(
@@ -32,55 +28,53 @@ TEST(ModelDescription3, ReadsTheFixture) {
     EXPECT_TRUE(read->mightReturnEarlyFromDoStep);
     EXPECT_EQ(read->defaultExperiment.stopTime, 3.0);
     EXPECT_EQ(read->defaultExperiment.stepSize, 1.0);
-    EXPECT_EQ(read->logCategories, (std::vector<std::string>{"logStatusError", "logSteps"}));
-    ASSERT_TRUE(read->structure3.present);
+    EXPECT_EQ(read->fmi3->logCategories, (std::vector<std::string>{"logStatusError", "logSteps"}));
+    ASSERT_TRUE(read->fmi3->structure.present);
     std::vector<fmi2ValueReference> outputs;
-    for (const StructureEntry3& output : read->structure3.outputs) {
+    for (const Fmi3StructureEntry& output : read->fmi3->structure.outputs) {
         outputs.push_back(output.valueReference.value_or(99));
     }
     EXPECT_EQ(outputs, (std::vector<fmi2ValueReference>{2, 3, 5, 6}));
-    EXPECT_EQ(read->structure3.outputs[2].dependencies, std::vector<fmi2ValueReference>{4});
-    EXPECT_EQ(read->structure3.initialUnknowns.size(), 4u);
+    EXPECT_EQ(read->fmi3->structure.outputs[2].dependencies, std::vector<fmi2ValueReference>{4});
+    EXPECT_EQ(read->fmi3->structure.initialUnknowns.size(), 4u);
 
     const struct {
         const char* name;
         fmi2ValueReference vr;
-        Fmi3Type type;
-        VariableType kind;
+        VariableType type;
         Causality causality;
         Variability variability;
         Initial initial;
         const char* unit;
     } expected[] = {
-        {"time", 0, Fmi3Type::Float64, VariableType::Real, Causality::independent,
-         Variability::continuous, Initial::none, ""},
+        {"time", 0, VariableType::Float64, Causality::independent, Variability::continuous,
+         Initial::none, ""},
         // FMI 3.0 gives an input initial="exact".
-        {"u", 1, Fmi3Type::Float64, VariableType::Real, Causality::input, Variability::continuous,
-         Initial::exact, ""},
-        {"x", 2, Fmi3Type::Float64, VariableType::Real, Causality::output, Variability::continuous,
+        {"u", 1, VariableType::Float64, Causality::input, Variability::continuous, Initial::exact,
+         ""},
+        {"x", 2, VariableType::Float64, Causality::output, Variability::continuous,
          Initial::calculated, ""},
-        {"integral", 2, Fmi3Type::Float64, VariableType::Real, Causality::output,
-         Variability::continuous, Initial::calculated, ""},
+        {"integral", 2, VariableType::Float64, Causality::output, Variability::continuous,
+         Initial::calculated, ""},
         // Other types than floats are discrete unless they say otherwise.
-        {"steps", 3, Fmi3Type::UInt16, VariableType::Integer, Causality::output,
-         Variability::discrete, Initial::calculated, ""},
-        {"level", 4, Fmi3Type::Int8, VariableType::Integer, Causality::input, Variability::discrete,
-         Initial::exact, ""},
-        {"positive", 6, Fmi3Type::Boolean, VariableType::Boolean, Causality::output,
-         Variability::discrete, Initial::calculated, ""},
-        {"gain", 7, Fmi3Type::Float32, VariableType::Real, Causality::parameter, Variability::fixed,
-         Initial::exact, ""},
+        {"steps", 3, VariableType::UInt16, Causality::output, Variability::discrete,
+         Initial::calculated, ""},
+        {"level", 4, VariableType::Int8, Causality::input, Variability::discrete, Initial::exact,
+         ""},
+        {"positive", 6, VariableType::Boolean, Causality::output, Variability::discrete,
+         Initial::calculated, ""},
+        {"gain", 7, VariableType::Float32, Causality::parameter, Variability::fixed, Initial::exact,
+         ""},
         // The unit of the declared type.
-        {"earlyAt", 11, Fmi3Type::Float64, VariableType::Real, Causality::parameter,
-         Variability::fixed, Initial::exact, "s"},
+        {"earlyAt", 11, VariableType::Float64, Causality::parameter, Variability::fixed,
+         Initial::exact, "s"},
     };
     for (const auto& e : expected) {
         SCOPED_TRACE(e.name);
         const Variable* variable = read->find(e.name);
         ASSERT_NE(variable, nullptr);
         EXPECT_EQ(variable->valueReference, e.vr);
-        EXPECT_EQ(variable->fmi3Type, e.type);
-        EXPECT_EQ(variable->type, e.kind);
+        EXPECT_EQ(variable->type, e.type);
         EXPECT_EQ(variable->causality, e.causality);
         EXPECT_EQ(variable->variability, e.variability);
         EXPECT_EQ(variable->initial, e.initial);
@@ -113,12 +107,49 @@ TEST(ModelDescription3, ReadsEveryVersionThreeAndTheStartOfStrings) {
     }
 }
 
-TEST(ModelDescription3, RefusesWhatItCannotRun) {
+TEST(ModelDescription, RefusesWhatItCannotRun) {
+    const std::string x2 =
+        "<ScalarVariable name=\"x\" valueReference=\"0\"><Real/></ScalarVariable>\n";
     const std::string x = "<Float64 name=\"x\" valueReference=\"0\"/>\n";
     const struct {
         std::string xml;
         std::string message;
     } cases[] = {
+        // Either version.
+        {"", "modelDescription.xml: line 1: Document is empty"},
+        {description(x2).substr(0, 60), "modelDescription.xml: line 2: "},
+        {"<?xml version=\"1.0\"?>\n<fmiModelDescription/>", "has no fmiVersion"},
+        {description(x2, "", "1.0"), "the FMU is made for FMI version '1.0'"},
+        {"<?xml version=\"1.0\"?><other fmiVersion=\"2.0\"/>",
+         "the root element is not fmiModelDescription"},
+        // FMI 2.0.
+        {"<fmiModelDescription fmiVersion=\"2.0\" guid=\"g\"/>",
+         "the FMU offers neither Co-Simulation nor Model Exchange"},
+        {"<fmiModelDescription fmiVersion=\"2.0\" guid=\"g\"><ModelExchange "
+         "modelIdentifier=\"a/b\"/></fmiModelDescription>",
+         "modelIdentifier 'a/b' is not a C identifier"},
+        {"<fmiModelDescription fmiVersion=\"2.0\" guid=\"g\" numberOfEventIndicators=\"-1\">"
+         "<ModelExchange modelIdentifier=\"m\"/></fmiModelDescription>",
+         "numberOfEventIndicators '-1' is not a number from 0 to 2147483647"},
+        {"<fmiModelDescription fmiVersion=\"2.0\" guid=\"g\"><CoSimulation "
+         "modelIdentifier=\"../../lib/evil\"/></fmiModelDescription>",
+         "modelIdentifier '../../lib/evil' is not a C identifier"},
+        {"<fmiModelDescription fmiVersion=\"2.0\"><CoSimulation modelIdentifier=\"m\"/>"
+         "</fmiModelDescription>",
+         "fmiModelDescription has no guid"},
+        {description(x2 + x2), "two variables are named 'x'"},
+        {description("<ScalarVariable name=\"y\"><Real/></ScalarVariable>"),
+         "variable 'y' has no valueReference"},
+        {description("<ScalarVariable name=\"y\" valueReference=\"-1\"><Real/></ScalarVariable>"),
+         "variable 'y': valueReference '-1' is not a 32-bit unsigned number"},
+        {description("<ScalarVariable name=\"y\" valueReference=\"1\" causality=\"out\">"
+                     "<Real/></ScalarVariable>"),
+         "variable 'y': unknown causality 'out'"},
+        {description("<ScalarVariable name=\"y\" valueReference=\"1\"/>"),
+         "variable 'y' has no type element"},
+        {description(x2, "<DefaultExperiment stopTime=\"inf\"/>"),
+         "DefaultExperiment stopTime 'inf' is not a number"},
+        // FMI 3.0.
         {description3(x, "3"), "the FMU is made for FMI version '3'"},
         {description3(x, "3.x"), "the FMU is made for FMI version '3.x'"},
         {"<fmiModelDescription fmiVersion=\"3.0\"><CoSimulation modelIdentifier=\"m\"/>"
@@ -156,48 +187,6 @@ TEST(ModelDescription3, RefusesWhatItCannotRun) {
         ASSERT_FALSE(read) << c.xml;
         EXPECT_NE(read.error().find(c.message), std::string::npos) << read.error();
     }
-}
-
-// What the typed FMI 3.0 functions can carry, as cosim carries every value:
-// in a double, which counts whole numbers exactly up to 2^53.
-TEST(ModelDescription3, ValuesFitTheirType) {
-    auto variable = [](Fmi3Type type) {
-        Variable v;
-        v.fmi3Type = type;
-        v.type = type == Fmi3Type::Float32 ? VariableType::Real : VariableType::Integer;
-        return v;
-    };
-    const struct {
-        Fmi3Type type;
-        const char* text;
-        bool fits;
-    } cases[] = {
-        {Fmi3Type::Int8, "-128", true},
-        {Fmi3Type::Int8, "127", true},
-        {Fmi3Type::Int8, "128", false},
-        {Fmi3Type::UInt8, "255", true},
-        {Fmi3Type::UInt8, "-1", false},
-        {Fmi3Type::Int16, "-32769", false},
-        {Fmi3Type::UInt16, "65535", true},
-        {Fmi3Type::Int32, "-2147483648", true},
-        {Fmi3Type::UInt32, "4294967295", true},
-        {Fmi3Type::UInt32, "4294967296", false},
-        {Fmi3Type::Int64, "-9007199254740992", true},
-        {Fmi3Type::Int64, "9007199254740993", false},
-        {Fmi3Type::UInt64, "9007199254740992", true},
-        {Fmi3Type::UInt64, "-1", false},
-        {Fmi3Type::Int32, "1.5", false},
-        {Fmi3Type::Float32, "3.4e38", true},
-        {Fmi3Type::Float32, "3.5e38", false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(toString(c.type)) + " " + c.text);
-        EXPECT_EQ(parseValue(variable(c.type), c.text).ok(), c.fits);
-    }
-    EXPECT_TRUE(whyNotAValue(variable(Fmi3Type::UInt8), 255.0) == std::nullopt);
-    EXPECT_EQ(whyNotAValue(variable(Fmi3Type::UInt8), 256.0), "256 is not a UInt8 (0 to 255)");
-    EXPECT_EQ(whyNotAValue(variable(Fmi3Type::Int16), 0.5),
-              "0.5 is not an Int16 (-32768 to 32767)");
 }
 
 } // namespace

@@ -1,15 +1,11 @@
-// What every driver is: the control a run gets, the outcome it gives back
-// and the signature of the function that runs an opened FMU by a plan.
-#ifndef COSIM_SIMULATION_DRIVER_H
-#define COSIM_SIMULATION_DRIVER_H
+// What a run gets and gives back: the control of how it talks to the user,
+// and its outcome.
+#ifndef COSIM_SIMULATION_RUN_CONTROL_H
+#define COSIM_SIMULATION_RUN_CONTROL_H
 
 #include <atomic>
 #include <string>
 #include <vector>
-
-#include "fmi/opened_fmu.h"
-#include "plan/plan.h"
-#include "plan/sink.h"
 
 namespace cosim {
 
@@ -41,13 +37,6 @@ struct RunOutcome {
     bool ok() const { return end != RunEnd::failed; }
 };
 
-// A driver instantiates, initializes, steps and terminates one instance. Its
-// rows go to `sink`, finished when the run ends well; every failure, the
-// sink's included, comes back as the outcome. Drivers share nothing but the
-// FMU, so runs on several threads may each call one.
-using Driver = RunOutcome (*)(const OpenedFmu& fmu, const Plan& plan, OutputSink& sink,
-                              const RunControl& control);
-
 } // namespace cosim
 
-#endif // COSIM_SIMULATION_DRIVER_H
+#endif // COSIM_SIMULATION_RUN_CONTROL_H

@@ -1,6 +1,5 @@
-#include "simulation/driver_parts.h"
+#include "simulation/run_parts.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "base/numbers.h"
@@ -25,8 +24,7 @@ void checkInterruption(const RunControl& control, double time) {
 }
 
 void say(const RunControl& control, const char* kind, const std::string& text) {
-    std::fprintf(stderr, "cosim: %s%s%s%s\n", control.run.c_str(), control.run.empty() ? "" : ": ",
-                 kind, text.c_str());
+    say(control.run, kind, text);
 }
 
 std::optional<double> InputChanges::between(double from, double to) {

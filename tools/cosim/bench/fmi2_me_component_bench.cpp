@@ -1,6 +1,6 @@
-// Forward Euler through cosim's Model Exchange driver against the same FMI
+// Forward Euler through cosim's Model Exchange component against the same FMI
 // calls in a plain loop. The ramp fixture's functions do almost nothing, so
-// the difference is the driver's own work per step: the solver table, the
+// the difference is the component's own work per step: the solver, the
 // evaluation callbacks, the event checks. Its level is set out of reach, so
 // that every step is a plain one.
 #include <benchmark/benchmark.h>
@@ -47,10 +47,10 @@ double seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
 
-// The same calls as the driver makes per Euler step, by hand: at the new
+// The same calls as the component makes per Euler step, by hand: at the new
 // point the time, the state, the event indicator and the completed step;
 // then the derivative there for the next step.
-double plainLoop(const cosim::FmuBinary& f) {
+double plainLoop(const cosim::Fmi2Binary& f) {
     static cosim::MessageContext context;
     const fmi2CallbackFunctions callbacks = cosim::callbacksFor(context);
     fmi2Component c =
@@ -91,7 +91,7 @@ double plainLoop(const cosim::FmuBinary& f) {
     return x;
 }
 
-double driverRun(const cosim::Plan& plan) {
+double componentRun(const cosim::Plan& plan) {
     NullSink sink;
     const cosim::RunOutcome outcome = cosim::simulate(ramp(), plan, sink, cosim::RunControl{});
     if (!outcome.ok()) {
@@ -103,7 +103,7 @@ double driverRun(const cosim::Plan& plan) {
 
 // One run of each per iteration, the plain loop timed while the benchmark's
 // own timer is paused, so that drifts of the machine's speed hit both alike.
-void eulerDriverAgainstPlainLoop(benchmark::State& state) {
+void eulerComponentAgainstPlainLoop(benchmark::State& state) {
     cosim::OpenedFmu& fmu = ramp();
     cosim::Options options;
     options.fmu = COSIM_RAMP_STAGE;
@@ -118,12 +118,12 @@ void eulerDriverAgainstPlainLoop(benchmark::State& state) {
         return;
     }
     Clock::duration plain{};
-    Clock::duration driver{};
+    Clock::duration component{};
     long runs = 0;
     for (auto _ : state) {
         const Clock::time_point begin = Clock::now();
-        benchmark::DoNotOptimize(driverRun(*plan));
-        driver += Clock::now() - begin;
+        benchmark::DoNotOptimize(componentRun(*plan));
+        component += Clock::now() - begin;
         state.PauseTiming();
         const Clock::time_point start = Clock::now();
         benchmark::DoNotOptimize(plainLoop(fmu.fmi2()));
@@ -132,12 +132,16 @@ void eulerDriverAgainstPlainLoop(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.SetItemsProcessed(runs * steps);
-    state.counters["driver_steps_per_s"] = static_cast<double>(runs * steps) / seconds(driver);
+    state.counters["component_steps_per_s"] =
+        static_cast<double>(runs * steps) / seconds(component);
     state.counters["plain_steps_per_s"] = static_cast<double>(runs * steps) / seconds(plain);
-    // The goal: under 1.5.
-    state.counters["driver_over_plain"] = seconds(driver) / seconds(plain);
+    state.counters["component_over_plain"] = seconds(component) / seconds(plain);
+    // The component's own work per step beyond the fixture's calls; the
+    // goal: at most 7 ns.
+    state.counters["own_ns_per_step"] =
+        (seconds(component) - seconds(plain)) * 1e9 / static_cast<double>(runs * steps);
 }
 
-BENCHMARK(eulerDriverAgainstPlainLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(eulerComponentAgainstPlainLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

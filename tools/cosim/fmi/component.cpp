@@ -1,0 +1,32 @@
+#include "fmi/component.h"
+
+#include "base/failure.h"
+#include "base/numbers.h"
+
+namespace cosim {
+
+void Component::enterConfigurationMode() {
+    throw Failure(name() + ": this kind of FMU has no Configuration Mode");
+}
+
+void Component::exitConfigurationMode() {
+    throw Failure(name() + ": this kind of FMU has no Configuration Mode");
+}
+
+void Component::setInputSource(InputSource&) {
+    throw Failure(name() + ": this kind of FMU takes its inputs at the communication points");
+}
+
+void refuseArrays(const std::vector<std::size_t>& counts) {
+    for (std::size_t count : counts) {
+        if (count != 1) {
+            throw Failure("cosim cannot read or write arrays yet");
+        }
+    }
+}
+
+std::string Component::endedMessage(double time) const {
+    return "the FMU ended the simulation at " + formatReal(time);
+}
+
+} // namespace cosim

@@ -1,0 +1,82 @@
+// What every FMI call of an instance goes through, in either FMI version:
+// the line of the call log (--log-fmi-calls) and the status check. Every
+// status but OK is reported with the function that returned it; a warning
+// lets the run go on, anything worse throws Failure, and a fatal status also
+// keeps the library loaded and the instance unfreed, since the standard
+// allows no further call.
+#ifndef COSIM_FMI_FMI_CALLS_H
+#define COSIM_FMI_FMI_CALLS_H
+
+#include <cstddef>
+#include <string>
+
+#include "fmi/fmu_log.h"
+#include "fmi/shared_library.h"
+
+namespace cosim {
+
+// How much a status weighs on the run.
+enum class StatusWeight { ok, warning, failure, fatal };
+StatusWeight weightOf(fmi2Status status);
+StatusWeight weightOf(fmi3Status status);
+
+class FmiCalls {
+  public:
+    FmiCalls(const SharedLibrary& library, bool logCalls)
+        : library_(library), logCalls_(logCalls) {}
+
+    bool logged() const { return logCalls_; }
+    // Neither logged nor other than OK (0 in both versions): the common
+    // case of a call, told with one test.
+    template <class Status> bool quiet(Status status) const {
+        return (static_cast<unsigned>(status) | static_cast<unsigned>(logCalls_)) == 0;
+    }
+    // Whether the FMU reported a fatal error: then the instance is not freed.
+    bool fatal() const { return fatal_; }
+
+    // "<call> -> <status>" on stderr when the calls are logged.
+    template <class Status> void log(const std::string& call, Status status) const {
+        if (logCalls_) {
+            logLine(call, statusName(status));
+        }
+    }
+    // A line of its own (a call without a status) when the calls are logged.
+    void note(const char* line) const;
+
+    template <class Status> void check(Status status, const char* function) {
+        const StatusWeight weight = weightOf(status);
+        if (weight != StatusWeight::ok) {
+            report(weight, function, statusName(status));
+        }
+    }
+
+  private:
+    void logLine(const std::string& call, const char* status) const;
+    void report(StatusWeight weight, const char* function, const char* status);
+
+    const SharedLibrary& library_;
+    bool logCalls_;
+    bool fatal_ = false;
+};
+
+// The pieces of a logged call.
+inline const char* orNull(const char* text) {
+    return text != nullptr ? text : "(null)";
+}
+
+inline std::string quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
+
+// "{a, b, c}", each value as `format` writes it.
+template <class T, class Format> std::string listOf(const T* values, std::size_t n, Format format) {
+    std::string text = "{";
+    for (std::size_t i = 0; i < n; ++i) {
+        text += (i == 0 ? "" : ", ") + format(values[i]);
+    }
+    return text + "}";
+}
+
+} // namespace cosim
+
+#endif // COSIM_FMI_FMI_CALLS_H

@@ -1,0 +1,73 @@
+// What a run shares besides the loop: the messages' context of a run, the
+// check for an interruption, warnings on stderr, the outcome that a failure
+// becomes and the inputs' jumps between output points.
+#ifndef COSIM_SIMULATION_RUN_PARTS_H
+#define COSIM_SIMULATION_RUN_PARTS_H
+
+#include <cstddef>
+#include <new>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/failure.h"
+#include "fmi/fmu_log.h"
+#include "plan/input_table.h"
+#include "plan/plan.h"
+#include "plan/sink.h"
+#include "simulation/run_control.h"
+
+namespace cosim {
+
+// How the FMU's messages of the run are printed and kept.
+MessageContext messagesOf(const RunControl& control);
+
+// Throws Failure when a signal has asked the run to end.
+void checkInterruption(const RunControl& control, double time);
+
+// A message of the run on stderr: "cosim: <run>: <kind><text>".
+void say(const RunControl& control, const char* kind, const std::string& text);
+
+// Calls `run(outcome)` and returns the outcome, a Failure or running out of
+// memory turned into a failed one.
+template <class Run> RunOutcome runGuarded(const Plan& plan, Run&& run) {
+    RunOutcome outcome;
+    outcome.timeReached = plan.grid.start;
+    try {
+        run(outcome);
+    } catch (const Failure& failure) {
+        outcome.end = RunEnd::failed;
+        outcome.message = failure.what();
+    } catch (const std::bad_alloc&) {
+        outcome.end = RunEnd::failed;
+        outcome.message = "out of memory";
+    }
+    return outcome;
+}
+
+// The times at which the inputs jump (the plan's inputChanges), at which a
+// step ends between two output points when the FMU can take steps of any
+// size. When it cannot, they are passed over, with one warning for the run.
+class InputChanges {
+  public:
+    InputChanges(const Plan& plan, bool variableSteps, const RunControl& control, double slack)
+        : changes_(plan.inputChanges), variableSteps_(variableSteps), control_(control),
+          slack_(slack) {}
+
+    // The next change after `from` and before `to` (each with the slack), or
+    // nullopt. It stays the next one until it is taken.
+    std::optional<double> between(double from, double to);
+    void take() { ++next_; }
+
+  private:
+    const std::vector<double>& changes_;
+    const bool variableSteps_;
+    const RunControl& control_;
+    const double slack_;
+    std::size_t next_ = 0;
+    bool warned_ = false;
+};
+
+} // namespace cosim
+
+#endif // COSIM_SIMULATION_RUN_PARTS_H

@@ -1,0 +1,29 @@
+// Model descriptions of both FMI versions around the given variables, for
+// the tests of the readers.
+#ifndef COSIM_TESTS_DESCRIPTIONS_H
+#define COSIM_TESTS_DESCRIPTIONS_H
+
+#include <string>
+
+namespace cosim_test {
+
+// FMI 2.0, with extra elements before ModelVariables.
+inline std::string description(const std::string& variables, const std::string& head = "",
+                               const std::string& version = "2.0") {
+    return "<?xml version=\"1.0\"?>\n<fmiModelDescription fmiVersion=\"" + version +
+           "\" modelName=\"m\" guid=\"{g}\">\n<CoSimulation modelIdentifier=\"m\"/>\n" + head +
+           "<ModelVariables>\n" + variables + "</ModelVariables>\n</fmiModelDescription>\n";
+}
+
+// FMI 3.0, with the interface elements given.
+inline std::string
+description3(const std::string& variables, const std::string& version = "3.0",
+             const std::string& interface = "<CoSimulation modelIdentifier=\"m\"/>") {
+    return "<?xml version=\"1.0\"?>\n<fmiModelDescription fmiVersion=\"" + version +
+           "\" modelName=\"m\" instantiationToken=\"{t}\">\n" + interface + "\n<ModelVariables>\n" +
+           variables + "</ModelVariables>\n</fmiModelDescription>\n";
+}
+
+} // namespace cosim_test
+
+#endif // COSIM_TESTS_DESCRIPTIONS_H
