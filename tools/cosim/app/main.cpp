@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line_control.h"
 #include "app/run.h"
-#include "app/run_control.h"
 #include "plan/options.h"
 #include "simulation/solver.h"
 #include "study/study.h"

@@ -1,7 +1,7 @@
 // What the command line asks of how a run talks to the user, for a single
 // run and for each run of a study alike, and the signals that stop runs.
-#ifndef COSIM_APP_RUN_CONTROL_H
-#define COSIM_APP_RUN_CONTROL_H
+#ifndef COSIM_APP_COMMAND_LINE_CONTROL_H
+#define COSIM_APP_COMMAND_LINE_CONTROL_H
 
 #include <atomic>
 
@@ -23,4 +23,4 @@ RunControl runControl(const Options& options);
 
 } // namespace cosim
 
-#endif // COSIM_APP_RUN_CONTROL_H
+#endif // COSIM_APP_COMMAND_LINE_CONTROL_H

@@ -1,4 +1,4 @@
-#include "app/run_control.h"
+#include "app/command_line_control.h"
 
 #include <csignal>
 
