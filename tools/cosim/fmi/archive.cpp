@@ -1,9 +1,11 @@
 #include "fmi/archive.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -124,6 +126,27 @@ std::uint64_t writeEntry(zip_t* archive, zip_uint64_t index, std::uint64_t decla
     }
 }
 
+// Whether the entry was packed from a symbolic link: its Unix mode, in the
+// upper half of the external attributes, says so.
+bool symbolicLink(zip_t* archive, zip_uint64_t index) {
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0) {
+        return false;
+    }
+    return system == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
+}
+
+// The platform folder that binaries/<platform>/<file> names, or nullopt.
+std::optional<std::string> binaryPlatformOf(const fs::path& relative) {
+    auto part = relative.begin();
+    if (part == relative.end() || *part != "binaries" || ++part == relative.end()) {
+        return std::nullopt;
+    }
+    const std::string platform = part->string();
+    return ++part == relative.end() ? std::nullopt : std::optional<std::string>(platform);
+}
+
 std::string sizeText(std::uint64_t bytes) {
     return std::to_string(bytes) + " bytes";
 }
@@ -145,8 +168,8 @@ bool neededEntry(const fs::path& relative, const char* platform) {
     return first == "binaries" && part != relative.end() && *part == platform;
 }
 
-void unpackArchive(const fs::path& archivePath, const fs::path& destination,
-                   const UnpackLimits& limits) {
+std::vector<std::string> unpackArchive(const fs::path& archivePath, const fs::path& destination,
+                                       const UnpackLimits& limits) {
     const std::string name = archivePath.string();
     int code = 0;
     std::unique_ptr<zip_t, ArchiveCloser> archive(zip_open(archivePath.c_str(), ZIP_RDONLY, &code));
@@ -168,6 +191,7 @@ void unpackArchive(const fs::path& archivePath, const fs::path& destination,
         std::string label;
     };
     std::vector<Needed> needed;
+    std::vector<std::string> platforms;
     std::uint64_t declaredTotal = 0;
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
     for (zip_int64_t i = 0; i < count; ++i) {
@@ -180,6 +204,12 @@ void unpackArchive(const fs::path& archivePath, const fs::path& destination,
         const std::optional<fs::path> relative = safeRelativePath(entryName);
         if (!relative) {
             throw Failure(label + " would be written outside the FMU's folder");
+        }
+        if (symbolicLink(archive.get(), index)) {
+            throw Failure(label + " is a symbolic link: refused, an FMU has no use for one");
+        }
+        if (const std::optional<std::string> platform = binaryPlatformOf(*relative)) {
+            platforms.push_back(*platform);
         }
         if (!neededEntry(*relative, limits.platform) && !neededEntry(*relative, limits.platform3)) {
             continue;
@@ -223,6 +253,9 @@ void unpackArchive(const fs::path& archivePath, const fs::path& destination,
                           " (--max-unpacked-size)");
         }
     }
+    std::sort(platforms.begin(), platforms.end());
+    platforms.erase(std::unique(platforms.begin(), platforms.end()), platforms.end());
+    return platforms;
 }
 
 } // namespace cosim

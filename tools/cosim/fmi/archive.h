@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace cosim {
 
@@ -41,10 +43,13 @@ struct UnpackLimits {
 bool neededEntry(const std::filesystem::path& relative, const char* platform);
 
 // Unpacks what a run needs of the zip archive into `destination`, which must
-// exist. Refuses entries whose names would lead out of it, and archives
-// beyond the limits. Throws Failure.
-void unpackArchive(const std::filesystem::path& archive, const std::filesystem::path& destination,
-                   const UnpackLimits& limits = {});
+// exist, and answers the platform folders of binaries/ that the archive has,
+// sorted, those left packed too. Refuses entries whose names would lead out
+// of it, symbolic links wherever they are, and archives beyond the limits.
+// Throws Failure.
+std::vector<std::string> unpackArchive(const std::filesystem::path& archive,
+                                       const std::filesystem::path& destination,
+                                       const UnpackLimits& limits = {});
 
 } // namespace cosim
 

@@ -1,5 +1,6 @@
 #include "fmi/opened_fmu.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -14,17 +15,33 @@ namespace cosim {
 
 namespace fs = std::filesystem;
 
-namespace {} // namespace
+namespace {
+
+std::vector<std::string> platformFolders(const fs::path& folder) {
+    std::vector<std::string> platforms;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder / "binaries", error)) {
+        if (entry.is_directory(error)) {
+            platforms.push_back(entry.path().filename().string());
+        }
+    }
+    std::sort(platforms.begin(), platforms.end());
+    return platforms;
+}
+
+} // namespace
 
 fs::path unpackFmu(const std::string& given, const TemporaryFolder& temporary,
-                   std::uint64_t maxUnpackedSize) {
+                   std::uint64_t maxUnpackedSize, std::vector<std::string>& platforms) {
     std::error_code error;
     const fs::file_status status = fs::status(given, error);
     if (error || !fs::exists(status)) {
         throw Failure(given + ": no such file or folder");
     }
     if (fs::is_directory(status)) {
-        return fs::absolute(given).lexically_normal();
+        const fs::path folder = fs::absolute(given).lexically_normal();
+        platforms = platformFolders(folder);
+        return folder;
     }
     const fs::path folder = temporary.path() / "fmu";
     fs::create_directory(folder);
@@ -32,7 +49,7 @@ fs::path unpackFmu(const std::string& given, const TemporaryFolder& temporary,
     limits.maxTotal = maxUnpackedSize;
     limits.platform = binaryPlatform;
     limits.platform3 = binaryPlatform3;
-    unpackArchive(given, folder, limits);
+    platforms = unpackArchive(given, folder, limits);
     return folder;
 }
 
@@ -51,15 +68,15 @@ ModelDescription readDescription(const std::string& given, const fs::path& folde
 }
 
 fs::path existingBinary(const std::string& given, const fs::path& folder,
+                        const std::vector<std::string>& platforms,
                         const std::string& modelIdentifier, const char* platform) {
     const fs::path file = binaryPath(folder, modelIdentifier, platform);
     if (fs::is_regular_file(file)) {
         return file;
     }
     std::string present;
-    std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder / "binaries", error)) {
-        present += (present.empty() ? "" : ", ") + entry.path().filename().string();
+    for (const std::string& name : platforms) {
+        present += (present.empty() ? "" : ", ") + name;
     }
     throw Failure(given + ": no binary for this platform (binaries/" + platform + "/" +
                   modelIdentifier +
@@ -108,7 +125,7 @@ std::optional<std::string> nativeResourcePath(const fs::path& folder) {
 } // namespace
 
 OpenedFmu::OpenedFmu(const std::string& given, const OpenSettings& settings)
-    : given_(given), folder_(unpackFmu(given, temporary_, settings.maxUnpackedSize)),
+    : given_(given), folder_(unpackFmu(given, temporary_, settings.maxUnpackedSize, platforms_)),
       description_(readDescription(given, folder_)),
       resourceUri_(fileUri((folder_ / "resources").string())),
       resourcePath_(nativeResourcePath(folder_)) {
@@ -127,15 +144,15 @@ void OpenedFmu::loadBinary(FmuInterface interface) {
         return;
     }
     if (isFmi3Version(description_.fmiVersion)) {
-        fmi3_ = std::make_unique<Fmi3Binary>(
-            existingBinary(given_, folder_, description_.modelIdentifier, binaryPlatform3));
+        fmi3_ = std::make_unique<Fmi3Binary>(existingBinary(
+            given_, folder_, platforms_, description_.modelIdentifier, binaryPlatform3));
         return;
     }
     const bool me = interface == FmuInterface::modelExchange && description_.modelExchange;
     const std::string& identifier =
         me ? description_.modelExchange->modelIdentifier : description_.modelIdentifier;
     fmi2_ = std::make_unique<Fmi2Binary>(
-        existingBinary(given_, folder_, identifier, binaryPlatform), interface);
+        existingBinary(given_, folder_, platforms_, identifier, binaryPlatform), interface);
 }
 
 } // namespace cosim

@@ -10,24 +10,22 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "description/model_description.h"
 #include "fmi/archive.h"
 #include "fmi/fmi2_binary.h"
 #include "fmi/fmi3_binary.h"
+#include "fmi/platform.h"
 
 namespace cosim {
 
-// The platform folder of binaries/ that holds this machine's binary.
-#if defined(__linux__) && defined(__x86_64__)
-inline constexpr const char* binaryPlatform = "linux64";
-inline constexpr const char* binaryPlatform3 = "x86_64-linux"; // FMI 3.0's name for it
-#elif defined(__linux__) && defined(__i386__)
-inline constexpr const char* binaryPlatform = "linux32";
-inline constexpr const char* binaryPlatform3 = "x86-linux";
-#else
-#error "cosim knows the binary folders of x86 Linux only"
-#endif
+// The folder of binaries/ that holds this machine's binary, in FMI 2.0's and
+// FMI 3.0's names.
+inline constexpr const char* binaryPlatform =
+    platformFolder(hostSystem, hostProcessor, FmiVersion::fmi2);
+inline constexpr const char* binaryPlatform3 =
+    platformFolder(hostSystem, hostProcessor, FmiVersion::fmi3);
 
 // The folder of binaries/ for the FMU's FMI version.
 const char* binaryPlatformOf(const ModelDescription& description);
@@ -54,6 +52,8 @@ class OpenedFmu {
     // The resources folder as the native absolute path that FMI 3.0 asks
     // for, ending in '/'; nullopt when the FMU has no such folder.
     const std::optional<std::string>& resourcePath() const { return resourcePath_; }
+    // The platform folders of binaries/ that the FMU has, sorted.
+    const std::vector<std::string>& platforms() const { return platforms_; }
     // A folder of this process for files of its own, removed at the end.
     const std::filesystem::path& scratch() const { return temporary_.path(); }
 
@@ -73,6 +73,7 @@ class OpenedFmu {
   private:
     std::string given_;
     TemporaryFolder temporary_;
+    std::vector<std::string> platforms_;
     std::filesystem::path folder_;
     ModelDescription description_;
     std::string resourceUri_;
@@ -82,9 +83,11 @@ class OpenedFmu {
 };
 
 // The FMU's files: the folder given, or the archive unpacked within the
-// limits into a folder of `temporary`. Throws Failure.
+// limits into a folder of `temporary`; `platforms` receives the platform
+// folders of binaries/ that the folder or the whole archive has. Throws
+// Failure.
 std::filesystem::path unpackFmu(const std::string& given, const TemporaryFolder& temporary,
-                                std::uint64_t maxUnpackedSize);
+                                std::uint64_t maxUnpackedSize, std::vector<std::string>& platforms);
 
 // The whole file; `label` leads any message. Throws Failure.
 std::string readFile(const std::filesystem::path& file, const std::string& label);

@@ -9,7 +9,8 @@ namespace fs = std::filesystem;
 
 std::vector<Problem> validateFmu(const std::string& given, std::uint64_t maxUnpackedSize) {
     const TemporaryFolder temporary;
-    const fs::path folder = unpackFmu(given, temporary, maxUnpackedSize);
+    std::vector<std::string> platforms;
+    const fs::path folder = unpackFmu(given, temporary, maxUnpackedSize, platforms);
     const fs::path file = folder / "modelDescription.xml";
     if (!fs::is_regular_file(file)) {
         return {{Severity::error, 0, "there is no modelDescription.xml: not an FMU"}};

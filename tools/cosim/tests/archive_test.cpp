@@ -2,6 +2,7 @@
 // keep an archive from filling the disk. The archives are made here with
 // libzip; where an archive must lie about its sizes, its headers are patched.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 
 #include "base/failure.h"
 #include "fmi/archive.h"
+#include "fmi/platform.h"
 #include "tests/run_cosim.h"
 
 namespace {
@@ -22,6 +24,7 @@ using cosim_test::readText;
 struct Entry {
     std::string name;
     std::string content;
+    bool symbolicLink = false; // packed as a link to the path `content`
 };
 
 void writeArchive(const fs::path& file, const std::vector<Entry>& entries) {
@@ -36,6 +39,10 @@ void writeArchive(const fs::path& file, const std::vector<Entry>& entries) {
         ASSERT_EQ(
             zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 9),
             0);
+        const zip_uint32_t mode = (entry.symbolicLink ? S_IFLNK | 0777 : S_IFREG | 0644);
+        ASSERT_EQ(zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0,
+                                                   ZIP_OPSYS_UNIX, mode << 16),
+                  0);
     }
     ASSERT_EQ(zip_close(archive), 0);
 }
@@ -93,7 +100,8 @@ TEST(Archive, UnpacksOnlyWhatARunNeeds) {
                            {"extra/modelDescription.xml", "<y/>"}});
     const fs::path folder = scratch.path() / "fmu";
     fs::create_directory(folder);
-    cosim::unpackArchive(archive, folder);
+    EXPECT_EQ(cosim::unpackArchive(archive, folder),
+              (std::vector<std::string>{"linux64", "win64"}));
     std::vector<std::string> files;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
         if (entry.is_regular_file()) {
@@ -159,6 +167,73 @@ TEST(Archive, AnEntryThatInflatesBeyondItsDeclaredSizeIsCorrupt) {
         << message;
     const fs::path written = folder / "resources/zeros.bin";
     EXPECT_LE(fs::exists(written) ? fs::file_size(written) : 0, 1000u);
+}
+
+// A link could point anywhere on the machine that unpacks it: refused by
+// name, in the folders a run skips as much as in those it unpacks.
+TEST(Archive, RefusesSymbolicLinksWherever) {
+    cosim_test::ScratchFolder scratch;
+    for (const char* name : {"resources/passwd", "documentation/index.html", "binaries"}) {
+        const fs::path archive = scratch.path() / "linked.fmu";
+        writeArchive(archive, {{"modelDescription.xml", "<x/>"},
+                               {"resources/data.txt", "1"},
+                               {name, "/etc/passwd", true}});
+        const fs::path folder = scratch.path() / "fmu";
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+        EXPECT_EQ(refusal(archive, folder), archive.string() + ": entry '" + name +
+                                                "' is a symbolic link: refused, an FMU has no "
+                                                "use for one")
+            << name;
+        EXPECT_TRUE(fs::is_empty(folder)) << name;
+    }
+}
+
+// The platforms an archive has binaries for are its entries', although only
+// this machine's are unpacked.
+TEST(Archive, AnArchiveWithoutThisPlatformNamesThoseItHas) {
+    cosim_test::ScratchFolder scratch;
+    const fs::path stage = COSIM_COUNTER_STAGE;
+    const fs::path archive = scratch.path() / "windows.fmu";
+    const std::string binary = readText(stage / "binaries/linux64/counter.so");
+    writeArchive(archive, {{"modelDescription.xml", readText(stage / "modelDescription.xml")},
+                           {"binaries/win64/counter.dll", binary},
+                           {"binaries/win32/counter.dll", binary},
+                           {"binaries/empty/", ""}});
+    const cosim_test::Outcome refused = cosim_test::runCosim({archive.string()});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err, "cosim: " + archive.string() +
+                               ": no binary for this platform (binaries/linux64/counter.so); the "
+                               "FMU has binaries for: win32, win64\n");
+}
+
+// The folder of binaries/ for each platform that FMU archives carry.
+TEST(Platform, EachVersionNamesItsFolders) {
+    using cosim::FmiVersion;
+    using cosim::OperatingSystem;
+    using cosim::Processor;
+    const struct {
+        OperatingSystem system;
+        Processor processor;
+        const char* fmi2;
+        const char* fmi3;
+    } cases[] = {
+        {OperatingSystem::gnuLinux, Processor::x86_64, "linux64", "x86_64-linux"},
+        {OperatingSystem::gnuLinux, Processor::x86, "linux32", "x86-linux"},
+        {OperatingSystem::gnuLinux, Processor::aarch64, "aarch64-linux", "aarch64-linux"},
+        {OperatingSystem::windows, Processor::x86_64, "win64", "x86_64-windows"},
+        {OperatingSystem::windows, Processor::x86, "win32", "x86-windows"},
+        {OperatingSystem::windows, Processor::aarch64, "aarch64-windows", "aarch64-windows"},
+        {OperatingSystem::darwin, Processor::x86_64, "darwin64", "x86_64-darwin"},
+        {OperatingSystem::darwin, Processor::x86, "darwin32", "x86-darwin"},
+        {OperatingSystem::darwin, Processor::aarch64, "aarch64-darwin", "aarch64-darwin"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_STREQ(cosim::platformFolder(c.system, c.processor, FmiVersion::fmi2), c.fmi2)
+            << c.fmi3;
+        EXPECT_STREQ(cosim::platformFolder(c.system, c.processor, FmiVersion::fmi3), c.fmi3)
+            << c.fmi3;
+    }
 }
 
 // The command line's limit, with its suffix, on the fixture counter.fmu with
