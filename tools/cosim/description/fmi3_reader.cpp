@@ -159,12 +159,13 @@ Result<ModelDescription> readFmi3Description(const xmlNode* root) {
 
     const xmlNode* coSimulation = child(root, "CoSimulation");
     if (coSimulation == nullptr) {
-        if (child(root, "ModelExchange") != nullptr ||
-            child(root, "ScheduledExecution") != nullptr) {
-            return fail(where + std::string("the FMU offers no Co-Simulation interface, only ") +
-                        (child(root, "ModelExchange") != nullptr ? "Model Exchange"
-                                                                 : "Scheduled Execution") +
-                        "; cosim needs an FMU for Co-Simulation");
+        if (child(root, "ModelExchange") != nullptr) {
+            return fail(where + std::string("cosim cannot run FMI 3.0 Model Exchange FMUs yet, "
+                                            "and the FMU offers no Co-Simulation"));
+        }
+        if (child(root, "ScheduledExecution") != nullptr) {
+            return fail(where + std::string("cosim cannot run FMI 3.0 Scheduled Execution, and "
+                                            "the FMU offers no Co-Simulation"));
         }
         return fail(
             where +
@@ -181,6 +182,7 @@ Result<ModelDescription> readFmi3Description(const xmlNode* root) {
     description.coSimulation = true;
     description.modelIdentifier = *identifier;
     description.fmi3->coSimulationLine = lineOf(coSimulation);
+    description.fmi3->offersModelExchange = child(root, "ModelExchange") != nullptr;
     for (const char* spelling :
          {"canGetAndSetFMUstate", "canSerializeFMUstate", "providesDirectionalDerivative",
           "canInterpolateInputs", "canRunAsynchronuously", "canNotUseMemoryManagementFunctions"}) {

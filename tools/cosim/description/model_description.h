@@ -127,9 +127,11 @@ struct Fmi2Part {
 // What only an FMI 3.0 description has: its ModelStructure, by value
 // reference; the declared log categories; and the attributes of
 // CoSimulation spelled as in FMI 2.0, which FMI 3.0 tools ignore, with the
-// element's line.
+// element's line; whether it offers Model Exchange too, which cosim cannot
+// run yet.
 struct Fmi3Part {
     Fmi3ModelStructure structure;
+    bool offersModelExchange = false;
     std::vector<std::string> logCategories;
     std::vector<std::string> fmi2Spellings;
     int coSimulationLine = 0;

@@ -15,6 +15,14 @@ namespace {
 namespace fs = std::filesystem;
 using cosim_test::Outcome;
 
+// Replaces the first `from` in the file by `to`.
+void replaceIn(const fs::path& file, const std::string& from, const std::string& to) {
+    std::string text = cosim_test::readText(file);
+    ASSERT_NE(text.find(from), std::string::npos) << from;
+    text.replace(text.find(from), from.size(), to);
+    cosim_test::writeText(file, text);
+}
+
 const std::string header = "\"time\",\"x\",\"steps\",\"doubled\",\"positive\"\n";
 
 class IntegratorTest : public cosim_test::FixtureTest {
@@ -222,12 +230,28 @@ TEST_F(IntegratorTest, RefusesWhatItCannotRun) {
                       f / "binaries" / "x86_64-linux" / "integrator.so",
                       fs::copy_options::overwrite_existing);
     });
+    const std::string modelExchangeToo = folder("model-exchange-too", [](const fs::path& f) {
+        replaceIn(f / "modelDescription.xml", "<UnitDefinitions>",
+                  "<ModelExchange modelIdentifier=\"integrator\"/><UnitDefinitions>");
+    });
+    const std::string scheduledOnly = folder("scheduled-only", [](const fs::path& f) {
+        replaceIn(f / "modelDescription.xml", "<CoSimulation ", "<ScheduledExecution ");
+    });
     const std::string fmu = COSIM_INTEGRATOR_FMU;
     const struct {
         const char* label;
         std::vector<std::string> arguments;
         std::string message;
     } cases[] = {
+        // Limits of cosim's, not faults of the FMU.
+        {"Model Exchange asked for",
+         {"--interface-type", "me", modelExchangeToo},
+         "cosim: --interface-type me: cosim cannot run FMI 3.0 Model Exchange FMUs yet; without "
+         "the option it runs the FMU's Co-Simulation interface\n"},
+        {"Scheduled Execution only",
+         {scheduledOnly},
+         "scheduled-only: modelDescription.xml: cosim cannot run FMI 3.0 Scheduled Execution, "
+         "and the FMU offers no Co-Simulation\n"},
         // No resources folder: the FMU is given a null path and refuses.
         {"no resources",
          {withoutResources},
@@ -268,6 +292,13 @@ TEST_F(IntegratorTest, RefusesWhatItCannotRun) {
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_EQ(run.out, "");
     }
+    // --validate says the same, as no fault of the FMU.
+    const Outcome validated = cosim({"--validate", scheduledOnly});
+    EXPECT_EQ(validated.exitCode, 1);
+    EXPECT_EQ(validated.out, "modelDescription.xml: cosim cannot run FMI 3.0 Scheduled Execution, "
+                             "and the FMU offers no Co-Simulation\n");
+    // Its Co-Simulation interface runs as before.
+    EXPECT_EQ(cosim({"--stop-time", "1", modelExchangeToo}).exitCode, 0);
 }
 
 } // namespace

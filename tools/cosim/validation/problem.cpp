@@ -26,12 +26,18 @@ Problem parseProblem(const std::string& message) {
         }
     }
     problem.text = std::string(text);
+    if (problem.text.rfind("cosim cannot ", 0) == 0) {
+        problem.severity = Severity::limit;
+    }
     return problem;
 }
 
 std::string formatProblem(const Problem& problem) {
+    const char* kind = problem.severity == Severity::error     ? "error: "
+                       : problem.severity == Severity::warning ? "warning: "
+                                                               : "";
     return problem.file + (problem.line > 0 ? ":" + std::to_string(problem.line) : "") + ": " +
-           (problem.severity == Severity::error ? "error: " : "warning: ") + problem.text;
+           kind + problem.text;
 }
 
 } // namespace cosim

@@ -7,7 +7,9 @@
 
 namespace cosim {
 
-enum class Severity { error, warning };
+// A limit is no fault of the FMU but something cosim cannot do yet; its text
+// says so ("cosim cannot ...").
+enum class Severity { error, warning, limit };
 
 struct Problem {
     Severity severity = Severity::error;
