@@ -91,14 +91,16 @@ Value valueOf(VariableType type, fmi2Integer integer) {
 // line of the call log and its check.
 template <class E, class Function, class Text>
 void setElements(FmiCalls& calls, fmi2Component component, Function* function, const char* name,
-                 const std::vector<fmi2ValueReference>& refs, const std::vector<E>& elements,
-                 Text text) {
+                 const std::vector<Variable>& variables, const VariableSet::Group& group,
+                 const std::vector<E>& elements, Text text) {
+    const std::vector<fmi2ValueReference>& refs = group.refs;
+    const std::uint64_t errors = fmuErrorCount();
     const fmi2Status status = function(component, refs.data(), refs.size(), elements.data());
     if (calls.logged()) {
         calls.log(std::string(name) + "(" + references(refs) + ", value=" + text(elements) + ")",
                   status);
     }
-    calls.check(status, name);
+    calls.checkSet(status, name, variables, group.at, errors);
 }
 
 // One call of a typed get function into `elements`, its line and its check.
@@ -327,6 +329,7 @@ void Fmi2Instance::set(const Fmi2VariableSet& set, const std::vector<Value>& val
     const VariableSet::Group& stringGroup = set.group(Fmi2Call::string);
     if (set.realsOnly) {
         // Every value a Float64: the row of Values is a row of doubles.
+        const std::uint64_t errors = fmuErrorCount();
         const fmi2Status status = fmu_.fmi2SetReal(component_, realGroup.refs.data(),
                                                    realGroup.refs.size(), realsOf(values.data()));
         if (calls_.logged()) {
@@ -335,7 +338,7 @@ void Fmi2Instance::set(const Fmi2VariableSet& set, const std::vector<Value>& val
                            ")",
                        status);
         }
-        calls_.check(status, "fmi2SetReal");
+        calls_.checkSet(status, "fmi2SetReal", set.variables(), realGroup.at, errors);
         return;
     }
     if (!realGroup.refs.empty()) {
@@ -343,24 +346,24 @@ void Fmi2Instance::set(const Fmi2VariableSet& set, const std::vector<Value>& val
         for (std::size_t i : realGroup.at) {
             reals_.push_back(values[i].Float64);
         }
-        setElements(calls_, component_, fmu_.fmi2SetReal, "fmi2SetReal", realGroup.refs, reals_,
-                    realList);
+        setElements(calls_, component_, fmu_.fmi2SetReal, "fmi2SetReal", set.variables(), realGroup,
+                    reals_, realList);
     }
     if (!integerGroup.refs.empty()) {
         integers_.clear();
         for (std::size_t i : integerGroup.at) {
             integers_.push_back(integerOf(set.variables()[i].type, values[i]));
         }
-        setElements(calls_, component_, fmu_.fmi2SetInteger, "fmi2SetInteger", integerGroup.refs,
-                    integers_, integerList);
+        setElements(calls_, component_, fmu_.fmi2SetInteger, "fmi2SetInteger", set.variables(),
+                    integerGroup, integers_, integerList);
     }
     if (!booleanGroup.refs.empty()) {
         booleans_.clear();
         for (std::size_t i : booleanGroup.at) {
             booleans_.push_back(values[i].Boolean ? fmi2True : fmi2False);
         }
-        setElements(calls_, component_, fmu_.fmi2SetBoolean, "fmi2SetBoolean", booleanGroup.refs,
-                    booleans_, booleanList);
+        setElements(calls_, component_, fmu_.fmi2SetBoolean, "fmi2SetBoolean", set.variables(),
+                    booleanGroup, booleans_, booleanList);
     }
     if (!stringGroup.refs.empty()) {
         auto& setString = optional(fmu_.fmi2SetString, "fmi2SetString");
@@ -368,6 +371,7 @@ void Fmi2Instance::set(const Fmi2VariableSet& set, const std::vector<Value>& val
         for (std::size_t i : stringGroup.at) {
             strings_.push_back(texts != nullptr ? (*texts)[i].c_str() : "");
         }
+        const std::uint64_t errors = fmuErrorCount();
         const fmi2Status status = setString(component_, stringGroup.refs.data(),
                                             stringGroup.refs.size(), strings_.data());
         if (calls_.logged()) {
@@ -375,7 +379,7 @@ void Fmi2Instance::set(const Fmi2VariableSet& set, const std::vector<Value>& val
                            ", value=" + stringList(strings_) + ")",
                        status);
         }
-        calls_.check(status, "fmi2SetString");
+        calls_.checkSet(status, "fmi2SetString", set.variables(), stringGroup.at, errors);
     }
 }
 

@@ -237,8 +237,8 @@ void Fmi3Instance::getGroup(const Fmi3VariableSet::Group& group, Getter* functio
 }
 
 template <class E, class Setter>
-void Fmi3Instance::setGroup(const Fmi3VariableSet::Group& group, Setter* function, const char* name,
-                            const std::vector<Value>& values) {
+void Fmi3Instance::setGroup(const Fmi3VariableSet& set, const Fmi3VariableSet::Group& group,
+                            Setter* function, const char* name, const std::vector<Value>& values) {
     E* const buffer = scratchFor<E>(group, function, name);
     if (buffer == nullptr) {
         return;
@@ -247,17 +247,18 @@ void Fmi3Instance::setGroup(const Fmi3VariableSet::Group& group, Setter* functio
     for (std::size_t k = 0; k < n; ++k) {
         buffer[k] = as<E>(values[group.at[k]]);
     }
+    const std::uint64_t errors = fmuErrorCount();
     const fmi3Status status = function(instance_, group.refs.data(), n, buffer, n);
     if (calls_.logged()) {
         calls_.log(std::string(name) + "(" + references(group.refs) +
                        ", values=" + list(buffer, n) + ", nValues=" + std::to_string(n) + ")",
                    status);
     }
-    calls_.check(status, name);
+    calls_.checkSet(status, name, set.variables(), group.at, errors);
 }
 
-void Fmi3Instance::setStrings(const Fmi3VariableSet::Group& group,
-                              const std::vector<std::string>& texts) {
+void Fmi3Instance::setStrings(const Fmi3VariableSet& set, const std::vector<std::string>& texts) {
+    const Fmi3VariableSet::Group& group = set.strings();
     fmi3String* const buffer = scratchFor<fmi3String>(group, fmu_.fmi3SetString, "fmi3SetString");
     if (buffer == nullptr) {
         return;
@@ -266,13 +267,14 @@ void Fmi3Instance::setStrings(const Fmi3VariableSet::Group& group,
     for (std::size_t k = 0; k < n; ++k) {
         buffer[k] = texts[group.at[k]].c_str();
     }
+    const std::uint64_t errors = fmuErrorCount();
     const fmi3Status status = fmu_.fmi3SetString(instance_, group.refs.data(), n, buffer, n);
     if (calls_.logged()) {
         calls_.log("fmi3SetString(" + references(group.refs) + ", values=" + list(buffer, n) +
                        ", nValues=" + std::to_string(n) + ")",
                    status);
     }
-    calls_.check(status, "fmi3SetString");
+    calls_.checkSet(status, "fmi3SetString", set.variables(), group.at, errors);
 }
 
 // The FMU's strings stay valid only until the next call into it: they are
@@ -316,14 +318,14 @@ void Fmi3Instance::set(const Fmi3VariableSet& set, const std::vector<Value>& val
                        const std::vector<std::string>* texts) {
     std::size_t slot = 0;
 #define COSIM_FMI3_SET_GROUP(T, V1, V2, V3, C, R)                                                  \
-    setGroup<C>(set.groups()[slot++], fmu_.fmi3Set##T, "fmi3Set" #T, values);
+    setGroup<C>(set, set.groups()[slot++], fmu_.fmi3Set##T, "fmi3Set" #T, values);
     COSIM_FMI3_ACCESS_TYPES(COSIM_FMI3_SET_GROUP)
 #undef COSIM_FMI3_SET_GROUP
     if (!set.strings().refs.empty()) {
         if (texts == nullptr) {
             throw Failure("no texts for the String variables");
         }
-        setStrings(set.strings(), *texts);
+        setStrings(set, *texts);
     }
 }
 

@@ -148,10 +148,10 @@ class Fmi3Instance {
     void getGroup(const Fmi3VariableSet::Group& group, Getter* function, const char* name,
                   std::vector<Value>& values);
     template <class E, class Setter>
-    void setGroup(const Fmi3VariableSet::Group& group, Setter* function, const char* name,
-                  const std::vector<Value>& values);
+    void setGroup(const Fmi3VariableSet& set, const Fmi3VariableSet::Group& group, Setter* function,
+                  const char* name, const std::vector<Value>& values);
 
-    void setStrings(const Fmi3VariableSet::Group& group, const std::vector<std::string>& texts);
+    void setStrings(const Fmi3VariableSet& set, const std::vector<std::string>& texts);
     void getStrings(const Fmi3VariableSet::Group& group, std::vector<std::string>& texts);
 
     const Fmi3Binary& fmu_;

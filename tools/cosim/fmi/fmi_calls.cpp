@@ -55,4 +55,25 @@ void FmiCalls::report(StatusWeight weight, const char* function, const char* sta
     throw Failure(report);
 }
 
+void FmiCalls::reportSet(StatusWeight weight, const char* function, const char* status,
+                         const std::vector<Variable>& variables, const std::vector<std::size_t>& at,
+                         std::uint64_t errorsBefore) {
+    std::string names;
+    for (std::size_t k = 0; k < at.size(); ++k) {
+        names += (k == 0               ? "'"
+                  : k + 1 == at.size() ? " and '"
+                                       : ", '") +
+                 variables[at[k]].name + "'";
+    }
+    std::string message = "cannot set " + names + ": " + function + " returned " + status;
+    if (fmuErrorCount() != errorsBefore) {
+        message += ": " + latestFmuError();
+    }
+    if (weight == StatusWeight::fatal) {
+        fatal_ = true;
+        library_.keepLoaded();
+    }
+    throw Failure(message);
+}
+
 } // namespace cosim

@@ -8,7 +8,9 @@
 #define COSIM_FMI_FMI_CALLS_H
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "fmi/fmu_log.h"
 #include "fmi/shared_library.h"
@@ -48,6 +50,20 @@ class FmiCalls {
         }
     }
 
+    // check() for a call that sets the variables at `at` of `variables`:
+    // a refusal names them, and the latest error message the FMU sent
+    // after fmuErrorCount() was `errorsBefore`.
+    template <class Status>
+    void checkSet(Status status, const char* function, const std::vector<Variable>& variables,
+                  const std::vector<std::size_t>& at, std::uint64_t errorsBefore) {
+        const StatusWeight weight = weightOf(status);
+        if (weight == StatusWeight::warning) {
+            report(weight, function, statusName(status));
+        } else if (weight != StatusWeight::ok) {
+            reportSet(weight, function, statusName(status), variables, at, errorsBefore);
+        }
+    }
+
     // A call that takes the instance alone (fmi2Terminate, fmi3Terminate,
     // ...), its line and its check; `name` is the function's.
     template <class Function, class Instance>
@@ -71,6 +87,9 @@ class FmiCalls {
     // "<function>()", a call without a status, when the calls are logged.
     void note(const char* function) const;
     void report(StatusWeight weight, const char* function, const char* status);
+    [[noreturn]] void reportSet(StatusWeight weight, const char* function, const char* status,
+                                const std::vector<Variable>& variables,
+                                const std::vector<std::size_t>& at, std::uint64_t errorsBefore);
 
     const SharedLibrary& library_;
     bool logCalls_;

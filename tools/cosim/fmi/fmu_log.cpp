@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <string_view>
 
@@ -31,6 +32,19 @@ void say(const std::string& run, const char* kind, const std::string& text) {
 namespace {
 
 thread_local const MessageContext* currentRun = nullptr;
+thread_local std::uint64_t errorCount = 0;
+thread_local std::string latestError;
+
+// Keeps the text of an error message; nothing may be thrown through the
+// FMU's frames.
+void noteError(const char* text, std::size_t size) noexcept {
+    ++errorCount;
+    try {
+        latestError.assign(text, size);
+    } catch (...) {
+        latestError.clear();
+    }
+}
 
 const char* orNull(const char* text) {
     return text != nullptr ? text : "(null)";
@@ -101,6 +115,9 @@ void logFmuMessage(fmi2ComponentEnvironment environment, fmi2String instanceName
     std::fprintf(stderr, "%s%s%s: %s [%s]: %.*s\n", named ? context->run.c_str() : "",
                  named ? ": " : "", orNull(instanceName), orNull(category), statusName(status),
                  static_cast<int>(end), text);
+    if (status == fmi2Error || status == fmi2Fatal) {
+        noteError(text, end);
+    }
     if (context != nullptr && context->lastError != nullptr &&
         (status == fmi2Error || status == fmi2Fatal)) {
         try {
@@ -182,6 +199,9 @@ void logFmu3Message(fmi3InstanceEnvironment environment, fmi3Status status, fmi3
                  named ? ": " : "", static_cast<int>(instance.size()), instance.data(),
                  category != nullptr ? ": " : "", category != nullptr ? category : "",
                  statusName(status), text);
+    if (status == fmi3Error || status == fmi3Fatal) {
+        noteError(text, std::strlen(text));
+    }
     if (context != nullptr && context->lastError != nullptr &&
         (status == fmi3Error || status == fmi3Fatal)) {
         try {
@@ -189,6 +209,14 @@ void logFmu3Message(fmi3InstanceEnvironment environment, fmi3Status status, fmi3
         } catch (...) { // nothing may be thrown through the FMU's frames
         }
     }
+}
+
+std::uint64_t fmuErrorCount() {
+    return errorCount;
+}
+
+const std::string& latestFmuError() {
+    return latestError;
 }
 
 fmi2CallbackFunctions callbacksFor(MessageContext& context) {

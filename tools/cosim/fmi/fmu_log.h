@@ -5,6 +5,7 @@
 #ifndef COSIM_FMI_FMU_LOG_H
 #define COSIM_FMI_FMU_LOG_H
 
+#include <cstdint>
 #include <string>
 
 #include "description/model_description.h"
@@ -46,6 +47,11 @@ void logFmuMessage(fmi2ComponentEnvironment environment, fmi2String instanceName
 // status fmi3OK are printed only with debugLogging.
 void logFmu3Message(fmi3InstanceEnvironment environment, fmi3Status status, fmi3String category,
                     fmi3String message) noexcept;
+
+// How many messages of status error or fatal the FMUs sent on the calling
+// thread, and the text of the latest, so that a refusal can quote the FMU.
+std::uint64_t fmuErrorCount();
+const std::string& latestFmuError();
 
 // Marks `context` as the run of the calling thread while the object lives.
 class CurrentRun {

@@ -196,8 +196,12 @@ void Study::runRow(std::size_t index) {
         summaries_[index] = successSummary(*figures, options_.summaryStatistics);
     } else {
         std::string message = outcome.message;
-        if (!lastError.empty()) {
-            message += ": " + lastError;
+        // A refused set quotes the FMU's message already.
+        const std::string quoted = ": " + lastError;
+        if (!lastError.empty() &&
+            (message.size() < quoted.size() ||
+             message.compare(message.size() - quoted.size(), quoted.size(), quoted) != 0)) {
+            message += quoted;
         }
         RunSummary summary = failureSummary(std::move(message));
         std::fprintf(stderr, "cosim: run %s failed: %s\n", run.name.c_str(),

@@ -356,6 +356,13 @@ TEST_F(CounterTest, BadInputIsRefusedWithAMessage) {
         EXPECT_EQ(run.err.rfind("cosim: ", 0), 0u) << run.err;
         EXPECT_EQ(run.out, "");
     }
+    // A set the FMU refuses: its message, then cosim's naming the variable.
+    const Outcome refusedSet = cosim({"--start-value", "limit", "-1", fmu});
+    EXPECT_EQ(refusedSet.exitCode, 1);
+    EXPECT_EQ(refusedSet.err, "counter: error [fmi2Error]: the limit -1 is below zero\n"
+                              "cosim: cannot set 'limit': fmi2SetInteger returned fmi2Error: the "
+                              "limit -1 is below zero\n");
+    EXPECT_EQ(refusedSet.out, "");
 }
 
 } // namespace

@@ -280,6 +280,10 @@ TEST_F(IntegratorTest, RefusesWhatItCannotRun) {
          {"--start-value", "history", "1", fmu},
          "cosim: --start-value history: cosim cannot use this variable: it is an array, and "
          "cosim reads and writes scalar variables only\n"},
+        {"refused by the FMU",
+         {"--start-value", "level", "-120", fmu},
+         "integrator: logStatusError [fmi3Error]: level below -100\n"
+         "cosim: cannot set 'level': fmi3SetInt8 returned fmi3Error: level below -100\n"},
         {"the independent variable",
          {"--start-value", "time", "1", fmu},
          "cosim: --start-value time: the FMI 3.0 standard lets no importer set it: it is the "

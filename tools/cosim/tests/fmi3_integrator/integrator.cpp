@@ -192,6 +192,11 @@ fmi3Status set(fmi3Instance instance, const fmi3ValueReference vr[], size_t nvr,
         if (value == nullptr || !settable(s, vr[i])) {
             return refuse(s, "a variable that may not be set now");
         }
+        if constexpr (std::is_same_v<E, fmi3Int8>) {
+            if (values[i] < -100) {
+                return refuse(s, "#4# below -100");
+            }
+        }
         *value = values[i];
     }
     s->setSinceStep = true;
