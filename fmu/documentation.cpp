@@ -1,6 +1,9 @@
 // documentation/index.html: what the model is, its equations, every variable
 // from the table, and how to use and build it.
 #include <algorithm>
+#include <initializer_list>
+#include <string>
+#include <vector>
 
 #include "fmi/messages.h"
 #include "model/variables.h"
@@ -59,17 +62,37 @@ std::string startOf(const Variable& v) {
     return "calculated";
 }
 
-std::string variableTable() {
-    std::string html = "<table id=\"variables\">\n<thead><tr><th>value reference</th>"
-                       "<th>name</th><th>kind</th>"
-                       "<th>unit</th><th>start</th><th>meaning</th></tr></thead>\n<tbody>\n";
-    for (const Variable& v : variables) {
-        html += "<tr><td>" + std::to_string(v.valueReference) + "</td><td><code>" +
-                escaped(v.name) + "</code></td><td>" + kindOf(v) + "</td><td>" + escaped(v.unit) +
-                "</td><td>" + startOf(v) + "</td><td>" + escaped(v.description) + "</td></tr>\n";
+// An HTML table of the given id and column headings, with a row for each
+// entry; `cellsOf` gives an entry's cells, as HTML.
+template <class Entries, class CellsOf>
+std::string htmlTable(const char* id, std::initializer_list<const char*> headings,
+                      const Entries& entries, CellsOf cellsOf) {
+    std::string html = std::string("<table id=\"") + id + "\">\n<thead><tr>";
+    for (const char* heading : headings) {
+        html += std::string("<th>") + heading + "</th>";
+    }
+    html += "</tr></thead>\n<tbody>\n";
+    for (const auto& entry : entries) {
+        html += "<tr>";
+        for (const std::string& cell : cellsOf(entry)) {
+            html += "<td>" + cell + "</td>";
+        }
+        html += "</tr>\n";
     }
     html += "</tbody>\n</table>\n";
     return html;
+}
+
+std::string variableTable() {
+    return htmlTable("variables", {"value reference", "name", "kind", "unit", "start", "meaning"},
+                     variables, [](const Variable& v) {
+                         return std::vector<std::string>{std::to_string(v.valueReference),
+                                                         "<code>" + escaped(v.name) + "</code>",
+                                                         kindOf(v),
+                                                         escaped(v.unit),
+                                                         startOf(v),
+                                                         escaped(v.description)};
+                     });
 }
 
 std::string platformList(const PackageContents& contents) {
@@ -167,14 +190,10 @@ constexpr ContractRow contract[] = {
 };
 
 std::string contractTable() {
-    std::string html = "<table id=\"contract\">\n<thead><tr><th>call</th><th>what this FMU "
-                       "does</th><th>what an importer should do</th></tr></thead>\n<tbody>\n";
-    for (const ContractRow& row : contract) {
-        html += std::string("<tr><td>") + row.call + "</td><td>" + row.does + "</td><td>" +
-                row.should + "</td></tr>\n";
-    }
-    html += "</tbody>\n</table>\n";
-    return html;
+    return htmlTable("contract", {"call", "what this FMU does", "what an importer should do"},
+                     contract, [](const ContractRow& row) {
+                         return std::vector<std::string>{row.call, row.does, row.should};
+                     });
 }
 
 // A printf format as a C string literal shows it: a line feed as \n.
@@ -207,17 +226,18 @@ const char* nameOf(const RefusalMessage& m) {
 }
 
 std::string refusalTable() {
-    std::string html = "<table id=\"refusals\">\n<thead><tr><th>call</th><th>refused when</th>"
-                       "<th>environment</th><th>instance name</th><th>message (printf format)</th>"
-                       "<th>arguments</th></tr></thead>\n<tbody>\n";
-    for (const RefusalMessage& m : refusalMessages) {
-        html += std::string("<tr><td><code>") + m.function + "</code></td><td>" +
-                escaped(m.condition) + "</td><td>" + environmentOf(m) + "</td><td>" + nameOf(m) +
-                "</td><td><code>" + escaped(formatText(m.format).c_str()) + "</code></td><td>" +
-                escaped(m.arguments) + "</td></tr>\n";
-    }
-    html += "</tbody>\n</table>\n";
-    return html;
+    return htmlTable("refusals",
+                     {"call", "refused when", "environment", "instance name",
+                      "message (printf format)", "arguments"},
+                     refusalMessages, [](const RefusalMessage& m) {
+                         return std::vector<std::string>{
+                             std::string("<code>") + m.function + "</code>",
+                             escaped(m.condition),
+                             environmentOf(m),
+                             nameOf(m),
+                             "<code>" + escaped(formatText(m.format).c_str()) + "</code>",
+                             escaped(m.arguments)};
+                     });
 }
 
 std::string displayUnitList() {

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <string>
-#include <string_view>
 
 #include "cosim_table_fuzz_support.h"
 #include "description/model_description.h"
@@ -17,8 +17,8 @@
 #include "plan/plan.h"
 
 using fuzz_support::readModel;
+using fuzz_support::readTable;
 using fuzz_support::require;
-using fuzz_support::requireLineNamed;
 using fuzz_support::startsWith;
 
 namespace {
@@ -41,18 +41,12 @@ const char* const modelXml = R"(<?xml version="1.0" encoding="UTF-8"?>
 </fmiModelDescription>
 )";
 
-const cosim::ModelDescription& model() {
-    static const cosim::ModelDescription description = readModel(modelXml);
-    return description;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string_view text(reinterpret_cast<const char*>(data), size);
-    cosim::Result<cosim::InputTable> parsed = cosim::parseInputCsv(text);
+    static const cosim::ModelDescription model = readModel(modelXml);
+    const std::optional<cosim::InputTable> parsed = readTable(cosim::parseInputCsv, data, size);
     if (!parsed) {
-        requireLineNamed(parsed.error());
         return 0;
     }
     const cosim::InputTable& table = *parsed;
@@ -81,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     cosim::InputTable typed = table;
-    const cosim::Result<std::vector<cosim::Variable>> bound = cosim::bindInputs(typed, model());
+    const cosim::Result<std::vector<cosim::Variable>> bound = cosim::bindInputs(typed, model);
     if (bound) {
         // Between and beyond the rows every input has a value of its type.
         std::vector<cosim::Value> values;
@@ -100,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     cosim::Options options;
     options.fmu = "inputs.fmu";
     options.inputFile = "input.csv";
-    const cosim::Result<cosim::Plan> plan = cosim::makePlan(options, model(), table);
+    const cosim::Result<cosim::Plan> plan = cosim::makePlan(options, model, table);
     require(plan.ok() == bound.ok(), "the plan takes the table exactly when its columns bind");
     if (!plan) {
         require(startsWith(plan.error(), "input.csv: "), "a refused plan names the file");

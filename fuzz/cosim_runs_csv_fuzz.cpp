@@ -4,9 +4,9 @@
 // a model must end with the columns bound or a message.
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
-#include <string_view>
 
 #include "cosim_table_fuzz_support.h"
 #include "description/model_description.h"
@@ -14,8 +14,8 @@
 #include "study/runs_table.h"
 
 using fuzz_support::readModel;
+using fuzz_support::readTable;
 using fuzz_support::require;
-using fuzz_support::requireLineNamed;
 
 namespace {
 
@@ -32,18 +32,12 @@ const char* const modelXml = R"(<?xml version="1.0" encoding="UTF-8"?>
 </fmiModelDescription>
 )";
 
-const cosim::ModelDescription& model() {
-    static const cosim::ModelDescription description = readModel(modelXml);
-    return description;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const cosim::Result<cosim::StudyTable> parsed = cosim::parseStudyCsv(text);
+    static const cosim::ModelDescription model = readModel(modelXml);
+    const std::optional<cosim::StudyTable> parsed = readTable(cosim::parseStudyCsv, data, size);
     if (!parsed) {
-        requireLineNamed(parsed.error());
         return 0;
     }
     const cosim::StudyTable& table = *parsed;
@@ -60,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const cosim::Options options = cosim::optionsForRun(cosim::Options{}, run, "folder");
         require(options.startValues.size() == run.startValues.size(), "the row's start values");
     }
-    const cosim::Result<bool> bound = cosim::bindStudyColumns(table, model());
+    const cosim::Result<bool> bound = cosim::bindStudyColumns(table, model);
     require(bound.ok() || !bound.error().empty(), "a refused binding says why");
     return 0;
 }

@@ -54,6 +54,14 @@ void freeInstance(Instance* instance) {
     hallblock::fmi3::freeBlock(instance);
 }
 
+// Gives up an instance that found no memory for a copy of the importer's
+// text: it is released whole, and the message names the copy.
+fmi3Instance outOfMemory(const Logger& logger, Instance* instance, const char* message) {
+    freeInstance(instance);
+    hallblock::fmi3::logMessage(logger, fmi3Error, Category::logStatusError, "%s", message);
+    return nullptr;
+}
+
 // The checks every interface type would make: a name, and the token of the
 // model description. The token is compared whole and case-sensitively.
 bool acceptable(const Logger& logger, fmi3String instanceName, fmi3String instantiationToken) {
@@ -126,19 +134,13 @@ fmi3Instance fmi3InstantiateCoSimulation(
     instance->logger = logger;
     instance->instanceName = copyOf(instanceName);
     if (instance->instanceName == nullptr) {
-        freeInstance(instance);
-        hallblock::fmi3::logMessage(logger, fmi3Error, Category::logStatusError,
-                                    messages::outOfMemoryName);
-        return nullptr;
+        return outOfMemory(logger, instance, messages::outOfMemoryName);
     }
     // A native path, kept as the importer gave it: FMI 3.0 passes no URI.
     if (resourcePath != nullptr) {
         instance->resourcePath = copyOf(resourcePath);
         if (instance->resourcePath == nullptr) {
-            freeInstance(instance);
-            hallblock::fmi3::logMessage(logger, fmi3Error, Category::logStatusError,
-                                        messages::outOfMemoryPath);
-            return nullptr;
+            return outOfMemory(logger, instance, messages::outOfMemoryPath);
         }
     }
     hallblock::fmi3::startAfresh(instance);

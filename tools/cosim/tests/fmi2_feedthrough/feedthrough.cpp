@@ -11,13 +11,9 @@
 // a message with status fmi2OK that it sends regardless, as some FMUs do.
 #include <cstring>
 #include <string>
+#include <type_traits>
 
-// Our FMI 2.0 declarations, marked for export as in the library: each
-// function is declared through its function type, so that a definition with
-// other parameters does not compile, and only those defined here are in the
-// binary.
-#define HALLBLOCK_BUILDING
-#include "fmi2/fmi2_functions.h"
+#include "../fmi2_fixture_fmu.h"
 
 namespace {
 
@@ -41,9 +37,7 @@ enum : fmi2ValueReference {
     pendingPolls = 21,
 };
 
-struct Feedthrough {
-    const fmi2CallbackFunctions* functions = nullptr;
-    std::string name;
+struct Feedthrough : fixture::Fmi2Instance {
     bool loggingOn = false;
     bool logSteps = true;
     bool logEvents = true;
@@ -63,38 +57,93 @@ Feedthrough* cast(fmi2Component c) {
     return static_cast<Feedthrough*>(c);
 }
 
-void say(Feedthrough* f, fmi2Status status, const char* category, const char* format,
-         double value) {
-    f->functions->logger(f->functions->componentEnvironment, f->name.c_str(), status, category,
-                         format, value);
-}
-
 // Refuses every call but fmi2GetStatus while a step is pending.
 bool busy(Feedthrough* f, const char* function) {
     if (f->pendingLeft > 0) {
-        f->functions->logger(f->functions->componentEnvironment, f->name.c_str(), fmi2Error,
-                             "logStatusError", "%s called while a step is pending", function);
+        f->log(fmi2Error, "logStatusError", "%s called while a step is pending", function);
         return true;
     }
     return false;
 }
 
+// The Real and Integer variable behind an input or a parameter.
+template <class T> T* input(Feedthrough* f, fmi2ValueReference vr);
+template <> fmi2Real* input<fmi2Real>(Feedthrough* f, fmi2ValueReference vr) {
+    if (vr == u || vr == ud) {
+        return &f->reals[vr];
+    }
+    return vr == endTime ? &f->end : nullptr;
+}
+template <> fmi2Integer* input<fmi2Integer>(Feedthrough* f, fmi2ValueReference vr) {
+    if (vr == i || vr == e) {
+        return &f->integers[vr == i ? 0 : 1];
+    }
+    return vr == pendingPolls ? &f->polls : nullptr;
+}
+
+// What a value reference reads: an input or a parameter, an output, which is
+// its input (of the value reference ten less), or the clock.
+static_assert(y - u == 10 && yd - ud == 10 && yi - i == 10 && ye - e == 10);
+template <class T> T* readable(Feedthrough* f, fmi2ValueReference vr) {
+    if constexpr (std::is_same_v<T, fmi2Real>) {
+        if (vr == clock) {
+            return &f->time;
+        }
+    }
+    return input<T>(f, vr >= y && vr <= ye ? vr - 10 : vr);
+}
+
+template <class T>
+fmi2Status get(fmi2Component c, const char* function, const fmi2ValueReference vr[], size_t nvr,
+               T value[]) {
+    Feedthrough* f = cast(c);
+    if (busy(f, function)) {
+        return fmi2Error;
+    }
+    for (size_t k = 0; k < nvr; ++k) {
+        const T* variable = readable<T>(f, vr[k]);
+        if (variable == nullptr) {
+            return fmi2Error;
+        }
+        value[k] = *variable;
+    }
+    return fmi2OK;
+}
+
+template <class T>
+fmi2Status set(fmi2Component c, const char* function, const fmi2ValueReference vr[], size_t nvr,
+               const T value[]) {
+    Feedthrough* f = cast(c);
+    if (busy(f, function)) {
+        return fmi2Error;
+    }
+    for (size_t k = 0; k < nvr; ++k) {
+        T* variable = input<T>(f, vr[k]);
+        if (variable == nullptr) {
+            return fmi2Error;
+        }
+        *variable = value[k];
+    }
+    return fmi2OK;
+}
+
+// A status of one kind, refused while a step is pending.
+template <class T>
+fmi2Status statusOf(fmi2Component c, fmi2StatusKind kind, fmi2StatusKind answered,
+                    const char* function, T* value, T answer) {
+    if (kind != answered || busy(cast(c), function)) {
+        return fmi2Discard;
+    }
+    *value = answer;
+    return fmi2OK;
+}
+
 } // namespace
 
-#define FEEDTHROUGH_EXPORT extern "C"
-
-FEEDTHROUGH_EXPORT const char* fmi2GetTypesPlatform(void) {
-    return "default";
-}
-
-FEEDTHROUGH_EXPORT const char* fmi2GetVersion(void) {
-    return "2.0";
-}
-
-FEEDTHROUGH_EXPORT fmi2Component fmi2Instantiate(fmi2String instanceName, fmi2Type fmuType,
-                                                 fmi2String fmuGUID, fmi2String,
-                                                 const fmi2CallbackFunctions* functions,
-                                                 fmi2Boolean, fmi2Boolean loggingOn) {
+FIXTURE_EXPORT fmi2Component fmi2Instantiate(fmi2String instanceName, fmi2Type fmuType,
+                                             fmi2String fmuGUID, fmi2String,
+                                             const fmi2CallbackFunctions* functions, fmi2Boolean,
+                                             fmi2Boolean loggingOn) {
     if (fmuType != fmi2CoSimulation || fmuGUID == nullptr || std::strcmp(fmuGUID, guid) != 0) {
         return nullptr;
     }
@@ -102,13 +151,12 @@ FEEDTHROUGH_EXPORT fmi2Component fmi2Instantiate(fmi2String instanceName, fmi2Ty
     f->functions = functions;
     f->name = instanceName;
     f->loggingOn = loggingOn != fmi2False;
-    say(f, fmi2OK, "logAll", "instantiated at %g", 0.0);
+    f->log(fmi2OK, "logAll", "instantiated at %g", 0.0);
     return f;
 }
 
-FEEDTHROUGH_EXPORT fmi2Status fmi2SetDebugLogging(fmi2Component c, fmi2Boolean loggingOn,
-                                                  size_t nCategories,
-                                                  const fmi2String categories[]) {
+FIXTURE_EXPORT fmi2Status fmi2SetDebugLogging(fmi2Component c, fmi2Boolean loggingOn,
+                                              size_t nCategories, const fmi2String categories[]) {
     Feedthrough* f = cast(c);
     f->loggingOn = loggingOn != fmi2False;
     f->logSteps = nCategories == 0;
@@ -120,21 +168,19 @@ FEEDTHROUGH_EXPORT fmi2Status fmi2SetDebugLogging(fmi2Component c, fmi2Boolean l
     return fmi2OK;
 }
 
-FEEDTHROUGH_EXPORT void fmi2FreeInstance(fmi2Component c) {
+FIXTURE_EXPORT void fmi2FreeInstance(fmi2Component c) {
     delete cast(c);
 }
 
-FEEDTHROUGH_EXPORT fmi2Status fmi2SetupExperiment(fmi2Component c, fmi2Boolean, fmi2Real,
-                                                  fmi2Real startTime, fmi2Boolean, fmi2Real) {
+FIXTURE_EXPORT fmi2Status fmi2SetupExperiment(fmi2Component c, fmi2Boolean, fmi2Real,
+                                              fmi2Real startTime, fmi2Boolean, fmi2Real) {
     cast(c)->time = startTime;
     return fmi2OK;
 }
 
-FEEDTHROUGH_EXPORT fmi2Status fmi2EnterInitializationMode(fmi2Component) {
-    return fmi2OK;
-}
+FIXTURE_NOTHING_TO_DO(fmi2EnterInitializationMode)
 
-FEEDTHROUGH_EXPORT fmi2Status fmi2ExitInitializationMode(fmi2Component c) {
+FIXTURE_EXPORT fmi2Status fmi2ExitInitializationMode(fmi2Component c) {
     // As an FMU may, it overwrites its inputs while it initializes; the
     // importer sets them again afterwards.
     Feedthrough* f = cast(c);
@@ -143,111 +189,34 @@ FEEDTHROUGH_EXPORT fmi2Status fmi2ExitInitializationMode(fmi2Component c) {
     return fmi2OK;
 }
 
-FEEDTHROUGH_EXPORT fmi2Status fmi2Terminate(fmi2Component c) {
+FIXTURE_EXPORT fmi2Status fmi2Terminate(fmi2Component c) {
     return busy(cast(c), "fmi2Terminate") ? fmi2Error : fmi2OK;
 }
 
-FEEDTHROUGH_EXPORT fmi2Status fmi2GetReal(fmi2Component c, const fmi2ValueReference vr[],
-                                          size_t nvr, fmi2Real value[]) {
-    Feedthrough* f = cast(c);
-    if (busy(f, "fmi2GetReal")) {
-        return fmi2Error;
+#define FEEDTHROUGH_ACCESS(T)                                                                      \
+    FIXTURE_EXPORT fmi2Status fmi2Get##T(fmi2Component c, const fmi2ValueReference vr[],           \
+                                         size_t nvr, fmi2##T value[]) {                            \
+        return get(c, "fmi2Get" #T, vr, nvr, value);                                               \
+    }                                                                                              \
+    FIXTURE_EXPORT fmi2Status fmi2Set##T(fmi2Component c, const fmi2ValueReference vr[],           \
+                                         size_t nvr, const fmi2##T value[]) {                      \
+        return set(c, "fmi2Set" #T, vr, nvr, value);                                               \
     }
-    for (size_t k = 0; k < nvr; ++k) {
-        switch (vr[k]) {
-        case u:
-        case y:
-            value[k] = f->reals[0];
-            break;
-        case ud:
-        case yd:
-            value[k] = f->reals[1];
-            break;
-        case clock:
-            value[k] = f->time;
-            break;
-        case endTime:
-            value[k] = f->end;
-            break;
-        default:
-            return fmi2Error;
-        }
-    }
-    return fmi2OK;
-}
+FEEDTHROUGH_ACCESS(Real)
+FEEDTHROUGH_ACCESS(Integer)
+#undef FEEDTHROUGH_ACCESS
 
-FEEDTHROUGH_EXPORT fmi2Status fmi2SetReal(fmi2Component c, const fmi2ValueReference vr[],
-                                          size_t nvr, const fmi2Real value[]) {
+FIXTURE_EXPORT fmi2Status fmi2GetBoolean(fmi2Component c, const fmi2ValueReference vr[], size_t nvr,
+                                         fmi2Boolean value[]) {
     Feedthrough* f = cast(c);
-    if (busy(f, "fmi2SetReal")) {
+    if (fixture::getVariable(vr, nvr, value, f->boolean, {b, yb}) != fmi2OK) {
         return fmi2Error;
-    }
-    for (size_t k = 0; k < nvr; ++k) {
-        if (vr[k] == u || vr[k] == ud) {
-            f->reals[vr[k]] = value[k];
-        } else if (vr[k] == endTime) {
-            f->end = value[k];
-        } else {
-            return fmi2Error;
-        }
-    }
-    return fmi2OK;
-}
-
-FEEDTHROUGH_EXPORT fmi2Status fmi2GetInteger(fmi2Component c, const fmi2ValueReference vr[],
-                                             size_t nvr, fmi2Integer value[]) {
-    Feedthrough* f = cast(c);
-    if (busy(f, "fmi2GetInteger")) {
-        return fmi2Error;
-    }
-    for (size_t k = 0; k < nvr; ++k) {
-        if (vr[k] == i || vr[k] == yi) {
-            value[k] = f->integers[0];
-        } else if (vr[k] == e || vr[k] == ye) {
-            value[k] = f->integers[1];
-        } else if (vr[k] == pendingPolls) {
-            value[k] = f->polls;
-        } else {
-            return fmi2Error;
-        }
-    }
-    return fmi2OK;
-}
-
-FEEDTHROUGH_EXPORT fmi2Status fmi2SetInteger(fmi2Component c, const fmi2ValueReference vr[],
-                                             size_t nvr, const fmi2Integer value[]) {
-    Feedthrough* f = cast(c);
-    if (busy(f, "fmi2SetInteger")) {
-        return fmi2Error;
-    }
-    for (size_t k = 0; k < nvr; ++k) {
-        if (vr[k] == i) {
-            f->integers[0] = value[k];
-        } else if (vr[k] == e) {
-            f->integers[1] = value[k];
-        } else if (vr[k] == pendingPolls) {
-            f->polls = value[k];
-        } else {
-            return fmi2Error;
-        }
-    }
-    return fmi2OK;
-}
-
-FEEDTHROUGH_EXPORT fmi2Status fmi2GetBoolean(fmi2Component c, const fmi2ValueReference vr[],
-                                             size_t nvr, fmi2Boolean value[]) {
-    Feedthrough* f = cast(c);
-    for (size_t k = 0; k < nvr; ++k) {
-        if (vr[k] != b && vr[k] != yb) {
-            return fmi2Error;
-        }
-        value[k] = f->boolean;
     }
     return busy(f, "fmi2GetBoolean") ? fmi2Error : fmi2OK;
 }
 
-FEEDTHROUGH_EXPORT fmi2Status fmi2SetBoolean(fmi2Component c, const fmi2ValueReference vr[],
-                                             size_t nvr, const fmi2Boolean value[]) {
+FIXTURE_EXPORT fmi2Status fmi2SetBoolean(fmi2Component c, const fmi2ValueReference vr[], size_t nvr,
+                                         const fmi2Boolean value[]) {
     Feedthrough* f = cast(c);
     if (busy(f, "fmi2SetBoolean")) {
         return fmi2Error;
@@ -257,27 +226,24 @@ FEEDTHROUGH_EXPORT fmi2Status fmi2SetBoolean(fmi2Component c, const fmi2ValueRef
             return fmi2Error;
         }
         if (value[k] != fmi2False && f->boolean == fmi2False) {
-            say(f, fmi2Warning, "logStatusWarning", "b is switched on at %g", f->time);
+            f->log(fmi2Warning, "logStatusWarning", "b is switched on at %g", f->time);
         }
         f->boolean = value[k];
     }
     return fmi2OK;
 }
 
-FEEDTHROUGH_EXPORT fmi2Status fmi2GetString(fmi2Component c, const fmi2ValueReference vr[],
-                                            size_t nvr, fmi2String value[]) {
+FIXTURE_EXPORT fmi2Status fmi2GetString(fmi2Component c, const fmi2ValueReference vr[], size_t nvr,
+                                        fmi2String value[]) {
     Feedthrough* f = cast(c);
-    for (size_t k = 0; k < nvr; ++k) {
-        if (vr[k] != s && vr[k] != ys) {
-            return fmi2Error;
-        }
-        value[k] = f->text.c_str();
+    if (fixture::getVariable(vr, nvr, value, f->text.c_str(), {s, ys}) != fmi2OK) {
+        return fmi2Error;
     }
     return busy(f, "fmi2GetString") ? fmi2Error : fmi2OK;
 }
 
-FEEDTHROUGH_EXPORT fmi2Status fmi2SetString(fmi2Component c, const fmi2ValueReference vr[],
-                                            size_t nvr, const fmi2String value[]) {
+FIXTURE_EXPORT fmi2Status fmi2SetString(fmi2Component c, const fmi2ValueReference vr[], size_t nvr,
+                                        const fmi2String value[]) {
     Feedthrough* f = cast(c);
     for (size_t k = 0; k < nvr; ++k) {
         if (vr[k] != s || value[k] == nullptr) {
@@ -288,8 +254,8 @@ FEEDTHROUGH_EXPORT fmi2Status fmi2SetString(fmi2Component c, const fmi2ValueRefe
     return busy(f, "fmi2SetString") ? fmi2Error : fmi2OK;
 }
 
-FEEDTHROUGH_EXPORT fmi2Status fmi2DoStep(fmi2Component c, fmi2Real currentCommunicationPoint,
-                                         fmi2Real communicationStepSize, fmi2Boolean) {
+FIXTURE_EXPORT fmi2Status fmi2DoStep(fmi2Component c, fmi2Real currentCommunicationPoint,
+                                     fmi2Real communicationStepSize, fmi2Boolean) {
     Feedthrough* f = cast(c);
     if (busy(f, "fmi2DoStep") || f->terminated) {
         return fmi2Error;
@@ -301,13 +267,13 @@ FEEDTHROUGH_EXPORT fmi2Status fmi2DoStep(fmi2Component c, fmi2Real currentCommun
         f->time = end;
         f->terminated = f->end > 0.0;
         if (f->loggingOn && f->logEvents) {
-            say(f, fmi2OK, "logEvents", "the simulation ends at %g", end);
+            f->log(fmi2OK, "logEvents", "the simulation ends at %g", end);
         }
         result = fmi2Discard;
     } else {
         f->time = target;
         if (f->loggingOn && f->logSteps) {
-            say(f, fmi2OK, "logSteps", "stepped to %g", target);
+            f->log(fmi2OK, "logSteps", "stepped to %g", target);
         }
     }
     if (f->polls > 0) {
@@ -318,8 +284,8 @@ FEEDTHROUGH_EXPORT fmi2Status fmi2DoStep(fmi2Component c, fmi2Real currentCommun
     return result;
 }
 
-FEEDTHROUGH_EXPORT fmi2Status fmi2GetStatus(fmi2Component c, const fmi2StatusKind kind,
-                                            fmi2Status* value) {
+FIXTURE_EXPORT fmi2Status fmi2GetStatus(fmi2Component c, const fmi2StatusKind kind,
+                                        fmi2Status* value) {
     Feedthrough* f = cast(c);
     if (kind != fmi2DoStepStatus) {
         return fmi2Discard;
@@ -333,22 +299,13 @@ FEEDTHROUGH_EXPORT fmi2Status fmi2GetStatus(fmi2Component c, const fmi2StatusKin
     return fmi2OK;
 }
 
-FEEDTHROUGH_EXPORT fmi2Status fmi2GetRealStatus(fmi2Component c, const fmi2StatusKind kind,
-                                                fmi2Real* value) {
-    Feedthrough* f = cast(c);
-    if (kind != fmi2LastSuccessfulTime || busy(f, "fmi2GetRealStatus")) {
-        return fmi2Discard;
-    }
-    *value = f->time;
-    return fmi2OK;
+FIXTURE_EXPORT fmi2Status fmi2GetRealStatus(fmi2Component c, const fmi2StatusKind kind,
+                                            fmi2Real* value) {
+    return statusOf(c, kind, fmi2LastSuccessfulTime, "fmi2GetRealStatus", value, cast(c)->time);
 }
 
-FEEDTHROUGH_EXPORT fmi2Status fmi2GetBooleanStatus(fmi2Component c, const fmi2StatusKind kind,
-                                                   fmi2Boolean* value) {
-    Feedthrough* f = cast(c);
-    if (kind != fmi2Terminated || busy(f, "fmi2GetBooleanStatus")) {
-        return fmi2Discard;
-    }
-    *value = f->terminated ? fmi2True : fmi2False;
-    return fmi2OK;
+FIXTURE_EXPORT fmi2Status fmi2GetBooleanStatus(fmi2Component c, const fmi2StatusKind kind,
+                                               fmi2Boolean* value) {
+    return statusOf(c, kind, fmi2Terminated, "fmi2GetBooleanStatus", value,
+                    cast(c)->terminated ? fmi2True : fmi2False);
 }

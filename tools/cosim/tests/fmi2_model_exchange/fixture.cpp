@@ -25,15 +25,9 @@
 //   input `increment` (single, double, triple: 1, 2, 3), which it refuses to
 //   be set in continuous-time mode.
 #include <cmath>
-#include <cstring>
 #include <string>
 
-// Our FMI 2.0 declarations, marked for export as in the library: each
-// function is declared through its function type, so that a definition with
-// other parameters does not compile, and only those defined here are in the
-// binary.
-#define HALLBLOCK_BUILDING
-#include "fmi2/fmi2_functions.h"
+#include "../fmi2_fixture_fmu.h"
 
 namespace {
 
@@ -64,9 +58,7 @@ constexpr std::size_t indicatorCount = 0;
 #error "define RAMP or TICKER"
 #endif
 
-struct Model {
-    const fmi2CallbackFunctions* functions;
-    std::string name;
+struct Model : fixture::Fmi2Instance {
     double time = 0.0;
     // ramp
     double x = 0.0;
@@ -92,6 +84,32 @@ struct Model {
 
 Model* model(fmi2Component c) {
     return static_cast<Model*>(c);
+}
+
+// The Real variables that are the model's own, to read and to set.
+struct RealVariable {
+    fmi2ValueReference vr;
+    double Model::*member;
+};
+#if defined(RAMP)
+constexpr RealVariable reals[] = {{vrX, &Model::x},
+                                  {vrLevel, &Model::level},
+                                  {vrSwitchTime, &Model::switchTime},
+                                  {vrFailureTime, &Model::failureTime},
+                                  {vrEndTime, &Model::endTime},
+                                  {vrPush, &Model::push},
+                                  {vrStepEventTime, &Model::stepEventTime}};
+#else
+constexpr RealVariable reals[] = {{vrPeriod, &Model::period}};
+#endif
+
+double* real(Model& m, fmi2ValueReference vr) {
+    for (const RealVariable& variable : reals) {
+        if (variable.vr == vr) {
+            return &(m.*variable.member);
+        }
+    }
+    return nullptr;
 }
 
 double derivative(const Model& m) {
@@ -127,27 +145,19 @@ bool nextEvent(const Model& m, double& at) {
 extern "C" {
 FIXTURE_MODEL_EXCHANGE_FUNCTIONS(FIXTURE_DECLARE)
 }
-#define FIXTURE_EXPORT extern "C"
-
-FIXTURE_EXPORT const char* fmi2GetTypesPlatform(void) {
-    return "default";
-}
-
-FIXTURE_EXPORT const char* fmi2GetVersion(void) {
-    return "2.0";
-}
 
 FIXTURE_EXPORT fmi2Component fmi2Instantiate(fmi2String instanceName, fmi2Type fmuType,
                                              fmi2String fmuGUID, fmi2String,
                                              const fmi2CallbackFunctions* functions, fmi2Boolean,
                                              fmi2Boolean) {
-    if (fmuType != fmi2ModelExchange || fmuGUID == nullptr || std::strcmp(fmuGUID, guid) != 0) {
-        functions->logger(functions->componentEnvironment, instanceName, fmi2Error, "error",
-                          "wrong type %d or GUID %s", static_cast<int>(fmuType),
-                          fmuGUID != nullptr ? fmuGUID : "(null)");
+    if (!fixture::instantiable(instanceName, fmuType, fmi2ModelExchange, fmuGUID, guid,
+                               functions)) {
         return nullptr;
     }
-    return new Model{functions, instanceName};
+    Model* m = new Model;
+    m->functions = functions;
+    m->name = instanceName;
+    return m;
 }
 
 FIXTURE_EXPORT void fmi2FreeInstance(fmi2Component c) {
@@ -160,59 +170,29 @@ FIXTURE_EXPORT fmi2Status fmi2SetupExperiment(fmi2Component c, fmi2Boolean, fmi2
     return fmi2OK;
 }
 
-FIXTURE_EXPORT fmi2Status fmi2EnterInitializationMode(fmi2Component) {
-    return fmi2OK;
-}
-
-FIXTURE_EXPORT fmi2Status fmi2ExitInitializationMode(fmi2Component) {
-    return fmi2OK;
-}
-
-FIXTURE_EXPORT fmi2Status fmi2Terminate(fmi2Component) {
-    return fmi2OK;
-}
+FIXTURE_NOTHING_TO_DO(fmi2EnterInitializationMode)
+FIXTURE_NOTHING_TO_DO(fmi2ExitInitializationMode)
+FIXTURE_NOTHING_TO_DO(fmi2Terminate)
 
 FIXTURE_EXPORT fmi2Status fmi2GetReal(fmi2Component c, const fmi2ValueReference vr[], size_t nvr,
                                       fmi2Real value[]) {
     Model& m = *model(c);
     for (size_t i = 0; i < nvr; ++i) {
-        switch (vr[i]) {
 #if defined(RAMP)
-        case vrX:
-            value[i] = m.x;
-            break;
-        case vrDerX:
+        if (vr[i] == vrDerX) {
             value[i] = derivative(m);
-            break;
-        case vrRate:
+            continue;
+        }
+        if (vr[i] == vrRate) {
             value[i] = m.rate;
-            break;
-        case vrLevel:
-            value[i] = m.level;
-            break;
-        case vrSwitchTime:
-            value[i] = m.switchTime;
-            break;
-        case vrFailureTime:
-            value[i] = m.failureTime;
-            break;
-        case vrEndTime:
-            value[i] = m.endTime;
-            break;
-        case vrPush:
-            value[i] = m.push;
-            break;
-        case vrStepEventTime:
-            value[i] = m.stepEventTime;
-            break;
-#else
-        case vrPeriod:
-            value[i] = m.period;
-            break;
+            continue;
+        }
 #endif
-        default:
+        const double* variable = real(m, vr[i]);
+        if (variable == nullptr) {
             return fmi2Error;
         }
+        value[i] = *variable;
     }
     return fmi2OK;
 }
@@ -221,57 +201,22 @@ FIXTURE_EXPORT fmi2Status fmi2SetReal(fmi2Component c, const fmi2ValueReference 
                                       const fmi2Real value[]) {
     Model& m = *model(c);
     for (size_t i = 0; i < nvr; ++i) {
-        switch (vr[i]) {
-#if defined(RAMP)
-        case vrX:
-            m.x = value[i];
-            break;
-        case vrLevel:
-            m.level = value[i];
-            break;
-        case vrSwitchTime:
-            m.switchTime = value[i];
-            break;
-        case vrFailureTime:
-            m.failureTime = value[i];
-            break;
-        case vrEndTime:
-            m.endTime = value[i];
-            break;
-        case vrPush:
-            m.push = value[i];
-            break;
-        case vrStepEventTime:
-            m.stepEventTime = value[i];
-            break;
-#else
-        case vrPeriod:
-            m.period = value[i];
-            break;
-#endif
-        default:
+        double* variable = real(m, vr[i]);
+        if (variable == nullptr) {
             return fmi2Error;
         }
+        *variable = value[i];
     }
     return fmi2OK;
 }
 
 FIXTURE_EXPORT fmi2Status fmi2GetInteger(fmi2Component c, const fmi2ValueReference vr[], size_t nvr,
                                          fmi2Integer value[]) {
-    for (size_t i = 0; i < nvr; ++i) {
 #if defined(RAMP)
-        if (vr[i] != vrBounces) {
-            return fmi2Error;
-        }
-        value[i] = model(c)->bounces;
+    return fixture::getVariable(vr, nvr, value, model(c)->bounces, {vrBounces});
 #else
-        if (vr[i] != vrTicks) {
-            return fmi2Error;
-        }
-        value[i] = model(c)->ticks;
+    return fixture::getVariable(vr, nvr, value, model(c)->ticks, {vrTicks});
 #endif
-    }
-    return fmi2OK;
 }
 
 FIXTURE_EXPORT fmi2Status fmi2SetInteger(fmi2Component c, const fmi2ValueReference vr[], size_t nvr,
@@ -284,8 +229,7 @@ FIXTURE_EXPORT fmi2Status fmi2SetInteger(fmi2Component c, const fmi2ValueReferen
             continue;
         }
 #endif
-        m.functions->logger(m.functions->componentEnvironment, m.name.c_str(), fmi2Error, "error",
-                            "cannot set the Integer %u now", vr[i]);
+        m.log(fmi2Error, "error", "cannot set the Integer %u now", vr[i]);
         (void)value;
         return fmi2Error;
     }
@@ -294,24 +238,13 @@ FIXTURE_EXPORT fmi2Status fmi2SetInteger(fmi2Component c, const fmi2ValueReferen
 
 FIXTURE_EXPORT fmi2Status fmi2GetBoolean(fmi2Component c, const fmi2ValueReference vr[], size_t nvr,
                                          fmi2Boolean value[]) {
-    for (size_t i = 0; i < nvr; ++i) {
-        if (vr[i] != vrRestless) {
-            return fmi2Error;
-        }
-        value[i] = model(c)->restless ? fmi2True : fmi2False;
-    }
-    return fmi2OK;
+    return fixture::getVariable(vr, nvr, value, model(c)->restless ? fmi2True : fmi2False,
+                                {vrRestless});
 }
 
 FIXTURE_EXPORT fmi2Status fmi2SetBoolean(fmi2Component c, const fmi2ValueReference vr[], size_t nvr,
                                          const fmi2Boolean value[]) {
-    for (size_t i = 0; i < nvr; ++i) {
-        if (vr[i] != vrRestless) {
-            return fmi2Error;
-        }
-        model(c)->restless = value[i] != fmi2False;
-    }
-    return fmi2OK;
+    return fixture::setVariable(vr, nvr, value, model(c)->restless, vrRestless);
 }
 
 FIXTURE_EXPORT fmi2Status fmi2EnterEventMode(fmi2Component c) {

@@ -18,6 +18,7 @@
 // other parameters does not compile, and only those defined here are in the
 // binary.
 #define HALLBLOCK_BUILDING
+#include "../fixture_fmu.h"
 #include "fmi3/fmi3_functions.h"
 
 namespace {
@@ -91,6 +92,16 @@ fmi3Status refuse(Integrator* s, const char* what) {
     report(s, fmi3Error, "logStatusError", "%s", what);
     s->state = State::terminated;
     return fmi3Error;
+}
+
+// The next state of the calling sequence, refused from any other state than
+// `from`.
+fmi3Status advance(Integrator* s, State from, State to, const char* refusal) {
+    if (s->state != from) {
+        return refuse(s, refusal);
+    }
+    s->state = to;
+    return fmi3OK;
 }
 
 bool settable(const Integrator* s, fmi3ValueReference vr) {
@@ -215,15 +226,12 @@ fmi3Status setString(fmi3Instance instance, const fmi3ValueReference vr[], size_
     return fmi3OK;
 }
 
-#define INTEGRATOR_EXPORT extern "C"
-
-INTEGRATOR_EXPORT const char* fmi3GetVersion(void) {
+FIXTURE_EXPORT const char* fmi3GetVersion(void) {
     return "3.0";
 }
 
-INTEGRATOR_EXPORT fmi3Status fmi3SetDebugLogging(fmi3Instance instance, fmi3Boolean loggingOn,
-                                                 size_t nCategories,
-                                                 const fmi3String categories[]) {
+FIXTURE_EXPORT fmi3Status fmi3SetDebugLogging(fmi3Instance instance, fmi3Boolean loggingOn,
+                                              size_t nCategories, const fmi3String categories[]) {
     Integrator* s = integrator(instance);
     if (nCategories == 0) {
         s->errorsOn = s->stepsOn = loggingOn;
@@ -242,7 +250,7 @@ INTEGRATOR_EXPORT fmi3Status fmi3SetDebugLogging(fmi3Instance instance, fmi3Bool
     return fmi3OK;
 }
 
-INTEGRATOR_EXPORT fmi3Instance fmi3InstantiateCoSimulation(
+FIXTURE_EXPORT fmi3Instance fmi3InstantiateCoSimulation(
     fmi3String instanceName, fmi3String instantiationToken, fmi3String resourcePath, fmi3Boolean,
     fmi3Boolean loggingOn, fmi3Boolean eventModeUsed, fmi3Boolean earlyReturnAllowed,
     const fmi3ValueReference[], size_t nRequiredIntermediateVariables,
@@ -263,12 +271,7 @@ INTEGRATOR_EXPORT fmi3Instance fmi3InstantiateCoSimulation(
     const std::string file =
         std::string(resourcePath != nullptr ? resourcePath : "") + "offset.txt";
     double offset = 0.0;
-    std::FILE* in = std::fopen(file.c_str(), "r");
-    const bool read = in != nullptr && std::fscanf(in, "%lf", &offset) == 1;
-    if (in != nullptr) {
-        std::fclose(in);
-    }
-    if (!read) {
+    if (!fixture::readNumber(file, offset)) {
         report(&probe, fmi3Error, "logStatusError", "cannot read %s", file.c_str());
         return nullptr;
     }
@@ -282,49 +285,45 @@ INTEGRATOR_EXPORT fmi3Instance fmi3InstantiateCoSimulation(
     return s;
 }
 
-INTEGRATOR_EXPORT void fmi3FreeInstance(fmi3Instance instance) {
+FIXTURE_EXPORT void fmi3FreeInstance(fmi3Instance instance) {
     delete integrator(instance);
 }
 
-INTEGRATOR_EXPORT fmi3Status fmi3EnterInitializationMode(fmi3Instance instance, fmi3Boolean,
-                                                         fmi3Float64, fmi3Float64 startTime,
-                                                         fmi3Boolean stopTimeDefined,
-                                                         fmi3Float64 stopTime) {
+FIXTURE_EXPORT fmi3Status fmi3EnterInitializationMode(fmi3Instance instance, fmi3Boolean,
+                                                      fmi3Float64, fmi3Float64 startTime,
+                                                      fmi3Boolean stopTimeDefined,
+                                                      fmi3Float64 stopTime) {
     Integrator* s = integrator(instance);
-    if (s->state != State::instantiated) {
-        return refuse(s, "initialization entered twice");
+    if (advance(s, State::instantiated, State::initialization, "initialization entered twice") !=
+        fmi3OK) {
+        return fmi3Error;
     }
-    s->state = State::initialization;
     s->time = startTime;
     s->stopDefined = stopTimeDefined;
     s->stopTime = stopTime;
     return fmi3OK;
 }
 
-INTEGRATOR_EXPORT fmi3Status fmi3ExitInitializationMode(fmi3Instance instance) {
+FIXTURE_EXPORT fmi3Status fmi3ExitInitializationMode(fmi3Instance instance) {
     Integrator* s = integrator(instance);
-    if (s->state != State::initialization) {
-        return refuse(s, "initialization left without being entered");
+    if (advance(s, State::initialization, State::step,
+                "initialization left without being entered") != fmi3OK) {
+        return fmi3Error;
     }
-    s->state = State::step;
     s->setSinceStep = false;
     return fmi3OK;
 }
 
-INTEGRATOR_EXPORT fmi3Status fmi3Terminate(fmi3Instance instance) {
-    Integrator* s = integrator(instance);
-    if (s->state != State::step) {
-        return refuse(s, "terminated outside step mode");
-    }
-    s->state = State::terminated;
-    return fmi3OK;
+FIXTURE_EXPORT fmi3Status fmi3Terminate(fmi3Instance instance) {
+    return advance(integrator(instance), State::step, State::terminated,
+                   "terminated outside step mode");
 }
 
 #ifndef INTEGRATOR_WITHOUT_DO_STEP
-INTEGRATOR_EXPORT fmi3Status fmi3DoStep(fmi3Instance instance, fmi3Float64 t, fmi3Float64 h,
-                                        fmi3Boolean, fmi3Boolean* eventHandlingNeeded,
-                                        fmi3Boolean* terminateSimulation, fmi3Boolean* earlyReturn,
-                                        fmi3Float64* lastSuccessfulTime) {
+FIXTURE_EXPORT fmi3Status fmi3DoStep(fmi3Instance instance, fmi3Float64 t, fmi3Float64 h,
+                                     fmi3Boolean, fmi3Boolean* eventHandlingNeeded,
+                                     fmi3Boolean* terminateSimulation, fmi3Boolean* earlyReturn,
+                                     fmi3Float64* lastSuccessfulTime) {
     Integrator* s = integrator(instance);
     *eventHandlingNeeded = false;
     *terminateSimulation = false;
@@ -372,8 +371,8 @@ INTEGRATOR_EXPORT fmi3Status fmi3DoStep(fmi3Instance instance, fmi3Float64 t, fm
 #endif
 
 #define INTEGRATOR_ACCESS(T, E)                                                                    \
-    INTEGRATOR_EXPORT fmi3Status fmi3Get##T(fmi3Instance instance, const fmi3ValueReference vr[],  \
-                                            size_t nvr, E values[], size_t nValues) {              \
+    FIXTURE_EXPORT fmi3Status fmi3Get##T(fmi3Instance instance, const fmi3ValueReference vr[],     \
+                                         size_t nvr, E values[], size_t nValues) {                 \
         return get<E>(instance, vr, nvr, values, nValues);                                         \
     }
 INTEGRATOR_ACCESS(Float64, fmi3Float64)
@@ -386,8 +385,8 @@ INTEGRATOR_ACCESS(Boolean, fmi3Boolean)
 #undef INTEGRATOR_ACCESS
 
 #define INTEGRATOR_ACCESS(T, E)                                                                    \
-    INTEGRATOR_EXPORT fmi3Status fmi3Set##T(fmi3Instance instance, const fmi3ValueReference vr[],  \
-                                            size_t nvr, const E values[], size_t nValues) {        \
+    FIXTURE_EXPORT fmi3Status fmi3Set##T(fmi3Instance instance, const fmi3ValueReference vr[],     \
+                                         size_t nvr, const E values[], size_t nValues) {           \
         return set<E>(instance, vr, nvr, values, nValues);                                         \
     }
 INTEGRATOR_ACCESS(Float64, fmi3Float64)
@@ -397,12 +396,12 @@ INTEGRATOR_ACCESS(UInt32, fmi3UInt32)
 INTEGRATOR_ACCESS(Boolean, fmi3Boolean)
 #undef INTEGRATOR_ACCESS
 
-INTEGRATOR_EXPORT fmi3Status fmi3GetString(fmi3Instance instance, const fmi3ValueReference vr[],
-                                           size_t nvr, fmi3String values[], size_t nValues) {
+FIXTURE_EXPORT fmi3Status fmi3GetString(fmi3Instance instance, const fmi3ValueReference vr[],
+                                        size_t nvr, fmi3String values[], size_t nValues) {
     return getString(instance, vr, nvr, values, nValues);
 }
 
-INTEGRATOR_EXPORT fmi3Status fmi3SetString(fmi3Instance instance, const fmi3ValueReference vr[],
-                                           size_t nvr, const fmi3String values[], size_t nValues) {
+FIXTURE_EXPORT fmi3Status fmi3SetString(fmi3Instance instance, const fmi3ValueReference vr[],
+                                        size_t nvr, const fmi3String values[], size_t nValues) {
     return setString(instance, vr, nvr, values, nValues);
 }
