@@ -198,7 +198,8 @@ void Fmi2ModelExchange::indicatorsOf(void* component, double time, const double 
 // Continuous-time mode: the time, the continuous inputs at it, the states.
 // Inline, as it runs at every evaluation and mostly finds the FMU there. The
 // states are compared and kept in one loop, which also spares the call of
-// memmove that a plain copy becomes.
+// memmove that a plain copy becomes; without a branch, as with Euler they
+// differ at nearly every step.
 inline void Fmi2ModelExchange::moveTo(double time, const double x[]) {
     if (!(time == fmuTime_)) {
         moveTime(time);
@@ -206,10 +207,8 @@ inline void Fmi2ModelExchange::moveTo(double time, const double x[]) {
     bool moved = !fmuStatesKnown_;
     double* kept = fmuStates_.data();
     for (std::size_t i = 0; i < states_; ++i) {
-        if (!(kept[i] == x[i])) {
-            kept[i] = x[i];
-            moved = true;
-        }
+        moved |= !(kept[i] == x[i]);
+        kept[i] = x[i];
     }
     if (moved && states_ > 0) {
         instance_.setContinuousStates(x, states_);
