@@ -40,14 +40,9 @@ Result<ModelExchange> readModelExchange(const xmlNode* root, const xmlNode* elem
         return fail(where + "ModelExchange has no modelIdentifier");
     }
     me.modelIdentifier = *identifier;
-    if (const std::optional<std::string> text =
-            attribute(element, "completedIntegratorStepNotNeeded")) {
-        const std::optional<bool> value = xml::parseBoolean(*text);
-        if (!value) {
-            return fail(where + "completedIntegratorStepNotNeeded '" + *text +
-                        "' is not a boolean");
-        }
-        me.completedIntegratorStepNotNeeded = *value;
+    if (std::optional<Error> error = xml::readFlag(element, "completedIntegratorStepNotNeeded",
+                                                   me.completedIntegratorStepNotNeeded)) {
+        return *error;
     }
     if (const std::optional<std::string> text = attribute(root, "numberOfEventIndicators")) {
         const std::optional<std::size_t> count = parseCount(*text);

@@ -90,14 +90,10 @@ Result<bool> readCoSimulation(const xmlNode* coSimulation, ModelDescription& des
         return fail(where + "modelIdentifier '" + *identifier + "' is not a C identifier");
     }
     description.modelIdentifier = *identifier;
-    if (const std::optional<std::string> text =
-            attribute(coSimulation, "canHandleVariableCommunicationStepSize")) {
-        const std::optional<bool> value = xml::parseBoolean(*text);
-        if (!value) {
-            return fail(where + "canHandleVariableCommunicationStepSize '" + *text +
-                        "' is not a boolean");
-        }
-        description.canHandleVariableCommunicationStepSize = *value;
+    if (std::optional<Error> error =
+            xml::readFlag(coSimulation, "canHandleVariableCommunicationStepSize",
+                          description.canHandleVariableCommunicationStepSize)) {
+        return *error;
     }
     return true;
 }
@@ -233,14 +229,10 @@ Result<ModelDescription> readFmi2Description(const xmlNode* root) {
         }
         description.modelExchange = std::move(*read);
     }
-    if (const std::optional<std::string> text =
-            attribute(coSimulation, "canBeInstantiatedOnlyOncePerProcess")) {
-        const std::optional<bool> value = xml::parseBoolean(*text);
-        if (!value) {
-            return fail(where + "canBeInstantiatedOnlyOncePerProcess '" + *text +
-                        "' is not a boolean");
-        }
-        description.canBeInstantiatedOnlyOncePerProcess = *value;
+    if (std::optional<Error> error =
+            xml::readFlag(coSimulation, "canBeInstantiatedOnlyOncePerProcess",
+                          description.canBeInstantiatedOnlyOncePerProcess)) {
+        return *error;
     }
 
     if (std::optional<Error> error = xml::readExperimentAndUnits(root, description)) {

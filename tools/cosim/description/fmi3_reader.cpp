@@ -34,18 +34,6 @@ std::optional<VariableType> typeOf(const xmlNode* node, std::string_view suffix 
     return std::nullopt;
 }
 
-Result<bool> readFlag(const xmlNode* node, const char* name) {
-    const std::optional<std::string> text = attribute(node, name);
-    if (!text) {
-        return false;
-    }
-    const std::optional<bool> value = xml::parseBoolean(*text);
-    if (!value) {
-        return fail(where + std::string(name) + " '" + *text + "' is not a boolean");
-    }
-    return *value;
-}
-
 // The types of TypeDefinitions, as far as cosim uses them: the unit a float
 // type gives its variables, the items of an enumeration.
 std::vector<SimpleType> readTypeDefinitions(const xmlNode* root) {
@@ -211,11 +199,10 @@ Result<ModelDescription> readFmi3Description(const xmlNode* root) {
          &ModelDescription::canBeInstantiatedOnlyOncePerProcess},
     };
     for (const auto& flag : flags) {
-        Result<bool> value = readFlag(coSimulation, flag.name);
-        if (!value) {
-            return fail(value.error());
+        if (std::optional<Error> error =
+                xml::readFlag(coSimulation, flag.name, description.*flag.field)) {
+            return *error;
         }
-        description.*flag.field = *value;
     }
 
     if (const xmlNode* categories = child(root, "LogCategories")) {

@@ -76,31 +76,33 @@ const char* toString(FmiVersion version) {
     return "?";
 }
 
-const Variable* ModelDescription::find(std::string_view name) const {
-    for (const Variable& variable : variables) {
-        if (variable.name == name) {
-            return &variable;
+namespace {
+
+// The first of the list with that name, or null.
+template <class Named> const Named* named(const std::vector<Named>& list, std::string_view name) {
+    for (const Named& item : list) {
+        if (item.name == name) {
+            return &item;
         }
     }
     return nullptr;
 }
 
+} // namespace
+
+const Variable* ModelDescription::find(std::string_view name) const {
+    return named(variables, name);
+}
+
 std::string ModelDescription::whyNotFound(std::string_view name) const {
-    for (const UnsupportedVariable& unsupported : unsupportedVariables) {
-        if (unsupported.name == name) {
-            return "cosim cannot use this variable: " + unsupported.why;
-        }
+    if (const UnsupportedVariable* unsupported = named(unsupportedVariables, name)) {
+        return "cosim cannot use this variable: " + unsupported->why;
     }
     return "the model has no variable of that name";
 }
 
 const SimpleType* ModelDescription::findType(std::string_view name) const {
-    for (const SimpleType& type : types) {
-        if (type.name == name) {
-            return &type;
-        }
-    }
-    return nullptr;
+    return named(types, name);
 }
 
 Variability defaultVariability(FmiVersion version, Causality causality, VariableType type) {

@@ -15,7 +15,8 @@
 //
 // A new number type is one line here; the readers, the value parsing, the
 // range checks, the CSV formatting and the binaries' typed access follow
-// from it. A new kind of value (text and bytes are the ones beside numbers)
+// from it (the FMI 2.0 binary's by the type's FMI 2.0 name: a type without
+// one is refused there). A new kind of value (text and bytes are the ones beside numbers)
 // needs more: a line in COSIM_OTHER_TYPES, its ValueKind, its place beside
 // Value where values travel (StartValue, OutputValues, the input table), its
 // parsing in plan/values.cpp, its formatting in output/, and its get and set

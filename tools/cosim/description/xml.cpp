@@ -56,6 +56,19 @@ std::optional<bool> parseBoolean(std::string_view text) {
     return cosim::parseBoolean(trim(text));
 }
 
+std::optional<Error> readFlag(const xmlNode* node, const char* name, bool& value) {
+    const std::optional<std::string> text = attribute(node, name);
+    if (!text) {
+        return std::nullopt;
+    }
+    const std::optional<bool> read = parseBoolean(*text);
+    if (!read) {
+        return fail(where + std::string(name) + " '" + *text + "' is not a boolean");
+    }
+    value = *read;
+    return std::nullopt;
+}
+
 std::optional<fmi2ValueReference> parseValueReference(std::string_view text) {
     text = trim(text);
     if (!text.empty() && text[0] == '+') {

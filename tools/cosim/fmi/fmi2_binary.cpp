@@ -115,41 +115,38 @@ void getElements(FmiCalls& calls, fmi2Component component, Function* function, c
 
 } // namespace
 
-Fmi2VariableSet::Fmi2VariableSet(std::vector<Variable> variables)
-    : variables_(std::move(variables)) {
-    for (std::size_t i = 0; i < variables_.size(); ++i) {
-        const Variable& variable = variables_[i];
-        switch (variable.type) {
-        case VariableType::Float64:
-            realAt.push_back(i);
-            realRefs.push_back(variable.valueReference);
-            break;
-        case VariableType::Int32:
-        case VariableType::Enumeration:
-            integerAt.push_back(i);
-            integerRefs.push_back(variable.valueReference);
-            break;
-        case VariableType::Boolean:
-            booleanAt.push_back(i);
-            booleanRefs.push_back(variable.valueReference);
-            break;
-        case VariableType::String:
-            stringAt.push_back(i);
-            stringRefs.push_back(variable.valueReference);
-            break;
-        case VariableType::Float32:
-        case VariableType::Int8:
-        case VariableType::UInt8:
-        case VariableType::Int16:
-        case VariableType::UInt16:
-        case VariableType::UInt32:
-        case VariableType::Int64:
-        case VariableType::UInt64:
-            throw Failure("variable '" + variable.name + "': FMI 2.0 has no " +
-                          fmi3Name(variable.type) + " variables");
-        }
+namespace {
+
+// The typed call of a variable's type, told by the type's FMI 2.0 name in the
+// type table: a type without one is none FMI 2.0 has, and an Enumeration is
+// got and set as an Integer.
+Fmi2Call callOf(const Variable& variable) {
+    const char* name = fmi2Name(variable.type);
+    const std::string_view type = name != nullptr ? name : "";
+    if (type == "Real") {
+        return Fmi2Call::real;
     }
-    realsOnly = !variables_.empty() && realRefs.size() == variables_.size();
+    if (type == "Integer" || type == "Enumeration") {
+        return Fmi2Call::integer;
+    }
+    if (type == "Boolean") {
+        return Fmi2Call::boolean;
+    }
+    if (type == "String") {
+        return Fmi2Call::string;
+    }
+    throw Failure("variable '" + variable.name + "': FMI 2.0 has no " + fmi3Name(variable.type) +
+                  " variables");
+}
+
+} // namespace
+
+Fmi2VariableSet::Fmi2VariableSet(std::vector<Variable> variables)
+    : VariableSet(std::move(variables), fmi2CallCount, [](const Variable& variable) {
+          return static_cast<std::size_t>(callOf(variable));
+      }) {
+    realsOnly =
+        !this->variables().empty() && group(Fmi2Call::real).refs.size() == this->variables().size();
 }
 
 Fmi2Instance::Fmi2Instance(const Fmi2Binary& binary, bool logCalls, MessageContext messages)
@@ -157,10 +154,7 @@ Fmi2Instance::Fmi2Instance(const Fmi2Binary& binary, bool logCalls, MessageConte
       callbacks_(callbacksFor(messages_)) {}
 
 Fmi2Instance::~Fmi2Instance() {
-    if (component_ != nullptr && !calls_.fatal()) {
-        fmu_.fmi2FreeInstance(component_);
-        calls_.note("fmi2FreeInstance()");
-    }
+    calls_.free(fmu_.fmi2FreeInstance, component_, "fmi2FreeInstance");
 }
 
 void Fmi2Instance::checkPlatform() {
@@ -249,15 +243,11 @@ void Fmi2Instance::setupExperiment(bool toleranceDefined, double tolerance, doub
 }
 
 void Fmi2Instance::enterInitializationMode() {
-    const fmi2Status status = fmu_.fmi2EnterInitializationMode(component_);
-    calls_.log("fmi2EnterInitializationMode()", status);
-    calls_.check(status, "fmi2EnterInitializationMode");
+    calls_.plain(fmu_.fmi2EnterInitializationMode, component_, "fmi2EnterInitializationMode");
 }
 
 void Fmi2Instance::exitInitializationMode() {
-    const fmi2Status status = fmu_.fmi2ExitInitializationMode(component_);
-    calls_.log("fmi2ExitInitializationMode()", status);
-    calls_.check(status, "fmi2ExitInitializationMode");
+    calls_.plain(fmu_.fmi2ExitInitializationMode, component_, "fmi2ExitInitializationMode");
 }
 
 fmi2Status Fmi2Instance::doStep(double currentCommunicationPoint, double communicationStepSize) {
@@ -326,60 +316,62 @@ double Fmi2Instance::lastSuccessfulTime() {
 }
 
 void Fmi2Instance::terminate() {
-    const fmi2Status status = fmu_.fmi2Terminate(component_);
-    calls_.log("fmi2Terminate()", status);
-    calls_.check(status, "fmi2Terminate");
+    calls_.plain(fmu_.fmi2Terminate, component_, "fmi2Terminate");
 }
 
 void Fmi2Instance::set(const Fmi2VariableSet& set, const std::vector<Value>& values,
                        const std::vector<std::string>* texts) {
+    const VariableSet::Group& realGroup = set.group(Fmi2Call::real);
+    const VariableSet::Group& integerGroup = set.group(Fmi2Call::integer);
+    const VariableSet::Group& booleanGroup = set.group(Fmi2Call::boolean);
+    const VariableSet::Group& stringGroup = set.group(Fmi2Call::string);
     if (set.realsOnly) {
         // Every value a Float64: the row of Values is a row of doubles.
-        const fmi2Status status = fmu_.fmi2SetReal(component_, set.realRefs.data(),
-                                                   set.realRefs.size(), realsOf(values.data()));
+        const fmi2Status status = fmu_.fmi2SetReal(component_, realGroup.refs.data(),
+                                                   realGroup.refs.size(), realsOf(values.data()));
         if (calls_.logged()) {
             reals_.assign(realsOf(values.data()), realsOf(values.data()) + values.size());
-            calls_.log("fmi2SetReal(" + references(set.realRefs) + ", value=" + realList(reals_) +
+            calls_.log("fmi2SetReal(" + references(realGroup.refs) + ", value=" + realList(reals_) +
                            ")",
                        status);
         }
         calls_.check(status, "fmi2SetReal");
         return;
     }
-    if (!set.realRefs.empty()) {
+    if (!realGroup.refs.empty()) {
         reals_.clear();
-        for (std::size_t i : set.realAt) {
+        for (std::size_t i : realGroup.at) {
             reals_.push_back(values[i].Float64);
         }
-        setElements(calls_, component_, fmu_.fmi2SetReal, "fmi2SetReal", set.realRefs, reals_,
+        setElements(calls_, component_, fmu_.fmi2SetReal, "fmi2SetReal", realGroup.refs, reals_,
                     realList);
     }
-    if (!set.integerRefs.empty()) {
+    if (!integerGroup.refs.empty()) {
         integers_.clear();
-        for (std::size_t i : set.integerAt) {
-            integers_.push_back(integerOf(set.variables_[i].type, values[i]));
+        for (std::size_t i : integerGroup.at) {
+            integers_.push_back(integerOf(set.variables()[i].type, values[i]));
         }
-        setElements(calls_, component_, fmu_.fmi2SetInteger, "fmi2SetInteger", set.integerRefs,
+        setElements(calls_, component_, fmu_.fmi2SetInteger, "fmi2SetInteger", integerGroup.refs,
                     integers_, integerList);
     }
-    if (!set.booleanRefs.empty()) {
+    if (!booleanGroup.refs.empty()) {
         booleans_.clear();
-        for (std::size_t i : set.booleanAt) {
+        for (std::size_t i : booleanGroup.at) {
             booleans_.push_back(values[i].Boolean ? fmi2True : fmi2False);
         }
-        setElements(calls_, component_, fmu_.fmi2SetBoolean, "fmi2SetBoolean", set.booleanRefs,
+        setElements(calls_, component_, fmu_.fmi2SetBoolean, "fmi2SetBoolean", booleanGroup.refs,
                     booleans_, booleanList);
     }
-    if (!set.stringRefs.empty()) {
+    if (!stringGroup.refs.empty()) {
         auto& setString = optional(fmu_.fmi2SetString, "fmi2SetString");
         strings_.clear();
-        for (std::size_t i : set.stringAt) {
+        for (std::size_t i : stringGroup.at) {
             strings_.push_back(texts != nullptr ? (*texts)[i].c_str() : "");
         }
-        const fmi2Status status =
-            setString(component_, set.stringRefs.data(), set.stringRefs.size(), strings_.data());
+        const fmi2Status status = setString(component_, stringGroup.refs.data(),
+                                            stringGroup.refs.size(), strings_.data());
         if (calls_.logged()) {
-            calls_.log("fmi2SetString(" + references(set.stringRefs) +
+            calls_.log("fmi2SetString(" + references(stringGroup.refs) +
                            ", value=" + stringList(strings_) + ")",
                        status);
         }
@@ -388,62 +380,66 @@ void Fmi2Instance::set(const Fmi2VariableSet& set, const std::vector<Value>& val
 }
 
 void Fmi2Instance::get(const Fmi2VariableSet& set, std::vector<Value>& values) {
-    values.resize(set.variables_.size());
+    values.resize(set.variables().size());
+    const VariableSet::Group& realGroup = set.group(Fmi2Call::real);
+    const VariableSet::Group& integerGroup = set.group(Fmi2Call::integer);
+    const VariableSet::Group& booleanGroup = set.group(Fmi2Call::boolean);
     if (set.realsOnly) {
         fmi2Real* const reals = realsOf(values.data());
         const fmi2Status status =
-            fmu_.fmi2GetReal(component_, set.realRefs.data(), set.realRefs.size(), reals);
+            fmu_.fmi2GetReal(component_, realGroup.refs.data(), realGroup.refs.size(), reals);
         if (calls_.logged()) {
             reals_.assign(reals, reals + values.size());
-            calls_.log("fmi2GetReal(" + references(set.realRefs) + ") value=" + realList(reals_),
+            calls_.log("fmi2GetReal(" + references(realGroup.refs) + ") value=" + realList(reals_),
                        status);
         }
         calls_.check(status, "fmi2GetReal");
         return;
     }
-    if (!set.realRefs.empty()) {
-        getElements(calls_, component_, fmu_.fmi2GetReal, "fmi2GetReal", set.realRefs, reals_,
+    if (!realGroup.refs.empty()) {
+        getElements(calls_, component_, fmu_.fmi2GetReal, "fmi2GetReal", realGroup.refs, reals_,
                     realList);
-        for (std::size_t k = 0; k < set.realAt.size(); ++k) {
-            values[set.realAt[k]].Float64 = reals_[k];
+        for (std::size_t k = 0; k < realGroup.at.size(); ++k) {
+            values[realGroup.at[k]].Float64 = reals_[k];
         }
     }
-    if (!set.integerRefs.empty()) {
-        getElements(calls_, component_, fmu_.fmi2GetInteger, "fmi2GetInteger", set.integerRefs,
+    if (!integerGroup.refs.empty()) {
+        getElements(calls_, component_, fmu_.fmi2GetInteger, "fmi2GetInteger", integerGroup.refs,
                     integers_, integerList);
-        for (std::size_t k = 0; k < set.integerAt.size(); ++k) {
-            const std::size_t i = set.integerAt[k];
-            values[i] = valueOf(set.variables_[i].type, integers_[k]);
+        for (std::size_t k = 0; k < integerGroup.at.size(); ++k) {
+            const std::size_t i = integerGroup.at[k];
+            values[i] = valueOf(set.variables()[i].type, integers_[k]);
         }
     }
-    if (!set.booleanRefs.empty()) {
-        getElements(calls_, component_, fmu_.fmi2GetBoolean, "fmi2GetBoolean", set.booleanRefs,
+    if (!booleanGroup.refs.empty()) {
+        getElements(calls_, component_, fmu_.fmi2GetBoolean, "fmi2GetBoolean", booleanGroup.refs,
                     booleans_, booleanList);
-        for (std::size_t k = 0; k < set.booleanAt.size(); ++k) {
-            values[set.booleanAt[k]].Boolean = booleans_[k] != fmi2False;
+        for (std::size_t k = 0; k < booleanGroup.at.size(); ++k) {
+            values[booleanGroup.at[k]].Boolean = booleans_[k] != fmi2False;
         }
     }
 }
 
 void Fmi2Instance::get(const Fmi2VariableSet& set, OutputValues& values) {
     get(set, values.numbers);
-    if (set.stringRefs.empty()) {
+    const VariableSet::Group& stringGroup = set.group(Fmi2Call::string);
+    if (stringGroup.refs.empty()) {
         return;
     }
     auto& getString = optional(fmu_.fmi2GetString, "fmi2GetString");
-    values.texts.resize(set.variables_.size());
-    strings_.assign(set.stringRefs.size(), nullptr);
+    values.texts.resize(set.variables().size());
+    strings_.assign(stringGroup.refs.size(), nullptr);
     const fmi2Status status =
-        getString(component_, set.stringRefs.data(), set.stringRefs.size(), strings_.data());
+        getString(component_, stringGroup.refs.data(), stringGroup.refs.size(), strings_.data());
     if (calls_.logged()) {
-        calls_.log("fmi2GetString(" + references(set.stringRefs) +
+        calls_.log("fmi2GetString(" + references(stringGroup.refs) +
                        ") value=" + stringList(strings_),
                    status);
     }
     calls_.check(status, "fmi2GetString");
-    for (std::size_t k = 0; k < set.stringAt.size(); ++k) {
+    for (std::size_t k = 0; k < stringGroup.at.size(); ++k) {
         // The FMU's text lives until its next call; the row keeps a copy.
-        values.texts[set.stringAt[k]].assign(strings_[k] != nullptr ? strings_[k] : "");
+        values.texts[stringGroup.at[k]].assign(strings_[k] != nullptr ? strings_[k] : "");
     }
 }
 

@@ -14,6 +14,7 @@
 #include "fmi/fmi_calls.h"
 #include "fmi/fmu_log.h"
 #include "fmi/shared_library.h"
+#include "fmi/variable_set.h"
 #include "fmi2/fmi2_function_types.h"
 #include "plan/sink.h"
 
@@ -83,19 +84,19 @@ class Fmi2Binary {
     SharedLibrary library_;
 };
 
-// Variables read or written together, with their references sorted by type
-// once so that each communication point costs one call per type.
-class Fmi2VariableSet {
+// The typed calls of FMI 2.0: fmi2GetReal and fmi2SetReal, ...
+enum class Fmi2Call : unsigned char { real, integer, boolean, string };
+inline constexpr std::size_t fmi2CallCount = 4;
+
+// Variables of the types FMI 2.0 has, one group per typed call. Throws
+// Failure for a variable of a type FMI 2.0 does not have.
+class Fmi2VariableSet : public VariableSet {
   public:
     explicit Fmi2VariableSet(std::vector<Variable> variables);
 
-    const std::vector<Variable>& variables() const { return variables_; }
-
   private:
     friend class Fmi2Instance;
-    std::vector<Variable> variables_;
-    std::vector<std::size_t> realAt, integerAt, booleanAt, stringAt; // positions in variables_
-    std::vector<fmi2ValueReference> realRefs, integerRefs, booleanRefs, stringRefs;
+    const Group& group(Fmi2Call call) const { return groups()[static_cast<std::size_t>(call)]; }
     // Every variable a Real: the values go to and come from the FMU as they are.
     bool realsOnly = false;
 };

@@ -25,9 +25,7 @@ std::string array(const double values[], std::size_t n) {
 } // namespace
 
 void Fmi2Instance::enterEventMode() {
-    const fmi2Status status = fmu_.fmi2EnterEventMode(component_);
-    calls_.log("fmi2EnterEventMode()", status);
-    calls_.check(status, "fmi2EnterEventMode");
+    calls_.plain(fmu_.fmi2EnterEventMode, component_, "fmi2EnterEventMode");
 }
 
 void Fmi2Instance::newDiscreteStates(fmi2EventInfo& info) {
@@ -48,9 +46,7 @@ void Fmi2Instance::newDiscreteStates(fmi2EventInfo& info) {
 }
 
 void Fmi2Instance::enterContinuousTimeMode() {
-    const fmi2Status status = fmu_.fmi2EnterContinuousTimeMode(component_);
-    calls_.log("fmi2EnterContinuousTimeMode()", status);
-    calls_.check(status, "fmi2EnterContinuousTimeMode");
+    calls_.plain(fmu_.fmi2EnterContinuousTimeMode, component_, "fmi2EnterContinuousTimeMode");
 }
 
 void Fmi2Instance::afterCompletedIntegratorStep(fmi2Status status, fmi2Boolean enterEventMode,

@@ -83,25 +83,20 @@ template <class E> Value valueOf(E element) {
 
 } // namespace
 
+static_assert(std::is_same_v<fmi2ValueReference, fmi3ValueReference>,
+              "a set's references go to the FMI 3.0 calls as they are");
+
 Fmi3VariableSet::Fmi3VariableSet(std::vector<Variable> variables)
-    : variables_(std::move(variables)) {
-    for (std::size_t i = 0; i < variables_.size(); ++i) {
-        const Variable& variable = variables_[i];
-        const std::optional<Fmi3Slot> slot = slotOf(variable.type);
-        Group& group = slot ? groups_[static_cast<std::size_t>(*slot)] : strings_;
-        group.at.push_back(i);
-        group.refs.push_back(variable.valueReference);
-    }
-}
+    : VariableSet(std::move(variables), fmi3SlotCount + 1, [](const Variable& variable) {
+          const std::optional<Fmi3Slot> slot = slotOf(variable.type);
+          return slot ? static_cast<std::size_t>(*slot) : fmi3SlotCount;
+      }) {}
 
 Fmi3Instance::Fmi3Instance(const Fmi3Binary& binary, bool logCalls, MessageContext messages)
     : fmu_(binary), calls_(binary.library(), logCalls), messages_(std::move(messages)) {}
 
 Fmi3Instance::~Fmi3Instance() {
-    if (instance_ != nullptr && !calls_.fatal()) {
-        fmu_.fmi3FreeInstance(instance_);
-        calls_.note("fmi3FreeInstance()");
-    }
+    calls_.free(fmu_.fmi3FreeInstance, instance_, "fmi3FreeInstance");
 }
 
 void Fmi3Instance::checkVersion() {
@@ -168,9 +163,7 @@ void Fmi3Instance::enterInitializationMode(bool toleranceDefined, double toleran
 }
 
 void Fmi3Instance::exitInitializationMode() {
-    const fmi3Status status = fmu_.fmi3ExitInitializationMode(instance_);
-    calls_.log("fmi3ExitInitializationMode()", status);
-    calls_.check(status, "fmi3ExitInitializationMode");
+    calls_.plain(fmu_.fmi3ExitInitializationMode, instance_, "fmi3ExitInitializationMode");
 }
 
 Fmi3Instance::StepResult Fmi3Instance::doStep(double currentCommunicationPoint,
@@ -205,22 +198,29 @@ Fmi3Instance::StepResult Fmi3Instance::doStep(double currentCommunicationPoint,
 }
 
 void Fmi3Instance::terminate() {
-    const fmi3Status status = fmu_.fmi3Terminate(instance_);
-    calls_.log("fmi3Terminate()", status);
-    calls_.check(status, "fmi3Terminate");
+    calls_.plain(fmu_.fmi3Terminate, instance_, "fmi3Terminate");
+}
+
+template <class E, class Function>
+E* Fmi3Instance::scratchFor(const Fmi3VariableSet::Group& group, Function* function,
+                            const char* name) {
+    if (group.refs.empty()) {
+        return nullptr;
+    }
+    if (function == nullptr) {
+        throw Failure(std::string("the FMU's binary does not export ") + name);
+    }
+    return std::get<Scratch<E>>(scratch_).hold(group.refs.size());
 }
 
 template <class E, class Getter>
 void Fmi3Instance::getGroup(const Fmi3VariableSet::Group& group, Getter* function, const char* name,
                             std::vector<Value>& values) {
-    if (group.refs.empty()) {
+    E* const buffer = scratchFor<E>(group, function, name);
+    if (buffer == nullptr) {
         return;
     }
-    if (function == nullptr) {
-        throw Failure(std::string("the FMU's binary does not export ") + name);
-    }
     const std::size_t n = group.refs.size();
-    E* buffer = std::get<Scratch<E>>(scratch_).hold(n);
     for (std::size_t k = 0; k < n; ++k) {
         buffer[k] = E{};
     }
@@ -239,14 +239,11 @@ void Fmi3Instance::getGroup(const Fmi3VariableSet::Group& group, Getter* functio
 template <class E, class Setter>
 void Fmi3Instance::setGroup(const Fmi3VariableSet::Group& group, Setter* function, const char* name,
                             const std::vector<Value>& values) {
-    if (group.refs.empty()) {
+    E* const buffer = scratchFor<E>(group, function, name);
+    if (buffer == nullptr) {
         return;
     }
-    if (function == nullptr) {
-        throw Failure(std::string("the FMU's binary does not export ") + name);
-    }
     const std::size_t n = group.refs.size();
-    E* buffer = std::get<Scratch<E>>(scratch_).hold(n);
     for (std::size_t k = 0; k < n; ++k) {
         buffer[k] = as<E>(values[group.at[k]]);
     }
@@ -261,14 +258,11 @@ void Fmi3Instance::setGroup(const Fmi3VariableSet::Group& group, Setter* functio
 
 void Fmi3Instance::setStrings(const Fmi3VariableSet::Group& group,
                               const std::vector<std::string>& texts) {
-    if (group.refs.empty()) {
+    fmi3String* const buffer = scratchFor<fmi3String>(group, fmu_.fmi3SetString, "fmi3SetString");
+    if (buffer == nullptr) {
         return;
     }
-    if (fmu_.fmi3SetString == nullptr) {
-        throw Failure("the FMU's binary does not export fmi3SetString");
-    }
     const std::size_t n = group.refs.size();
-    fmi3String* buffer = std::get<Scratch<fmi3String>>(scratch_).hold(n);
     for (std::size_t k = 0; k < n; ++k) {
         buffer[k] = texts[group.at[k]].c_str();
     }
@@ -285,14 +279,11 @@ void Fmi3Instance::setStrings(const Fmi3VariableSet::Group& group,
 // copied at once.
 void Fmi3Instance::getStrings(const Fmi3VariableSet::Group& group,
                               std::vector<std::string>& texts) {
-    if (group.refs.empty()) {
+    fmi3String* const buffer = scratchFor<fmi3String>(group, fmu_.fmi3GetString, "fmi3GetString");
+    if (buffer == nullptr) {
         return;
     }
-    if (fmu_.fmi3GetString == nullptr) {
-        throw Failure("the FMU's binary does not export fmi3GetString");
-    }
     const std::size_t n = group.refs.size();
-    fmi3String* buffer = std::get<Scratch<fmi3String>>(scratch_).hold(n);
     for (std::size_t k = 0; k < n; ++k) {
         buffer[k] = nullptr;
     }
@@ -309,15 +300,15 @@ void Fmi3Instance::getStrings(const Fmi3VariableSet::Group& group,
 }
 
 void Fmi3Instance::get(const Fmi3VariableSet& set, OutputValues& values) {
-    values.numbers.resize(set.variables_.size());
+    values.numbers.resize(set.variables().size());
     std::size_t slot = 0;
 #define COSIM_FMI3_GET_GROUP(T, V1, V2, V3, C, R)                                                  \
-    getGroup<C>(set.groups_[slot++], fmu_.fmi3Get##T, "fmi3Get" #T, values.numbers);
+    getGroup<C>(set.groups()[slot++], fmu_.fmi3Get##T, "fmi3Get" #T, values.numbers);
     COSIM_FMI3_ACCESS_TYPES(COSIM_FMI3_GET_GROUP)
 #undef COSIM_FMI3_GET_GROUP
-    if (!set.strings_.refs.empty()) {
-        values.texts.resize(set.variables_.size());
-        getStrings(set.strings_, values.texts);
+    if (!set.strings().refs.empty()) {
+        values.texts.resize(set.variables().size());
+        getStrings(set.strings(), values.texts);
     }
 }
 
@@ -325,14 +316,14 @@ void Fmi3Instance::set(const Fmi3VariableSet& set, const std::vector<Value>& val
                        const std::vector<std::string>* texts) {
     std::size_t slot = 0;
 #define COSIM_FMI3_SET_GROUP(T, V1, V2, V3, C, R)                                                  \
-    setGroup<C>(set.groups_[slot++], fmu_.fmi3Set##T, "fmi3Set" #T, values);
+    setGroup<C>(set.groups()[slot++], fmu_.fmi3Set##T, "fmi3Set" #T, values);
     COSIM_FMI3_ACCESS_TYPES(COSIM_FMI3_SET_GROUP)
 #undef COSIM_FMI3_SET_GROUP
-    if (!set.strings_.refs.empty()) {
+    if (!set.strings().refs.empty()) {
         if (texts == nullptr) {
             throw Failure("no texts for the String variables");
         }
-        setStrings(set.strings_, *texts);
+        setStrings(set.strings(), *texts);
     }
 }
 

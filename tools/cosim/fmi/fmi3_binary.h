@@ -18,6 +18,7 @@
 #include "fmi/fmi_calls.h"
 #include "fmi/fmu_log.h"
 #include "fmi/shared_library.h"
+#include "fmi/variable_set.h"
 #include "fmi3/fmi3_function_types.h"
 #include "plan/sink.h"
 
@@ -73,23 +74,15 @@ inline constexpr std::size_t fmi3SlotCount = 0
 #undef COSIM_FMI3_SLOT_COUNT
     ;
 
-// Variables read or written together, their references sorted by element
-// type once, so that each communication point costs one call per type.
-class Fmi3VariableSet {
+// Variables of any type, one group per element type of the typed calls
+// and, after those, one of the Strings.
+class Fmi3VariableSet : public VariableSet {
   public:
     explicit Fmi3VariableSet(std::vector<Variable> variables);
 
-    const std::vector<Variable>& variables() const { return variables_; }
-
   private:
     friend class Fmi3Instance;
-    struct Group {
-        std::vector<std::size_t> at; // positions in variables_
-        std::vector<fmi3ValueReference> refs;
-    };
-    std::vector<Variable> variables_;
-    std::array<Group, fmi3SlotCount> groups_;
-    Group strings_;
+    const Group& strings() const { return groups()[fmi3SlotCount]; }
 };
 
 class Fmi3Instance {
@@ -147,6 +140,10 @@ class Fmi3Instance {
         std::size_t size_ = 0;
     };
 
+    // The scratch for the typed call on the group's n values, nullptr when
+    // the group is empty; throws Failure when the binary lacks the call.
+    template <class E, class Function>
+    E* scratchFor(const Fmi3VariableSet::Group& group, Function* function, const char* name);
     template <class E, class Getter>
     void getGroup(const Fmi3VariableSet::Group& group, Getter* function, const char* name,
                   std::vector<Value>& values);

@@ -32,9 +32,9 @@ StatusWeight weightOf(fmi3Status status) {
     return weightOfValue(static_cast<int>(status));
 }
 
-void FmiCalls::note(const char* line) const {
+void FmiCalls::note(const char* function) const {
     if (logCalls_) {
-        std::fprintf(stderr, "%s\n", line);
+        std::fprintf(stderr, "%s()\n", function);
     }
 }
 

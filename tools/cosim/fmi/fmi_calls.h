@@ -40,8 +40,6 @@ class FmiCalls {
             logLine(call, statusName(status));
         }
     }
-    // A line of its own (a call without a status) when the calls are logged.
-    void note(const char* line) const;
 
     template <class Status> void check(Status status, const char* function) {
         const StatusWeight weight = weightOf(status);
@@ -50,8 +48,28 @@ class FmiCalls {
         }
     }
 
+    // A call that takes the instance alone (fmi2Terminate, fmi3Terminate,
+    // ...), its line and its check; `name` is the function's.
+    template <class Function, class Instance>
+    void plain(Function* function, Instance instance, const char* name) {
+        const auto status = function(instance);
+        log(std::string(name) + "()", status);
+        check(status, name);
+    }
+    // Frees the instance, if there is one, unless the FMU reported a fatal
+    // error.
+    template <class Free, class Instance>
+    void free(Free* function, Instance instance, const char* name) const {
+        if (instance != nullptr && !fatal_) {
+            function(instance);
+            note(name);
+        }
+    }
+
   private:
     void logLine(const std::string& call, const char* status) const;
+    // "<function>()", a call without a status, when the calls are logged.
+    void note(const char* function) const;
     void report(StatusWeight weight, const char* function, const char* status);
 
     const SharedLibrary& library_;

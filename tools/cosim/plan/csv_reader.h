@@ -4,6 +4,7 @@
 #define COSIM_PLAN_CSV_READER_H
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,25 @@ class CsvReader {
     // The next row's fields into `fields`, as many as the header's; false
     // after the last row.
     Result<bool> next(std::vector<std::string>& fields);
+
+    // Hands each row's fields and its line's number to `row`, which
+    // returns why it refuses the row or nothing; returns the first such
+    // error, or the reader's own.
+    template <class Row> std::optional<Error> eachRow(Row row) {
+        std::vector<std::string> fields;
+        while (true) {
+            const Result<bool> read = next(fields);
+            if (!read) {
+                return fail(read.error());
+            }
+            if (!*read) {
+                return std::nullopt;
+            }
+            if (std::optional<Error> refused = row(fields, number_)) {
+                return refused;
+            }
+        }
+    }
 
     // The number of the line read last.
     std::size_t line() const { return number_; }

@@ -26,23 +26,15 @@ std::optional<double> parseCell(std::string_view text) {
 } // namespace
 
 Result<InputTable> parseInputCsv(std::string_view text) {
-    InputTable table;
     CsvReader reader(text);
     Result<std::vector<std::string>> header = reader.header(1);
     if (!header) {
         return fail(header.error());
     }
+    InputTable table;
     table.names.assign(header->begin() + 1, header->end());
-    std::vector<std::string> fields;
-    while (true) {
-        const Result<bool> read = reader.next(fields);
-        if (!read) {
-            return fail(read.error());
-        }
-        if (!*read) {
-            return table;
-        }
-        const std::size_t number = reader.line();
+    const auto readRow = [&table](std::vector<std::string>& fields,
+                                  std::size_t number) -> std::optional<Error> {
         const std::optional<double> time = parseReal(fields[0]);
         if (!time || !std::isfinite(*time)) {
             return fail(lineLabel(number) + ": the time '" + fields[0] +
@@ -62,7 +54,12 @@ Result<InputTable> parseInputCsv(std::string_view text) {
             texts.push_back(std::move(fields[c]));
         }
         table.rows.push_back({*time, std::move(row), std::move(texts), number});
+        return std::nullopt;
+    };
+    if (std::optional<Error> refused = reader.eachRow(readRow)) {
+        return *refused;
     }
+    return table;
 }
 
 Result<std::vector<Variable>> bindInputs(InputTable& table, const ModelDescription& description,

@@ -65,16 +65,8 @@ Result<StudyTable> parseStudyCsv(std::string_view text) {
     }
     const auto runColumn = static_cast<std::size_t>(runColumnAt - table.columns.begin());
     std::set<std::string> names;
-    std::vector<std::string> fields;
-    while (true) {
-        const Result<bool> read = reader.next(fields);
-        if (!read) {
-            return fail(read.error());
-        }
-        if (!*read) {
-            return table;
-        }
-        const std::size_t number = reader.line();
+    const auto readRow = [&table, &names, runColumn](std::vector<std::string>& fields,
+                                                     std::size_t number) -> std::optional<Error> {
         StudyRun run;
         run.line = number;
         run.name = fields[runColumn];
@@ -107,7 +99,12 @@ Result<StudyTable> parseStudyCsv(std::string_view text) {
         }
         run.cells = std::move(fields);
         table.runs.push_back(std::move(run));
+        return std::nullopt;
+    };
+    if (std::optional<Error> refused = reader.eachRow(readRow)) {
+        return *refused;
     }
+    return table;
 }
 
 Result<bool> bindStudyColumns(const StudyTable& table, const ModelDescription& description) {

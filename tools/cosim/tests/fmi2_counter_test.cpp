@@ -253,12 +253,7 @@ TEST_F(CounterTest, BadInputIsRefusedWithAMessage) {
     const std::string notBoolean = file("not-boolean.csv", "time,switchOn\n0,2\n");
     const std::string fmu = COSIM_COUNTER_FMU;
 
-    const struct {
-        const char* label;
-        std::vector<std::string> arguments;
-        std::string message;
-        int exitCode;
-    } cases[] = {
+    const cosim_test::Refusal cases[] = {
         {"missing archive", {scratch / "nowhere.fmu"}, "nowhere.fmu: no such file or folder", 1},
         {"not a zip archive",
          {garbage},
@@ -356,8 +351,7 @@ TEST_F(CounterTest, BadInputIsRefusedWithAMessage) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         const Outcome run = cosim(c.arguments);
-        EXPECT_EQ(run.exitCode, c.exitCode);
-        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        cosim_test::expectRefused(run, c);
         // cosim's own message and nothing a library printed on the way.
         EXPECT_EQ(run.err.rfind("cosim: ", 0), 0u) << run.err;
         EXPECT_EQ(run.out, "");

@@ -317,12 +317,7 @@ TEST_F(ModelExchangeTest, FailuresEndTheRunWithAMessage) {
         stage("missing-library", "modelIdentifier=\"ramp\"", "modelIdentifier=\"absent\"");
     const std::string ramp = COSIM_RAMP_FMU;
 
-    const struct {
-        const char* label;
-        std::vector<std::string> arguments;
-        std::string message;
-        int exitCode;
-    } cases[] = {
+    const cosim_test::Refusal cases[] = {
         {"event iteration without end",
          {"--start-value", "restless", "true", ramp},
          "cosim: the event iteration at time 0 does not settle: the FMU still needs new "
@@ -362,8 +357,7 @@ TEST_F(ModelExchangeTest, FailuresEndTheRunWithAMessage) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         const Outcome run = cosim(c.arguments);
-        EXPECT_EQ(run.exitCode, c.exitCode);
-        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        cosim_test::expectRefused(run, c);
     }
 }
 

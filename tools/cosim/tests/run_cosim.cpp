@@ -151,4 +151,9 @@ Outcome runCosim(const std::vector<std::string>& arguments,
     return outcome;
 }
 
+void expectRefused(const Outcome& run, const Refusal& refusal) {
+    EXPECT_EQ(run.exitCode, refusal.exitCode);
+    EXPECT_NE(run.err.find(refusal.message), std::string::npos) << run.err;
+}
+
 } // namespace cosim_test

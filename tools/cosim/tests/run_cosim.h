@@ -54,6 +54,16 @@ void writeText(const std::filesystem::path& file, const std::string& text);
 // one before (as --log-fmi-calls prints them).
 void expectInOrder(const std::string& log, const std::vector<std::string>& calls);
 
+// A run that cosim refuses, with the exit code and a part of its message.
+struct Refusal {
+    const char* label;
+    std::vector<std::string> arguments;
+    std::string message;
+    int exitCode;
+};
+// Expects the run's exit code and the message in its standard error.
+void expectRefused(const Outcome& run, const Refusal& refusal);
+
 // The lines of a CSV text split at commas.
 std::vector<std::vector<std::string>> csvCells(const std::string& text);
 

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 
 #include "description/reader.h"
 #include "description/variable_type.h"
+#include "fmi/fmi2_binary.h"
 #include "output/csv_sink.h"
 #include "plan/plan.h"
 #include "plan/values.h"
@@ -56,6 +58,25 @@ TEST(VariableTypes, EachReadsItsLimitsExactlyAndRefusesWhatLiesPast) {
             if (past != nullptr) {
                 EXPECT_FALSE(parseValue(variable, past)) << past;
             }
+        }
+    }
+}
+
+// The FMI 2.0 binary takes the types that have an FMI 2.0 name, and refuses
+// each other type by its name before any call to the FMU.
+TEST(VariableTypes, TheFmi2BinaryTakesExactlyTheTypesWithAnFmi2Name) {
+    for (VariableType type : allVariableTypes) {
+        SCOPED_TRACE(fmi3Name(type));
+        if (fmi2Name(type) != nullptr) {
+            EXPECT_NO_THROW(Fmi2VariableSet({variableOf(type)}));
+            continue;
+        }
+        try {
+            Fmi2VariableSet set({variableOf(type)});
+            ADD_FAILURE() << "taken";
+        } catch (const std::runtime_error& refused) {
+            EXPECT_EQ(refused.what(),
+                      std::string("variable 'v': FMI 2.0 has no ") + fmi3Name(type) + " variables");
         }
     }
 }

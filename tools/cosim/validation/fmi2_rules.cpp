@@ -107,25 +107,26 @@ void aliasSets(const ModelDescription& description, Problems& problems) {
         const Variable* constant = nullptr;
         const Variable* variable = nullptr;
         const Variable* united = nullptr;
+        // `member` is one of those that only one alias may be: the first
+        // such, or an error beside it.
+        const fmi2ValueReference reference = key.second;
+        const auto onlyOne = [&problems, reference](const Variable*& first, const Variable* member,
+                                                    const char* what) {
+            if (first != nullptr) {
+                error(problems, member->line,
+                      "variables " + quoted(first->name) + " and " + quoted(member->name) +
+                          " are aliases (value reference " + std::to_string(reference) + ") that " +
+                          what);
+            }
+            first = member;
+        };
         for (const Variable* member : members) {
             const bool isConstant = member->variability == Variability::constant;
             if (!whyNotSettable(*member)) {
-                if (settable != nullptr) {
-                    error(problems, member->line,
-                          "variables " + quoted(settable->name) + " and " + quoted(member->name) +
-                              " are aliases (value reference " + std::to_string(key.second) +
-                              ") that may both be set");
-                }
-                settable = member;
+                onlyOne(settable, member, "may both be set");
             }
             if (!isConstant && member->start) {
-                if (started != nullptr) {
-                    error(problems, member->line,
-                          "variables " + quoted(started->name) + " and " + quoted(member->name) +
-                              " are aliases (value reference " + std::to_string(key.second) +
-                              ") that both have a start value");
-                }
-                started = member;
+                onlyOne(started, member, "both have a start value");
             }
             if (isConstant) {
                 if (constant != nullptr && constant->start != member->start) {
