@@ -32,13 +32,12 @@ void say(const std::string& run, const char* kind, const std::string& text) {
 namespace {
 
 thread_local const MessageContext* currentRun = nullptr;
-thread_local std::uint64_t errorCount = 0;
 thread_local std::string latestError;
 
 // Keeps the text of an error message; nothing may be thrown through the
 // FMU's frames.
 void noteError(const char* text, std::size_t size) noexcept {
-    ++errorCount;
+    ++fmuErrorCounter();
     try {
         latestError.assign(text, size);
     } catch (...) {
@@ -209,10 +208,6 @@ void logFmu3Message(fmi3InstanceEnvironment environment, fmi3Status status, fmi3
         } catch (...) { // nothing may be thrown through the FMU's frames
         }
     }
-}
-
-std::uint64_t fmuErrorCount() {
-    return errorCount;
 }
 
 const std::string& latestFmuError() {

@@ -50,7 +50,14 @@ void logFmu3Message(fmi3InstanceEnvironment environment, fmi3Status status, fmi3
 
 // How many messages of status error or fatal the FMUs sent on the calling
 // thread, and the text of the latest, so that a refusal can quote the FMU.
-std::uint64_t fmuErrorCount();
+// The count is read before every set call: inline, a thread-local load.
+inline std::uint64_t& fmuErrorCounter() {
+    static thread_local std::uint64_t count = 0;
+    return count;
+}
+inline std::uint64_t fmuErrorCount() {
+    return fmuErrorCounter();
+}
 const std::string& latestFmuError();
 
 // Marks `context` as the run of the calling thread while the object lives.
