@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "fmi/platform.h"
+
 namespace cosim {
 
 // A new folder only this process uses, removed with everything in it when
@@ -32,10 +34,11 @@ struct UnpackLimits {
     // compressed size; a larger ratio is what a zip bomb has.
     std::uint64_t ratioCheckedFrom = std::uint64_t{64} << 20;
     std::uint64_t maxRatio = 1000;
-    const char* platform = "linux64"; // the folder of binaries/ to unpack
+    // The folder of binaries/ to unpack, this machine's.
+    const char* platform = platformFolder(hostSystem, hostProcessor, FmiVersion::fmi2);
     // FMI 3.0's name for the same platform, unpacked too: which of the two
     // an FMU uses is known only from the description inside the archive.
-    const char* platform3 = "x86_64-linux";
+    const char* platform3 = platformFolder(hostSystem, hostProcessor, FmiVersion::fmi3);
 };
 
 // Whether a run needs the entry: modelDescription.xml, the binaries of this

@@ -10,64 +10,26 @@ namespace cosim {
 enum class OperatingSystem : unsigned char { gnuLinux, windows, darwin };
 enum class Processor : unsigned char { x86, x86_64, aarch64 };
 
-namespace detail {
-
-constexpr const char* fmi2Folder(OperatingSystem system, Processor processor) {
-    switch (processor) {
-    case Processor::x86:
-        switch (system) {
-        case OperatingSystem::gnuLinux:
-            return "linux32";
-        case OperatingSystem::windows:
-            return "win32";
-        case OperatingSystem::darwin:
-            return "darwin32";
-        }
-        break;
-    case Processor::x86_64:
-        switch (system) {
-        case OperatingSystem::gnuLinux:
-            return "linux64";
-        case OperatingSystem::windows:
-            return "win64";
-        case OperatingSystem::darwin:
-            return "darwin64";
-        }
-        break;
-    case Processor::aarch64:
-        break;
-    }
-    return nullptr;
-}
-
-} // namespace detail
-
 // The folder of binaries/ that holds an FMU's binary for the platform, as its
 // FMI version names it ("linux64", "x86_64-linux", "aarch64-linux", "win64",
 // ...). FMI 2.0 names no ARM folders: its archives, this project's too, use
 // FMI 3.0's names for them.
 constexpr const char* platformFolder(OperatingSystem system, Processor processor,
                                      FmiVersion version) {
-    if (version == FmiVersion::fmi2) {
-        if (const char* folder = detail::fmi2Folder(system, processor)) {
-            return folder;
-        }
-    }
-    switch (system) {
-    case OperatingSystem::gnuLinux:
-        return processor == Processor::x86      ? "x86-linux"
-               : processor == Processor::x86_64 ? "x86_64-linux"
-                                                : "aarch64-linux";
-    case OperatingSystem::windows:
-        return processor == Processor::x86      ? "x86-windows"
-               : processor == Processor::x86_64 ? "x86_64-windows"
-                                                : "aarch64-windows";
-    case OperatingSystem::darwin:
-        return processor == Processor::x86      ? "x86-darwin"
-               : processor == Processor::x86_64 ? "x86_64-darwin"
-                                                : "aarch64-darwin";
-    }
-    return nullptr;
+    struct Names {
+        const char* fmi2;
+        const char* fmi3;
+    };
+    // By processor, then by operating system, in the order of the enums.
+    constexpr Names names[3][3] = {
+        {{"linux32", "x86-linux"}, {"win32", "x86-windows"}, {"darwin32", "x86-darwin"}},
+        {{"linux64", "x86_64-linux"}, {"win64", "x86_64-windows"}, {"darwin64", "x86_64-darwin"}},
+        {{"aarch64-linux", "aarch64-linux"},
+         {"aarch64-windows", "aarch64-windows"},
+         {"aarch64-darwin", "aarch64-darwin"}},
+    };
+    const Names& folder = names[static_cast<int>(processor)][static_cast<int>(system)];
+    return version == FmiVersion::fmi2 ? folder.fmi2 : folder.fmi3;
 }
 
 // The platform this cosim runs on, the one whose binaries it loads.
