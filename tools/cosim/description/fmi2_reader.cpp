@@ -138,16 +138,13 @@ std::vector<Unknown> readUnknowns(const xmlNode* list) {
         Unknown unknown;
         unknown.index = parseIndex(attribute(node, "index").value_or(""));
         unknown.line = lineOf(node);
-        const std::string dependencies = attribute(node, "dependencies").value_or("");
-        std::size_t start = 0;
-        while (start < dependencies.size()) {
-            const std::size_t blank = dependencies.find_first_of(" \t\r\n", start);
-            const std::size_t end = blank == std::string::npos ? dependencies.size() : blank;
-            if (end > start) {
-                unknown.dependencies.push_back(
-                    parseIndex(std::string_view(dependencies).substr(start, end - start)));
+        unknown.dependenciesKind = xml::listAttribute(node, "dependenciesKind");
+        if (const std::optional<std::vector<std::string>> dependencies =
+                xml::listAttribute(node, "dependencies")) {
+            unknown.dependenciesGiven = true;
+            for (const std::string& dependency : *dependencies) {
+                unknown.dependencies.push_back(parseIndex(dependency));
             }
-            start = end + 1;
         }
         unknowns.push_back(std::move(unknown));
     }

@@ -84,6 +84,9 @@ struct Unknown {
     std::size_t index = 0;
     int line = 0;
     std::vector<std::size_t> dependencies;
+    bool dependenciesGiven = false; // the attribute was written
+    // The words of the dependenciesKind attribute, when it was written.
+    std::optional<std::vector<std::string>> dependenciesKind;
 };
 
 struct Fmi2ModelStructure {
@@ -102,7 +105,10 @@ struct Fmi3StructureEntry {
     std::optional<fmi2ValueReference> valueReference;
     int line = 0;
     std::vector<fmi2ValueReference> dependencies;
-    bool dependenciesValid = true; // every one a number
+    bool dependenciesValid = true;  // every one a number
+    bool dependenciesGiven = false; // the attribute was written
+    // The words of the dependenciesKind attribute, when it was written.
+    std::optional<std::vector<std::string>> dependenciesKind;
 };
 
 // An FMI 3.0 variable cosim cannot read or write, and why.

@@ -20,10 +20,13 @@ using cosim_test::Outcome;
 using cosim_test::problemsOf;
 
 // A valid description; `more` goes on line 4, `extra` variables from line 10
-// on, one per line, after which come ModelStructure's Outputs and Derivatives.
+// on, one per line, after which come ModelStructure's Outputs, Derivatives
+// and InitialUnknowns.
 std::string xml(const std::string& extra, const std::string& outputs = "<Unknown index=\"4\"/>",
                 const std::string& derivatives = "<Unknown index=\"2\"/>",
-                const std::string& more = "") {
+                const std::string& more = "",
+                const std::string& initialUnknowns = "<Unknown index=\"1\"/><Unknown "
+                                                     "index=\"2\"/><Unknown index=\"4\"/>") {
     return "<?xml version=\"1.0\"?>\n"
            "<fmiModelDescription fmiVersion=\"2.0\" modelName=\"m\" guid=\"{g}\">\n"
            "<CoSimulation modelIdentifier=\"m\" canHandleVariableCommunicationStepSize=\"true\"/>\n"
@@ -47,6 +50,9 @@ std::string xml(const std::string& extra, const std::string& outputs = "<Unknown
            "<Derivatives>" +
            derivatives +
            "</Derivatives>\n"
+           "<InitialUnknowns>" +
+           initialUnknowns +
+           "</InitialUnknowns>\n"
            "</ModelStructure>\n"
            "</fmiModelDescription>\n";
 }
@@ -62,6 +68,8 @@ struct Parts {
     std::string extra; // variables, all on line 11
     std::string outputs = "<Output valueReference=\"4\"/>";
     std::string derivatives = "<ContinuousStateDerivative valueReference=\"2\"/>";
+    std::string initialUnknowns =
+        "<InitialUnknown valueReference=\"2\"/><InitialUnknown valueReference=\"4\"/>";
     std::string time = "causality=\"independent\" variability=\"continuous\"";
     std::string coSimulation; // attributes of CoSimulation, on line 3
 };
@@ -86,7 +94,7 @@ std::string xml3(const Parts& parts) {
            "\n"
            "</ModelVariables>\n"
            "<ModelStructure>" +
-           parts.outputs + parts.derivatives +
+           parts.outputs + parts.derivatives + parts.initialUnknowns +
            "</ModelStructure>\n"
            "</fmiModelDescription>\n";
 }
@@ -131,6 +139,7 @@ TEST(Validation, EachRuleWithItsSeverity) {
     noIndependent.time = "causality=\"local\"";
     Parts notADerivative;
     notADerivative.derivatives = "<ContinuousStateDerivative valueReference=\"1\"/>";
+    notADerivative.initialUnknowns = "<InitialUnknown valueReference=\"4\"/>";
     Parts fmi2Flags;
     fmi2Flags.coSimulation = " canGetAndSetFMUstate=\"false\" canInterpolateInputs=\"true\"";
     const RuleCase cases[] = {
@@ -149,7 +158,7 @@ TEST(Validation, EachRuleWithItsSeverity) {
          {md + "12: error: ModelStructure/Outputs: Unknown dependency index that is no whole "
                "number from 1 is out of range: there are 4 variables"}},
         {"Derivatives entry without derivative",
-         xml("", "<Unknown index=\"4\"/>", "<Unknown index=\"1\"/>"),
+         xml("", "<Unknown index=\"4\"/>", "<Unknown index=\"1\"/>", "", "<Unknown index=\"4\"/>"),
          {md + "13: error: ModelStructure/Derivatives: Unknown 1 is 'x', which is no Real with a "
                "derivative attribute"}},
         {"derivative out of range",
@@ -208,7 +217,7 @@ TEST(Validation, EachRuleWithItsSeverity) {
                "have initial exact"}},
         {"input without start",
          xml(variable("name=\"v\" valueReference=\"9\" causality=\"input\"", "<Real/>")),
-         {md + "10: warning: variable 'v' (causality input) has no start value"}},
+         {md + "10: error: variable 'v' (causality input) has no start value"}},
         {"parameter without start",
          xml(variable("name=\"p\" valueReference=\"9\" causality=\"parameter\" "
                       "variability=\"fixed\"",
@@ -217,9 +226,39 @@ TEST(Validation, EachRuleWithItsSeverity) {
         {"start of a calculated output",
          xml(variable("name=\"z\" valueReference=\"9\" causality=\"output\"",
                       "<Real start=\"1\"/>"),
-             "<Unknown index=\"4\"/><Unknown index=\"5\"/>"),
+             "<Unknown index=\"4\"/><Unknown index=\"5\"/>", "<Unknown index=\"2\"/>", "",
+             "<Unknown index=\"1\"/><Unknown index=\"2\"/><Unknown index=\"4\"/>"
+             "<Unknown index=\"5\"/>"),
          {md + "10: warning: variable 'z' has a start value, which the standard does not allow "
                "with initial calculated"}},
+        {"fewer dependenciesKind than dependencies",
+         xml("", "<Unknown index=\"4\" dependencies=\"1 3\" dependenciesKind=\"constant\"/>"),
+         {md + "12: warning: ModelStructure/Outputs: Unknown 4 has 2 dependencies but 1 "
+               "dependenciesKind"}},
+        {"dependenciesKind without dependencies",
+         xml("", "<Unknown index=\"4\" dependenciesKind=\"\"/>"),
+         {md + "12: warning: ModelStructure/Outputs: Unknown 4 has dependenciesKind but no "
+               "dependencies"}},
+        {"an unknown kind of dependency",
+         xml("", "<Unknown index=\"4\" dependencies=\"3\" dependenciesKind=\"linear\"/>"),
+         {md + "12: warning: ModelStructure/Outputs: Unknown 4: the dependenciesKind 'linear' is "
+               "none of dependent, constant, fixed, tunable, discrete"}},
+        {"a kind an initial unknown cannot have",
+         xml("", "<Unknown index=\"4\"/>", "<Unknown index=\"2\"/>", "",
+             "<Unknown index=\"1\"/><Unknown index=\"2\"/>"
+             "<Unknown index=\"4\" dependencies=\"3\" dependenciesKind=\"tunable\"/>"),
+         {md + "14: warning: ModelStructure/InitialUnknowns: Unknown 4: the dependenciesKind "
+               "'tunable' is not allowed for an initial unknown (only dependent, constant)"}},
+        {"an initial unknown missing, one twice, and one that is none",
+         xml("", "<Unknown index=\"4\"/>", "<Unknown index=\"2\"/>", "",
+             "<Unknown index=\"1\"/><Unknown index=\"1\"/><Unknown index=\"3\"/>"),
+         {md + "14: warning: ModelStructure/InitialUnknowns lists 'u' (causality input, initial "
+               "none), which is no initial unknown",
+          md + "14: warning: ModelStructure/InitialUnknowns lists 'x' twice",
+          md + "7: warning: the initial unknown 'der_x' is missing from "
+               "ModelStructure/InitialUnknowns",
+          md + "9: warning: the initial unknown 'y' is missing from "
+               "ModelStructure/InitialUnknowns"}},
         {"output missing from Outputs",
          xml("", ""),
          {md + "9: warning: the output 'y' is missing from ModelStructure/Outputs"}},
@@ -269,6 +308,22 @@ TEST(Validation, EachRuleWithItsSeverity) {
          outputs("<Output valueReference=\"4\" dependencies=\"3 8\"/>"),
          {md + "13: error: ModelStructure: Output: the dependency 8 is a value reference no "
                "variable has"}},
+        {"fewer dependenciesKind than dependencies, FMI 3.0",
+         outputs("<Output valueReference=\"4\" dependencies=\"1 3\" "
+                 "dependenciesKind=\"constant\"/>"),
+         {md + "13: warning: ModelStructure: Output 4 has 2 dependencies but 1 "
+               "dependenciesKind"}},
+        {"an initial unknown missing, FMI 3.0",
+         [] {
+             Parts parts;
+             parts.initialUnknowns = "<InitialUnknown valueReference=\"2\"/>"
+                                     "<InitialUnknown valueReference=\"3\"/>";
+             return parts;
+         }(),
+         {md + "10: warning: the initial unknown 'y' is missing from ModelStructure's "
+               "InitialUnknown elements",
+          md + "13: warning: ModelStructure: InitialUnknown 'u' (causality input, initial exact) "
+               "is no initial unknown"}},
         {"an output missing",
          outputs(""),
          {md + "10: warning: the output 'y' is missing from ModelStructure"}},
@@ -296,13 +351,15 @@ TEST(Validation, EachRuleWithItsSeverity) {
          extra("<Float64 name=\"c\" valueReference=\"5\" causality=\"calculatedParameter\" "
                "initial=\"exact\" start=\"1\"/>"),
          {md + "11: error: variable 'c': causality calculatedParameter with variability fixed "
-               "cannot have initial exact"}},
+               "cannot have initial exact",
+          md + "11: warning: the initial unknown 'c' is missing from ModelStructure's "
+               "InitialUnknown elements"}},
         {"a calculated input without a start",
          extra("<Float64 name=\"v\" valueReference=\"5\" causality=\"input\" "
                "initial=\"calculated\"/>"),
-         {md + "11: error: variable 'v': causality input with variability continuous cannot "
-               "have initial calculated",
-          md + "11: warning: variable 'v' (causality input) has no start value"}},
+         {md + "11: error: variable 'v' (causality input) has no start value",
+          md + "11: error: variable 'v': causality input with variability continuous cannot "
+               "have initial calculated"}},
         {"FMI 2.0 spellings of capabilities",
          fmi2Flags,
          {md + "3: warning: CoSimulation: canGetAndSetFMUstate is an FMI 2.0 attribute, which "
