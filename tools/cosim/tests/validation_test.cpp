@@ -496,6 +496,20 @@ TEST_F(ValidateCommand, ErrorsRefuseARun) {
               std::string::npos)
         << study.err;
     EXPECT_FALSE(fs::exists(scratch.path() / "study" / "a.csv"));
+
+    // An input without a start value has no value to start from.
+    const Outcome unstarted =
+        cosim_test::runCosim({copy("<Real unit=\"K\" start=\"0\"/>", "<Real unit=\"K\"/>")});
+    EXPECT_EQ(unstarted.exitCode, 1);
+    EXPECT_EQ(unstarted.err,
+              "cosim: " + md + "20: error: variable 'u' (causality input) has no start value\n");
+
+    // An incomplete InitialUnknowns list is a warning that lets the run go on.
+    const Outcome incomplete =
+        cosim_test::runCosim({"--stop-time", "0.1", copy("<Unknown index=\"7\"/>\n", ""),
+                              "--output-file", scratch / "incomplete.csv"});
+    EXPECT_EQ(incomplete.exitCode, 0) << incomplete.err;
+    EXPECT_EQ(incomplete.err, "");
 }
 
 // A Model Exchange run is refused for the same errors, before the binary is
