@@ -185,4 +185,23 @@ TEST(Archive, TheCommandLineSetsTheLimit) {
     EXPECT_EQ(allowed.out, "\"time\",\"count\"\n0,0\n1,0\n");
 }
 
+// --validate warns of an entry name with backslashes, which a run leaves
+// alone like any entry it does not need.
+TEST(Archive, ValidateWarnsOfBackslashesInEntryNames) {
+    cosim_test::ScratchFolder scratch;
+    const fs::path stage = COSIM_COUNTER_STAGE;
+    const fs::path archive = scratch.path() / "backslashes.fmu";
+    writeArchive(archive,
+                 {{"modelDescription.xml", readText(stage / "modelDescription.xml")},
+                  {"binaries/linux64/counter.so", readText(stage / "binaries/linux64/counter.so")},
+                  {"resources/increment.txt", readText(stage / "resources/increment.txt")},
+                  {"documentation\\index.html", "<html/>"}});
+    const cosim_test::Outcome validated = cosim_test::runCosim({"--validate", archive.string()});
+    EXPECT_EQ(validated.exitCode, 1);
+    EXPECT_EQ(validated.out, "documentation\\index.html: warning: the entry name holds a "
+                             "backslash, which no ZIP name may: folders are separated with '/'\n");
+    const cosim_test::Outcome run = cosim_test::runCosim({"--stop-time", "1", archive.string()});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+}
+
 } // namespace
