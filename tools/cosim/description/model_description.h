@@ -125,9 +125,18 @@ struct Fmi3ModelStructure {
     std::vector<Fmi3StructureEntry> initialUnknowns;
 };
 
-// What only an FMI 2.0 description has: its ModelStructure, by index.
+// An attribute or element that the description's FMI version does not
+// define where it stands, with its line.
+struct UndefinedName {
+    int line = 0;
+    std::string text; // e.g. "ScalarVariable 'x' has the attribute 'previous'"
+};
+
+// What only an FMI 2.0 description has: its ModelStructure, by index, and
+// the names in its variables and ModelStructure that FMI 2.0 does not define.
 struct Fmi2Part {
     Fmi2ModelStructure structure;
+    std::vector<UndefinedName> undefinedNames;
 };
 
 // What only an FMI 3.0 description has: its ModelStructure, by value

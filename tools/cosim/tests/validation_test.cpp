@@ -259,6 +259,18 @@ TEST(Validation, EachRuleWithItsSeverity) {
                "ModelStructure/InitialUnknowns",
           md + "9: warning: the initial unknown 'y' is missing from "
                "ModelStructure/InitialUnknowns"}},
+        {"an FMI 3.0 attribute and element",
+         xml(variable("name=\"z\" valueReference=\"9\" intermediateUpdate=\"true\"",
+                      "<Real previous=\"1\"/><Dimension start=\"2\"/>"),
+             "<Unknown index=\"4\" valueReference=\"3\"/>"),
+         {md + "10: warning: ScalarVariable 'z' has the attribute 'intermediateUpdate', which "
+               "FMI 2.0 does not define there",
+          md + "10: warning: ScalarVariable 'z' holds the element 'Dimension', which FMI 2.0 "
+               "does not define there",
+          md + "10: warning: ScalarVariable 'z'/Real has the attribute 'previous', which FMI 2.0 "
+               "does not define there",
+          md + "13: warning: ModelStructure/Outputs/Unknown has the attribute 'valueReference', "
+               "which FMI 2.0 does not define there"}},
         {"output missing from Outputs",
          xml("", ""),
          {md + "9: warning: the output 'y' is missing from ModelStructure/Outputs"}},

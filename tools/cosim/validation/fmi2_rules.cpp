@@ -232,4 +232,11 @@ void initialUnknownsListed(const ModelDescription& description, Problems& proble
     }
 }
 
+// The variables and ModelStructure use only what FMI 2.0 defines.
+void definedNames(const ModelDescription& description, Problems& problems) {
+    for (const UndefinedName& undefined : description.fmi2->undefinedNames) {
+        warning(problems, undefined.line, undefined.text);
+    }
+}
+
 } // namespace cosim::fmi2

@@ -159,6 +159,8 @@ void outputsListed(const ModelDescription& description, checks::Problems& proble
 // ModelStructure/InitialUnknowns lists the initial unknowns, each once, and
 // nothing else.
 void initialUnknownsListed(const ModelDescription& description, checks::Problems& problems);
+// The variables and ModelStructure use only what FMI 2.0 defines.
+void definedNames(const ModelDescription& description, checks::Problems& problems);
 
 } // namespace cosim::fmi2
 

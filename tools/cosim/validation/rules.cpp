@@ -137,6 +137,7 @@ const Rule fmi2Rules[] = {
     startValues,
     fmi2::outputsListed,
     fmi2::initialUnknownsListed,
+    fmi2::definedNames,
     unitsDeclared,
     declaredTypes,
     continuousReals,
