@@ -41,7 +41,7 @@ template <class Model> class Euler {
     void reset(double time, const double x[]) {
         time_ = time;
         segmentStart_ = time;
-        steps_ = 0.0;
+        step_ = 1.0;
         if (indicators_ > 0) {
             model_.indicators(time, x, zBefore_.data());
         }
@@ -49,20 +49,30 @@ template <class Model> class Euler {
 
     // One step toward `stopTime`, never past it; `x` holds the states and
     // receives those at the step's end.
-    SolverStep step(double stopTime, double x[]) {
+    SolverStep step(double stopTime, double x[]) { return step(model_, stopTime, x); }
+
+    // The same with `model` in place of the one given at the start, equal
+    // to it: a caller that holds what the model refers to lets the compiler
+    // see that.
+    SolverStep step(Model model, double stopTime, double x[]) {
+        // The derivatives first, so that nothing of the step's end has to
+        // be kept across the model's calls.
+        double* const dx = dx_.data();
+        model.derivatives(time_, x, dx);
         // A step that would end within a millionth of a step of the stop
         // time ends on it, and none leaves a sliver of a step before it.
-        double end = segmentStart_ + (steps_ + 1.0) * stepSize_;
+        double end = segmentStart_ + step_ * stepSize_;
         const bool last = end >= stopTime - closeToStop_;
         if (last) {
             end = stopTime;
         }
-        double* const dx = dx_.data();
-        model_.derivatives(time_, x, dx);
         const double h = end - time_;
         for (std::size_t i = 0; i < states_; ++i) {
             x[i] += h * dx[i];
-            if (!std::isfinite(x[i])) {
+            // x - x is 0 for a finite x and NaN otherwise; unlike
+            // std::isfinite, it needs no constant that every call of the
+            // model would make the compiler load again.
+            if (std::isnan(x[i] - x[i])) {
                 eulerNotFinite(i, end, time_, dx[i]);
             }
         }
@@ -71,16 +81,16 @@ template <class Model> class Euler {
         // do not drift by the rounding of repeated additions.
         if (last) {
             segmentStart_ = end;
-            steps_ = 0.0;
+            step_ = 1.0;
         } else {
-            steps_ += 1.0;
+            step_ += 1.0;
         }
         SolverStep result;
         result.time = end;
         if (indicators_ > 0) {
             double* const z = z_.data();
             double* const before = zBefore_.data();
-            model_.indicators(time_, x, z);
+            model.indicators(time_, x, z);
             for (std::size_t i = 0; i < indicators_; ++i) {
                 result.stateEvent |= (before[i] > 0.0) != (z[i] > 0.0);
                 before[i] = z[i];
@@ -96,7 +106,7 @@ template <class Model> class Euler {
     const double stepSize_;
     const double closeToStop_; // a millionth of a step
     double segmentStart_ = 0.0;
-    double steps_ = 0.0;
+    double step_ = 1.0; // the number of the next step since the segment's start
     double time_ = 0.0;
     std::vector<double> dx_, z_, zBefore_;
 };

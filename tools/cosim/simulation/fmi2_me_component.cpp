@@ -159,6 +159,10 @@ class Fmi2ModelExchange final : public InstanceComponent<Fmi2Instance, Fmi2Varia
     std::unique_ptr<Solver> solver_;
     double nextTimeEvent_ = never;
     double inputEvent_ = never;
+    // Where the solver's steps end now: the next output point, time event
+    // or input jump. A member rather than a local of the stepping loop, as
+    // a local double would be saved and restored around every FMU call.
+    double target_ = never;
     std::vector<double> x_;        // the solver's states
     std::vector<double> nominals_; // the FMU's nominal values of them
     // Where the FMU is, so that an evaluation at the same point as the last
@@ -194,7 +198,8 @@ void Fmi2ModelExchange::indicatorsOf(void* component, double time, const double 
 // Continuous-time mode: the time, the continuous inputs at it, the states.
 // Inline, as it runs at every evaluation and mostly finds the FMU there. The
 // states are compared and kept in one loop, which also spares the call of
-// memmove that a plain copy becomes.
+// memmove that a plain copy becomes; without a branch, as with Euler they
+// differ at nearly every step.
 inline void Fmi2ModelExchange::moveTo(double time, const double x[]) {
     if (!(time == fmuTime_)) {
         moveTime(time);
@@ -202,10 +207,8 @@ inline void Fmi2ModelExchange::moveTo(double time, const double x[]) {
     bool moved = !fmuStatesKnown_;
     double* kept = fmuStates_.data();
     for (std::size_t i = 0; i < states_; ++i) {
-        if (!(kept[i] == x[i])) {
-            kept[i] = x[i];
-            moved = true;
-        }
+        moved |= !(kept[i] == x[i]);
+        kept[i] = x[i];
     }
     if (moved && states_ > 0) {
         instance_.setContinuousStates(x, states_);
@@ -418,13 +421,19 @@ StepResult Fmi2ModelExchange::advance(Integrator& integrator, const StepRequest&
     // The loop's look at the run (progress, an interruption) now and then:
     // it is a call of its own, and a solver step may take nanoseconds.
     unsigned untilReport = 0;
+    // Only an event moves the next time event or input jump.
+    target_ = std::min(std::min(nextOutput, nextTimeEvent_), inputEvent_);
     for (;;) {
         if (untilReport-- == 0) {
             observer_->reached(time);
             untilReport = reportEvery;
         }
-        const double target = std::min(std::min(nextOutput, nextTimeEvent_), inputEvent_);
-        const SolverStep step = integrator.step(target, x_.data());
+        SolverStep step;
+        if constexpr (std::is_same_v<Integrator, Euler<Evaluations>>) {
+            step = integrator.step(Evaluations{this}, target_, x_.data());
+        } else {
+            step = integrator.step(target_, x_.data());
+        }
         time = step.time;
         // Euler leaves the FMU at its step's end when it looked at the
         // event indicators there.
@@ -440,9 +449,12 @@ StepResult Fmi2ModelExchange::advance(Integrator& integrator, const StepRequest&
             return {StepEnd::endedByFmu, time};
         }
         const bool timeEvent =
-            time == target && (target == nextTimeEvent_ || target == inputEvent_);
-        if ((timeEvent || step.stateEvent || stepEvent) && !handleEvent(time, nextOutput)) {
-            return {StepEnd::endedByFmu, time};
+            time == target_ && (target_ == nextTimeEvent_ || target_ == inputEvent_);
+        if (timeEvent || step.stateEvent || stepEvent) {
+            if (!handleEvent(time, nextOutput)) {
+                return {StepEnd::endedByFmu, time};
+            }
+            target_ = std::min(std::min(nextOutput, nextTimeEvent_), inputEvent_);
         }
         if (time == nextOutput) {
             return {StepEnd::complete, time};
