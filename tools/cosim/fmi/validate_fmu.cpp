@@ -4,6 +4,7 @@
 
 #include "base/failure.h"
 #include "description/reader.h"
+#include "validation/schema.h"
 
 namespace cosim {
 
@@ -39,19 +40,25 @@ void backslashNames(const std::string& given, std::vector<Problem>& problems) {
 
 } // namespace
 
-std::vector<Problem> validateFmu(const std::string& given, std::uint64_t maxUnpackedSize) {
+std::vector<Problem> validateFmu(const std::string& given, std::uint64_t maxUnpackedSize,
+                                 const std::string& schemaDir) {
     const TemporaryFolder temporary;
     const fs::path folder = unpackFmu(given, temporary, maxUnpackedSize);
     const fs::path file = folder / "modelDescription.xml";
     if (!fs::is_regular_file(file)) {
         return {{Severity::error, 0, "there is no modelDescription.xml: not an FMU"}};
     }
-    const Result<ModelDescription> description =
-        parseModelDescription(readFile(file, "modelDescription.xml"));
+    const std::string text = readFile(file, "modelDescription.xml");
+    const Result<ModelDescription> description = parseModelDescription(text);
     if (!description) {
         return {parseProblem(description.error())};
     }
     std::vector<Problem> problems = validateModelDescription(*description);
+    if (!schemaDir.empty()) {
+        for (Problem& problem : schemaProblems(text, description->version, schemaDir)) {
+            problems.push_back(std::move(problem));
+        }
+    }
     backslashNames(given, problems);
     // The binary of each interface the FMU offers; both may name the same.
     const char* platform = binaryPlatformOf(*description);

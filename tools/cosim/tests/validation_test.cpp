@@ -524,6 +524,42 @@ TEST_F(ValidateCommand, ErrorsRefuseARun) {
     EXPECT_EQ(incomplete.err, "");
 }
 
+// --schema-dir adds the faults the FMI schema finds as warnings; the
+// fixtures have none. The schemas come from the CMake settings
+// HALLBLOCK_FMI2_SCHEMA_DIR and HALLBLOCK_FMI3_SCHEMA_DIR.
+TEST_F(ValidateCommand, TheSchemaOfTheVersion) {
+    const fs::path fmi2 = COSIM_FMI2_SCHEMA_DIR;
+    const fs::path fmi3 = COSIM_FMI3_SCHEMA_DIR;
+    if (!fs::is_regular_file(fmi2 / "fmi2ModelDescription.xsd") ||
+        !fs::is_regular_file(fmi3 / "fmi3ModelDescription.xsd")) {
+        GTEST_SKIP() << "no FMI schemas: configure with -DHALLBLOCK_FMI2_SCHEMA_DIR=<folder> and "
+                        "-DHALLBLOCK_FMI3_SCHEMA_DIR=<folder>";
+    }
+    for (const std::string& fmu : {copy(), std::string(COSIM_INTEGRATOR_FMU)}) {
+        const fs::path schemas = fmu == COSIM_INTEGRATOR_FMU ? fmi3 : fmi2;
+        const Outcome valid = cosim_test::runCosim({"--validate", "--schema-dir", schemas, fmu});
+        EXPECT_EQ(valid.exitCode, 0) << fmu << valid.out << valid.err;
+        EXPECT_EQ(valid.out, "");
+    }
+
+    const std::string broken =
+        copy("<Real unit=\"K\" start=\"0\"/>", "<Real unit=\"K\" start=\"0\" previous=\"1\"/>");
+    const Outcome faulty = cosim_test::runCosim({"--validate", "--schema-dir", fmi2, broken});
+    EXPECT_EQ(faulty.exitCode, 1);
+    EXPECT_EQ(faulty.out, md +
+                              "21: warning: ScalarVariable 'u'/Real has the attribute 'previous', "
+                              "which FMI 2.0 does not define there\n" +
+                              md +
+                              "21: warning: schema: Element 'Real', attribute 'previous': The "
+                              "attribute 'previous' is not allowed.\n");
+
+    // A folder without the version's schema is the user's mistake.
+    const Outcome wrong = cosim_test::runCosim({"--validate", "--schema-dir", fmi3, broken});
+    EXPECT_EQ(wrong.exitCode, 1);
+    EXPECT_EQ(wrong.err, "cosim: --schema-dir: there is no " +
+                             (fmi3 / "fmi2ModelDescription.xsd").string() + "\n");
+}
+
 // A Model Exchange run is refused for the same errors, before the binary is
 // loaded.
 TEST_F(ValidateCommand, ErrorsRefuseAModelExchangeRun) {
