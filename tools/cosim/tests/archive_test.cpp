@@ -161,17 +161,22 @@ TEST(Archive, AnEntryThatInflatesBeyondItsDeclaredSizeIsCorrupt) {
     EXPECT_LE(fs::exists(written) ? fs::file_size(written) : 0, 1000u);
 }
 
+// The fixture counter.fmu packed again with one more entry.
+void writeCounterArchive(const fs::path& file, const Entry& extra) {
+    const fs::path stage = COSIM_COUNTER_STAGE;
+    writeArchive(file,
+                 {{"modelDescription.xml", readText(stage / "modelDescription.xml")},
+                  {"binaries/linux64/counter.so", readText(stage / "binaries/linux64/counter.so")},
+                  {"resources/increment.txt", readText(stage / "resources/increment.txt")},
+                  extra});
+}
+
 // The command line's limit, with its suffix, on the fixture counter.fmu with
 // 2 MiB of zeros in its resources.
 TEST(Archive, TheCommandLineSetsTheLimit) {
     cosim_test::ScratchFolder scratch;
-    const fs::path stage = COSIM_COUNTER_STAGE;
     const fs::path archive = scratch.path() / "padded.fmu";
-    writeArchive(archive,
-                 {{"modelDescription.xml", readText(stage / "modelDescription.xml")},
-                  {"binaries/linux64/counter.so", readText(stage / "binaries/linux64/counter.so")},
-                  {"resources/increment.txt", readText(stage / "resources/increment.txt")},
-                  {"resources/zeros.bin", std::string(2 << 20, '\0')}});
+    writeCounterArchive(archive, {"resources/zeros.bin", std::string(2 << 20, '\0')});
     const cosim_test::Outcome refused =
         cosim_test::runCosim({"--max-unpacked-size", "1M", archive.string()});
     EXPECT_EQ(refused.exitCode, 1);
@@ -189,13 +194,8 @@ TEST(Archive, TheCommandLineSetsTheLimit) {
 // alone like any entry it does not need.
 TEST(Archive, ValidateWarnsOfBackslashesInEntryNames) {
     cosim_test::ScratchFolder scratch;
-    const fs::path stage = COSIM_COUNTER_STAGE;
     const fs::path archive = scratch.path() / "backslashes.fmu";
-    writeArchive(archive,
-                 {{"modelDescription.xml", readText(stage / "modelDescription.xml")},
-                  {"binaries/linux64/counter.so", readText(stage / "binaries/linux64/counter.so")},
-                  {"resources/increment.txt", readText(stage / "resources/increment.txt")},
-                  {"documentation\\index.html", "<html/>"}});
+    writeCounterArchive(archive, {"documentation\\index.html", "<html/>"});
     const cosim_test::Outcome validated = cosim_test::runCosim({"--validate", archive.string()});
     EXPECT_EQ(validated.exitCode, 1);
     EXPECT_EQ(validated.out, "documentation\\index.html: warning: the entry name holds a "
