@@ -15,12 +15,11 @@ double TimeGrid::point(std::uint64_t n) const {
 }
 
 double TimeGrid::step(std::uint64_t n) const {
-    // The last step ends on the stop time itself, which an FMU may hold
+    // The difference of the two points, not the interval: point n plus this
+    // size is point n + 1 exactly, so the FMU ends each step where the next
+    // begins. The last point is the stop time itself, which an FMU may hold
     // against the stop time given to fmi2SetupExperiment.
-    if (n + 1 >= steps) {
-        return stop - point(n);
-    }
-    return interval;
+    return point(n + 1) - point(n);
 }
 
 Result<TimeGrid> makeTimeGrid(double start, double stop, double interval) {

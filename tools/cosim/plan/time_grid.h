@@ -20,7 +20,8 @@ struct TimeGrid {
 
     // Communication point n, 0 <= n <= steps.
     double point(std::uint64_t n) const;
-    // The step size from point n to point n + 1.
+    // The step size from point n to point n + 1: their difference, which
+    // differs from the interval by a rounding error.
     double step(std::uint64_t n) const;
 };
 

@@ -117,6 +117,17 @@ TEST_F(CounterTest, CommunicationPointsDoNotDrift) {
     EXPECT_EQ(rows[11][0], "1");
 }
 
+// Each step is the difference of two points, so it ends exactly where the
+// next begins; the fixed-step counter gets sizes that differ from the
+// interval by a rounding error (point 9 plus 0.001 would be
+// 0.010000000000000002, past point 10).
+TEST_F(CounterTest, EachStepEndsOnTheNextPoint) {
+    const Outcome run = cosim({"--log-fmi-calls", "--stop-time", "10", "--output-interval", "1e-3",
+                               "--output-file", scratch / "out.csv", COSIM_COUNTER_FMU});
+    ASSERT_EQ(run.exitCode, 0) << run.err.substr(0, 2000);
+    cosim_test::expectStepsOnTheGrid(run.err, 0.0, 10.0, 1e-3);
+}
+
 // The fixture reads its increment from the resources folder that the URI
 // names, so the run only counts when the URI's percent-encoding is right.
 TEST_F(CounterTest, RunsAnUnpackedFolderAndLogsEveryCall) {

@@ -135,6 +135,17 @@ TEST_F(IntegratorTest, GoesOnFromAnEarlyReturn) {
     EXPECT_EQ(notAllowed.out, "\"time\",\"steps\"\n0,0\n1,1\n2,2\n3,3\n");
 }
 
+// Each step ends exactly on the next point, and a step split at an input
+// change between two points goes to the change and from it to the next point.
+TEST_F(IntegratorTest, EachStepEndsOnTheNextPoint) {
+    const std::string input = file("jump.csv", "time,u\n0,1\n5.0005,1\n5.0005,2\n");
+    const Outcome run =
+        cosim({"--log-fmi-calls", "--stop-time", "10", "--output-interval", "1e-3", "--input-file",
+               input, "--output-file", scratch / "out.csv", COSIM_INTEGRATOR_FMU});
+    ASSERT_EQ(run.exitCode, 0) << run.err.substr(0, 2000);
+    cosim_test::expectStepsOnTheGrid(run.err, 0.0, 10.0, 1e-3, {5.0005});
+}
+
 // An FMU that asks to end the simulation ends the run normally, with a row
 // of the time it reached: after a full step, or, when it refuses the step
 // with fmi3Discard as some FMUs do, at the time it stayed at.

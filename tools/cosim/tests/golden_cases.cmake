@@ -25,6 +25,14 @@ golden_case(fmi2_cs_schedule EXIT 0 NEEDS hallblock_fmu ARGS
     --input-file ${examples}/heating-schedule.csv
     --stop-time 172800 --output-interval 5400 --output-file out.csv ${hallblock_fmu})
 
+# FMI 2.0 co-simulation on an interval that binary fractions do not hold:
+# each step ends on the next point (point 9 plus the interval would pass
+# point 10 and the room's clock would take an extra 0.01 s step at 0.01).
+# Its expected rows are computed without cosim by tests/grid_steps_test.cpp,
+# which steps the binary with the points' differences.
+golden_case(fmi2_cs_fine_interval EXIT 0 NEEDS hallblock_fmu ARGS
+    --stop-time 0.05 --output-interval 1e-3 --output-file out.csv ${hallblock_fmu})
+
 # FMI 3.0 co-simulation with chosen columns, locals and an input among them.
 golden_case(fmi3_cs_selection EXIT 0 NEEDS hallblock_fmi3_fmu ARGS
     --start-value floorArea 60 --start-value storedHeat 52635000

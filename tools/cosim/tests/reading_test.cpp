@@ -314,9 +314,12 @@ TEST(TimeGrid, PointsAreStartPlusNIntervals) {
     EXPECT_TRUE(grid->uniform);
     for (std::uint64_t n = 0; n < 10; ++n) {
         EXPECT_EQ(hex(grid->point(n)), hex(0.5 + static_cast<double>(n) * 0.1));
+        // Each step ends on the next point, not on point + interval.
+        EXPECT_EQ(hex(grid->point(n) + grid->step(n)), hex(grid->point(n + 1)));
     }
     EXPECT_EQ(grid->point(10), 1.5);
-    EXPECT_EQ(grid->step(0), 0.1);
+    EXPECT_EQ(hex(grid->step(0)), hex(0.6 - 0.5));
+    EXPECT_NE(grid->step(0), 0.1);
     EXPECT_EQ(hex(grid->step(9)), hex(1.5 - (0.5 + 9 * 0.1)));
 }
 

@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -47,6 +49,41 @@ void expectInOrder(const std::string& log, const std::vector<std::string>& calls
         EXPECT_NE(at, std::string::npos) << call << "\nnot found, in order, in:\n" << log;
         from = at == std::string::npos ? from : at + call.size();
     }
+}
+
+void expectStepsOnTheGrid(const std::string& log, double start, double stop, double interval,
+                          const std::vector<double>& splits) {
+    // The points the steps must begin at, in order.
+    std::vector<double> points;
+    std::size_t split = 0;
+    for (std::uint64_t n = 0;; ++n) {
+        const double point = start + static_cast<double>(n) * interval;
+        if (!(point < stop)) {
+            break;
+        }
+        points.push_back(point);
+        const double next = std::fmin(start + static_cast<double>(n + 1) * interval, stop);
+        for (; split < splits.size() && splits[split] < next; ++split) {
+            points.push_back(splits[split]);
+        }
+    }
+    const std::string call = "DoStep(currentCommunicationPoint=";
+    const std::string size = ", communicationStepSize=";
+    std::size_t step = 0;
+    for (std::size_t at = log.find(call); at != std::string::npos; at = log.find(call, at)) {
+        at += call.size();
+        char* end = nullptr;
+        const double from = std::strtod(log.c_str() + at, &end);
+        const std::size_t sizeAt = static_cast<std::size_t>(end - log.c_str());
+        ASSERT_EQ(log.compare(sizeAt, size.size(), size), 0) << log.substr(at, 80);
+        const double length = std::strtod(log.c_str() + sizeAt + size.size(), nullptr);
+        ASSERT_LT(step, points.size()) << "a step from " << from << " past the last point";
+        const double next = step + 1 < points.size() ? points[step + 1] : stop;
+        EXPECT_EQ(from, points[step]) << "step " << step;
+        EXPECT_EQ(from + length, next) << "step " << step << " from " << from;
+        ++step;
+    }
+    EXPECT_EQ(step, points.size());
 }
 
 std::vector<std::vector<std::string>> csvCells(const std::string& text) {

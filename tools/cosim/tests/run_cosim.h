@@ -54,6 +54,13 @@ void writeText(const std::filesystem::path& file, const std::string& text);
 // one before (as --log-fmi-calls prints them).
 void expectInOrder(const std::string& log, const std::vector<std::string>& calls);
 
+// Expects the DoStep calls of `log` (as --log-fmi-calls prints them) to go
+// from `start` to `stop` through every point start + n x interval, each step
+// ending exactly where the next begins; `splits` are the times between two
+// points at which a step ends too.
+void expectStepsOnTheGrid(const std::string& log, double start, double stop, double interval,
+                          const std::vector<double>& splits = {});
+
 // A run that cosim refuses, with the exit code and a part of its message.
 struct Refusal {
     const char* label;
