@@ -93,7 +93,8 @@ void runOnce(const Options& options, RunControl control) {
 
 // cosim --validate: every problem on its own line; 1 when there is one.
 int validateOnly(const Options& options) {
-    std::vector<Problem> problems = validateFmu(options.fmu, options.maxUnpackedSize);
+    std::vector<Problem> problems =
+        validateFmu(options.fmu, options.maxUnpackedSize, options.schemaDir);
     std::stable_sort(problems.begin(), problems.end(), [](const Problem& a, const Problem& b) {
         return a.file != b.file ? a.file < b.file : a.line < b.line;
     });

@@ -33,6 +33,77 @@ std::size_t parseIndex(std::string_view text) {
     return value;
 }
 
+// The attributes FMI 2.0 defines for the elements of a variable and of
+// ModelStructure, and the elements each holds, as lists of names between
+// blanks. Descriptions written for FMI 3.0 bring their names here.
+struct Defined {
+    const char* element;
+    const char* attributes;
+    const char* children;
+};
+const Defined definedNames[] = {
+    {"ModelVariables", "", " ScalarVariable "},
+    {"ScalarVariable",
+     " name valueReference description causality variability initial "
+     "canHandleMultipleSetPerTimeInstant ",
+     " Real Integer Boolean String Enumeration Annotations "},
+    {"Real",
+     " declaredType quantity unit displayUnit relativeQuantity min max nominal unbounded start "
+     "derivative reinit ",
+     ""},
+    {"Integer", " declaredType quantity min max start ", ""},
+    {"Boolean", " declaredType start ", ""},
+    {"String", " declaredType start ", ""},
+    {"Enumeration", " declaredType quantity min max start ", ""},
+    {"ModelStructure", "", " Outputs Derivatives InitialUnknowns "},
+    {"Outputs", "", " Unknown "},
+    {"Derivatives", "", " Unknown "},
+    {"InitialUnknowns", "", " Unknown "},
+    {"Unknown", " index dependencies dependenciesKind ", ""},
+};
+
+bool listed(const char* names, const xmlChar* name) {
+    return std::string_view(names).find(" " + std::string(reinterpret_cast<const char*>(name)) +
+                                        " ") != std::string_view::npos;
+}
+
+// The attributes and child elements below `node` that FMI 2.0 does not
+// define, for the elements of definedNames; `subject` names the node.
+void findUndefinedNames(const xmlNode* node, const std::string& subject,
+                        std::vector<UndefinedName>& found) {
+    const Defined* defined = nullptr;
+    for (const Defined& entry : definedNames) {
+        if (named(node, entry.element)) {
+            defined = &entry;
+        }
+    }
+    if (defined == nullptr) {
+        return;
+    }
+    for (const xmlAttr* attr = node->properties; attr != nullptr; attr = attr->next) {
+        if (!listed(defined->attributes, attr->name)) {
+            found.push_back({lineOf(node), subject + " has the attribute '" +
+                                               reinterpret_cast<const char*>(attr->name) +
+                                               "', which FMI 2.0 does not define there"});
+        }
+    }
+    for (const xmlNode* element = node->children; element != nullptr; element = element->next) {
+        if (element->type != XML_ELEMENT_NODE) {
+            continue;
+        }
+        const std::string name = reinterpret_cast<const char*>(element->name);
+        if (!listed(defined->children, element->name)) {
+            found.push_back({lineOf(element), subject + " holds the element '" + name +
+                                                  "', which FMI 2.0 does not define there"});
+            continue;
+        }
+        const std::optional<std::string> variable =
+            named(element, "ScalarVariable") ? attribute(element, "name") : std::nullopt;
+        findUndefinedNames(
+            element, variable ? "ScalarVariable '" + *variable + "'" : subject + "/" + name, found);
+    }
+}
+
 Result<Variable> readVariable(const xmlNode* node) {
     Variable variable;
     variable.line = lineOf(node);
@@ -138,16 +209,13 @@ std::vector<Unknown> readUnknowns(const xmlNode* list) {
         Unknown unknown;
         unknown.index = parseIndex(attribute(node, "index").value_or(""));
         unknown.line = lineOf(node);
-        const std::string dependencies = attribute(node, "dependencies").value_or("");
-        std::size_t start = 0;
-        while (start < dependencies.size()) {
-            const std::size_t blank = dependencies.find_first_of(" \t\r\n", start);
-            const std::size_t end = blank == std::string::npos ? dependencies.size() : blank;
-            if (end > start) {
-                unknown.dependencies.push_back(
-                    parseIndex(std::string_view(dependencies).substr(start, end - start)));
+        unknown.dependenciesKind = xml::listAttribute(node, "dependenciesKind");
+        if (const std::optional<std::vector<std::string>> dependencies =
+                xml::listAttribute(node, "dependencies")) {
+            unknown.dependenciesGiven = true;
+            for (const std::string& dependency : *dependencies) {
+                unknown.dependencies.push_back(parseIndex(dependency));
             }
-            start = end + 1;
         }
         unknowns.push_back(std::move(unknown));
     }
@@ -264,6 +332,11 @@ Result<ModelDescription> readFmi2Description(const xmlNode* root) {
                 }
             }
             description.variables.push_back(std::move(*variable));
+        }
+    }
+    for (const char* part : {"ModelVariables", "ModelStructure"}) {
+        if (const xmlNode* node = child(root, part)) {
+            findUndefinedNames(node, part, description.fmi2->undefinedNames);
         }
     }
     if (description.modelExchange) {

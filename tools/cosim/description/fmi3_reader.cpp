@@ -127,7 +127,9 @@ Fmi3StructureEntry readStructureEntry(const xmlNode* node) {
     if (const std::optional<std::string> text = attribute(node, "valueReference")) {
         entry.valueReference = xml::parseValueReference(*text);
     }
+    entry.dependenciesKind = xml::listAttribute(node, "dependenciesKind");
     if (const std::optional<std::string> text = attribute(node, "dependencies")) {
+        entry.dependenciesGiven = true;
         std::string_view rest = *text;
         while (!(rest = trim(rest)).empty()) {
             const std::size_t end = std::min(rest.find_first_of(" \t\r\n"), rest.size());

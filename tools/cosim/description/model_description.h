@@ -84,6 +84,9 @@ struct Unknown {
     std::size_t index = 0;
     int line = 0;
     std::vector<std::size_t> dependencies;
+    bool dependenciesGiven = false; // the attribute was written
+    // The words of the dependenciesKind attribute, when it was written.
+    std::optional<std::vector<std::string>> dependenciesKind;
 };
 
 struct Fmi2ModelStructure {
@@ -102,7 +105,10 @@ struct Fmi3StructureEntry {
     std::optional<fmi2ValueReference> valueReference;
     int line = 0;
     std::vector<fmi2ValueReference> dependencies;
-    bool dependenciesValid = true; // every one a number
+    bool dependenciesValid = true;  // every one a number
+    bool dependenciesGiven = false; // the attribute was written
+    // The words of the dependenciesKind attribute, when it was written.
+    std::optional<std::vector<std::string>> dependenciesKind;
 };
 
 // An FMI 3.0 variable cosim cannot read or write, and why.
@@ -119,9 +125,18 @@ struct Fmi3ModelStructure {
     std::vector<Fmi3StructureEntry> initialUnknowns;
 };
 
-// What only an FMI 2.0 description has: its ModelStructure, by index.
+// An attribute or element that the description's FMI version does not
+// define where it stands, with its line.
+struct UndefinedName {
+    int line = 0;
+    std::string text; // e.g. "ScalarVariable 'x' has the attribute 'previous'"
+};
+
+// What only an FMI 2.0 description has: its ModelStructure, by index, and
+// the names in its variables and ModelStructure that FMI 2.0 does not define.
 struct Fmi2Part {
     Fmi2ModelStructure structure;
+    std::vector<UndefinedName> undefinedNames;
 };
 
 // What only an FMI 3.0 description has: its ModelStructure, by value

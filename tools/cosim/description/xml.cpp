@@ -1,5 +1,6 @@
 #include "description/xml.h"
 
+#include <algorithm>
 #include <charconv>
 #include <system_error>
 
@@ -54,6 +55,21 @@ bool validModelIdentifier(std::string_view identifier) {
 
 std::optional<bool> parseBoolean(std::string_view text) {
     return cosim::parseBoolean(trim(text));
+}
+
+std::optional<std::vector<std::string>> listAttribute(const xmlNode* node, const char* name) {
+    const std::optional<std::string> text = attribute(node, name);
+    if (!text) {
+        return std::nullopt;
+    }
+    std::vector<std::string> words;
+    std::string_view rest = *text;
+    while (!(rest = trim(rest)).empty()) {
+        const std::size_t end = std::min(rest.find_first_of(" \t\r\n"), rest.size());
+        words.emplace_back(rest.substr(0, end));
+        rest.remove_prefix(end);
+    }
+    return words;
 }
 
 std::optional<Error> readFlag(const xmlNode* node, const char* name, bool& value) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/result.h"
 #include "description/model_description.h"
@@ -35,6 +36,10 @@ std::optional<fmi2ValueReference> parseValueReference(std::string_view text);
 // The boolean attribute `name` into `value`, which stays as it is when the
 // node has none; refuses one that is no xs:boolean.
 std::optional<Error> readFlag(const xmlNode* node, const char* name, bool& value);
+
+// The words of a list attribute (XML white space between them), or nullopt
+// when the node has no such attribute.
+std::optional<std::vector<std::string>> listAttribute(const xmlNode* node, const char* name);
 
 // The DefaultExperiment element's attributes, which both versions share.
 Result<DefaultExperiment> readDefaultExperiment(const xmlNode* node);

@@ -1,13 +1,47 @@
 #include "fmi/validate_fmu.h"
 
+#include <zip.h>
+
 #include "base/failure.h"
 #include "description/reader.h"
+#include "validation/schema.h"
 
 namespace cosim {
 
 namespace fs = std::filesystem;
 
-std::vector<Problem> validateFmu(const std::string& given, std::uint64_t maxUnpackedSize) {
+namespace {
+
+// The archive's entries whose names hold a backslash: ZIP names separate
+// folders with '/', and tools that unpack the archive differ in what they
+// make of a backslash. A folder given instead of an archive has no entries;
+// an archive that cannot be opened was refused by unpackFmu already.
+void backslashNames(const std::string& given, std::vector<Problem>& problems) {
+    if (fs::is_directory(given)) {
+        return;
+    }
+    int code = 0;
+    zip_t* archive = zip_open(given.c_str(), ZIP_RDONLY, &code);
+    if (archive == nullptr) {
+        return;
+    }
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* name = zip_get_name(archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
+        if (name != nullptr && std::string_view(name).find('\\') != std::string_view::npos) {
+            problems.push_back({Severity::warning, 0,
+                                "the entry name holds a backslash, which no ZIP name may: "
+                                "folders are separated with '/'",
+                                name});
+        }
+    }
+    zip_discard(archive);
+}
+
+} // namespace
+
+std::vector<Problem> validateFmu(const std::string& given, std::uint64_t maxUnpackedSize,
+                                 const std::string& schemaDir) {
     const TemporaryFolder temporary;
     std::vector<std::string> platforms;
     const fs::path folder = unpackFmu(given, temporary, maxUnpackedSize, platforms);
@@ -15,12 +49,18 @@ std::vector<Problem> validateFmu(const std::string& given, std::uint64_t maxUnpa
     if (!fs::is_regular_file(file)) {
         return {{Severity::error, 0, "there is no modelDescription.xml: not an FMU"}};
     }
-    const Result<ModelDescription> description =
-        parseModelDescription(readFile(file, "modelDescription.xml"));
+    const std::string text = readFile(file, "modelDescription.xml");
+    const Result<ModelDescription> description = parseModelDescription(text);
     if (!description) {
         return {parseProblem(description.error())};
     }
     std::vector<Problem> problems = validateModelDescription(*description);
+    if (!schemaDir.empty()) {
+        for (Problem& problem : schemaProblems(text, description->version, schemaDir)) {
+            problems.push_back(std::move(problem));
+        }
+    }
+    backslashNames(given, problems);
     // The binary of each interface the FMU offers; both may name the same.
     const char* platform = binaryPlatformOf(*description);
     std::vector<std::string> identifiers;

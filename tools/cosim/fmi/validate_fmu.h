@@ -12,9 +12,11 @@
 
 namespace cosim {
 
-// The problems of the FMU at `given`, errors and warnings. An archive that
-// cannot be unpacked throws Failure.
-std::vector<Problem> validateFmu(const std::string& given, std::uint64_t maxUnpackedSize);
+// The problems of the FMU at `given`, errors and warnings, with those of the
+// FMI schema in `schemaDir` unless it is empty. An archive that cannot be
+// unpacked, or a folder without the schema, throws Failure.
+std::vector<Problem> validateFmu(const std::string& given, std::uint64_t maxUnpackedSize,
+                                 const std::string& schemaDir = "");
 
 // The errors of an FMU opened for a run, for which it is refused; empty when
 // there are none.

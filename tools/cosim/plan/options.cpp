@@ -118,6 +118,8 @@ const char* usage() {
            "                          K, M and G multiply by 1024, 1024^2, 1024^3\n"
            "                          (default: 1G)\n"
            "  --validate              check the FMU and its model description only\n"
+           "  --schema-dir DIR        with --validate: also check the description against\n"
+           "                          the FMI schema of its version in DIR\n"
            "  --help                  print this text\n"
            "  --version               print the version of cosim\n"
            "\n"
@@ -322,6 +324,12 @@ Result<Options> parseCommandLine(const std::vector<std::string>& arguments) {
                 options.logCategories.push_back(*name);
                 options.debugLogging = true;
             }
+        } else if (argument == "--schema-dir") {
+            Result<std::string> given = value();
+            if (!given) {
+                return fail(given.error());
+            }
+            options.schemaDir = *given;
         } else if (argument == "--max-unpacked-size") {
             Result<std::string> given = value();
             if (!given) {

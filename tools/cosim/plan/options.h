@@ -29,6 +29,9 @@ struct Options {
     bool allowNonFinite = false;
     std::uint64_t maxUnpackedSize = std::uint64_t{1} << 30;
     bool validate = false;
+    // --validate: the folder with the FMI schemas to check the description
+    // against, or empty.
+    std::string schemaDir;
     bool help = false;
     bool version = false;
 

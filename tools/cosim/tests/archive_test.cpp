@@ -236,17 +236,22 @@ TEST(Platform, EachVersionNamesItsFolders) {
     }
 }
 
+// The fixture counter.fmu packed again with one more entry.
+void writeCounterArchive(const fs::path& file, const Entry& extra) {
+    const fs::path stage = COSIM_COUNTER_STAGE;
+    writeArchive(file,
+                 {{"modelDescription.xml", readText(stage / "modelDescription.xml")},
+                  {"binaries/linux64/counter.so", readText(stage / "binaries/linux64/counter.so")},
+                  {"resources/increment.txt", readText(stage / "resources/increment.txt")},
+                  extra});
+}
+
 // The command line's limit, with its suffix, on the fixture counter.fmu with
 // 2 MiB of zeros in its resources.
 TEST(Archive, TheCommandLineSetsTheLimit) {
     cosim_test::ScratchFolder scratch;
-    const fs::path stage = COSIM_COUNTER_STAGE;
     const fs::path archive = scratch.path() / "padded.fmu";
-    writeArchive(archive,
-                 {{"modelDescription.xml", readText(stage / "modelDescription.xml")},
-                  {"binaries/linux64/counter.so", readText(stage / "binaries/linux64/counter.so")},
-                  {"resources/increment.txt", readText(stage / "resources/increment.txt")},
-                  {"resources/zeros.bin", std::string(2 << 20, '\0')}});
+    writeCounterArchive(archive, {"resources/zeros.bin", std::string(2 << 20, '\0')});
     const cosim_test::Outcome refused =
         cosim_test::runCosim({"--max-unpacked-size", "1M", archive.string()});
     EXPECT_EQ(refused.exitCode, 1);
@@ -258,6 +263,20 @@ TEST(Archive, TheCommandLineSetsTheLimit) {
         cosim_test::runCosim({"--max-unpacked-size", "3M", "--stop-time", "1", archive.string()});
     EXPECT_EQ(allowed.exitCode, 0) << allowed.err;
     EXPECT_EQ(allowed.out, "\"time\",\"count\"\n0,0\n1,0\n");
+}
+
+// --validate warns of an entry name with backslashes, which a run leaves
+// alone like any entry it does not need.
+TEST(Archive, ValidateWarnsOfBackslashesInEntryNames) {
+    cosim_test::ScratchFolder scratch;
+    const fs::path archive = scratch.path() / "backslashes.fmu";
+    writeCounterArchive(archive, {"documentation\\index.html", "<html/>"});
+    const cosim_test::Outcome validated = cosim_test::runCosim({"--validate", archive.string()});
+    EXPECT_EQ(validated.exitCode, 1);
+    EXPECT_EQ(validated.out, "documentation\\index.html: warning: the entry name holds a "
+                             "backslash, which no ZIP name may: folders are separated with '/'\n");
+    const cosim_test::Outcome run = cosim_test::runCosim({"--stop-time", "1", archive.string()});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
 }
 
 } // namespace

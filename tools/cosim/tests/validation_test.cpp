@@ -20,10 +20,13 @@ using cosim_test::Outcome;
 using cosim_test::problemsOf;
 
 // A valid description; `more` goes on line 4, `extra` variables from line 10
-// on, one per line, after which come ModelStructure's Outputs and Derivatives.
+// on, one per line, after which come ModelStructure's Outputs, Derivatives
+// and InitialUnknowns.
 std::string xml(const std::string& extra, const std::string& outputs = "<Unknown index=\"4\"/>",
                 const std::string& derivatives = "<Unknown index=\"2\"/>",
-                const std::string& more = "") {
+                const std::string& more = "",
+                const std::string& initialUnknowns = "<Unknown index=\"1\"/><Unknown "
+                                                     "index=\"2\"/><Unknown index=\"4\"/>") {
     return "<?xml version=\"1.0\"?>\n"
            "<fmiModelDescription fmiVersion=\"2.0\" modelName=\"m\" guid=\"{g}\">\n"
            "<CoSimulation modelIdentifier=\"m\" canHandleVariableCommunicationStepSize=\"true\"/>\n"
@@ -47,6 +50,9 @@ std::string xml(const std::string& extra, const std::string& outputs = "<Unknown
            "<Derivatives>" +
            derivatives +
            "</Derivatives>\n"
+           "<InitialUnknowns>" +
+           initialUnknowns +
+           "</InitialUnknowns>\n"
            "</ModelStructure>\n"
            "</fmiModelDescription>\n";
 }
@@ -62,6 +68,8 @@ struct Parts {
     std::string extra; // variables, all on line 11
     std::string outputs = "<Output valueReference=\"4\"/>";
     std::string derivatives = "<ContinuousStateDerivative valueReference=\"2\"/>";
+    std::string initialUnknowns =
+        "<InitialUnknown valueReference=\"2\"/><InitialUnknown valueReference=\"4\"/>";
     std::string time = "causality=\"independent\" variability=\"continuous\"";
     std::string coSimulation; // attributes of CoSimulation, on line 3
 };
@@ -86,7 +94,7 @@ std::string xml3(const Parts& parts) {
            "\n"
            "</ModelVariables>\n"
            "<ModelStructure>" +
-           parts.outputs + parts.derivatives +
+           parts.outputs + parts.derivatives + parts.initialUnknowns +
            "</ModelStructure>\n"
            "</fmiModelDescription>\n";
 }
@@ -131,6 +139,7 @@ TEST(Validation, EachRuleWithItsSeverity) {
     noIndependent.time = "causality=\"local\"";
     Parts notADerivative;
     notADerivative.derivatives = "<ContinuousStateDerivative valueReference=\"1\"/>";
+    notADerivative.initialUnknowns = "<InitialUnknown valueReference=\"4\"/>";
     Parts fmi2Flags;
     fmi2Flags.coSimulation = " canGetAndSetFMUstate=\"false\" canInterpolateInputs=\"true\"";
     const RuleCase cases[] = {
@@ -149,7 +158,7 @@ TEST(Validation, EachRuleWithItsSeverity) {
          {md + "12: error: ModelStructure/Outputs: Unknown dependency index that is no whole "
                "number from 1 is out of range: there are 4 variables"}},
         {"Derivatives entry without derivative",
-         xml("", "<Unknown index=\"4\"/>", "<Unknown index=\"1\"/>"),
+         xml("", "<Unknown index=\"4\"/>", "<Unknown index=\"1\"/>", "", "<Unknown index=\"4\"/>"),
          {md + "13: error: ModelStructure/Derivatives: Unknown 1 is 'x', which is no Real with a "
                "derivative attribute"}},
         {"derivative out of range",
@@ -208,7 +217,7 @@ TEST(Validation, EachRuleWithItsSeverity) {
                "have initial exact"}},
         {"input without start",
          xml(variable("name=\"v\" valueReference=\"9\" causality=\"input\"", "<Real/>")),
-         {md + "10: warning: variable 'v' (causality input) has no start value"}},
+         {md + "10: error: variable 'v' (causality input) has no start value"}},
         {"parameter without start",
          xml(variable("name=\"p\" valueReference=\"9\" causality=\"parameter\" "
                       "variability=\"fixed\"",
@@ -217,9 +226,51 @@ TEST(Validation, EachRuleWithItsSeverity) {
         {"start of a calculated output",
          xml(variable("name=\"z\" valueReference=\"9\" causality=\"output\"",
                       "<Real start=\"1\"/>"),
-             "<Unknown index=\"4\"/><Unknown index=\"5\"/>"),
+             "<Unknown index=\"4\"/><Unknown index=\"5\"/>", "<Unknown index=\"2\"/>", "",
+             "<Unknown index=\"1\"/><Unknown index=\"2\"/><Unknown index=\"4\"/>"
+             "<Unknown index=\"5\"/>"),
          {md + "10: warning: variable 'z' has a start value, which the standard does not allow "
                "with initial calculated"}},
+        {"fewer dependenciesKind than dependencies",
+         xml("", "<Unknown index=\"4\" dependencies=\"1 3\" dependenciesKind=\"constant\"/>"),
+         {md + "12: warning: ModelStructure/Outputs: Unknown 4 has 2 dependencies but 1 "
+               "dependenciesKind"}},
+        {"dependenciesKind without dependencies",
+         xml("", "<Unknown index=\"4\" dependenciesKind=\"\"/>"),
+         {md + "12: warning: ModelStructure/Outputs: Unknown 4 has dependenciesKind but no "
+               "dependencies"}},
+        {"an unknown kind of dependency",
+         xml("", "<Unknown index=\"4\" dependencies=\"3\" dependenciesKind=\"linear\"/>"),
+         {md + "12: warning: ModelStructure/Outputs: Unknown 4: the dependenciesKind 'linear' is "
+               "none of dependent, constant, fixed, tunable, discrete"}},
+        {"a kind an initial unknown cannot have",
+         xml("", "<Unknown index=\"4\"/>", "<Unknown index=\"2\"/>", "",
+             "<Unknown index=\"1\"/><Unknown index=\"2\"/>"
+             "<Unknown index=\"4\" dependencies=\"3\" dependenciesKind=\"tunable\"/>"),
+         {md + "14: warning: ModelStructure/InitialUnknowns: Unknown 4: the dependenciesKind "
+               "'tunable' is not allowed for an initial unknown (only dependent, constant)"}},
+        {"an initial unknown missing, one twice, and one that is none",
+         xml("", "<Unknown index=\"4\"/>", "<Unknown index=\"2\"/>", "",
+             "<Unknown index=\"1\"/><Unknown index=\"1\"/><Unknown index=\"3\"/>"),
+         {md + "14: warning: ModelStructure/InitialUnknowns lists 'u' (causality input, initial "
+               "none), which is no initial unknown",
+          md + "14: warning: ModelStructure/InitialUnknowns lists 'x' twice",
+          md + "7: warning: the initial unknown 'der_x' is missing from "
+               "ModelStructure/InitialUnknowns",
+          md + "9: warning: the initial unknown 'y' is missing from "
+               "ModelStructure/InitialUnknowns"}},
+        {"an FMI 3.0 attribute and element",
+         xml(variable("name=\"z\" valueReference=\"9\" intermediateUpdate=\"true\"",
+                      "<Real previous=\"1\"/><Dimension start=\"2\"/>"),
+             "<Unknown index=\"4\" valueReference=\"3\"/>"),
+         {md + "10: warning: ScalarVariable 'z' has the attribute 'intermediateUpdate', which "
+               "FMI 2.0 does not define there",
+          md + "10: warning: ScalarVariable 'z' holds the element 'Dimension', which FMI 2.0 "
+               "does not define there",
+          md + "10: warning: ScalarVariable 'z'/Real has the attribute 'previous', which FMI 2.0 "
+               "does not define there",
+          md + "13: warning: ModelStructure/Outputs/Unknown has the attribute 'valueReference', "
+               "which FMI 2.0 does not define there"}},
         {"output missing from Outputs",
          xml("", ""),
          {md + "9: warning: the output 'y' is missing from ModelStructure/Outputs"}},
@@ -269,6 +320,22 @@ TEST(Validation, EachRuleWithItsSeverity) {
          outputs("<Output valueReference=\"4\" dependencies=\"3 8\"/>"),
          {md + "13: error: ModelStructure: Output: the dependency 8 is a value reference no "
                "variable has"}},
+        {"fewer dependenciesKind than dependencies, FMI 3.0",
+         outputs("<Output valueReference=\"4\" dependencies=\"1 3\" "
+                 "dependenciesKind=\"constant\"/>"),
+         {md + "13: warning: ModelStructure: Output 4 has 2 dependencies but 1 "
+               "dependenciesKind"}},
+        {"an initial unknown missing, FMI 3.0",
+         [] {
+             Parts parts;
+             parts.initialUnknowns = "<InitialUnknown valueReference=\"2\"/>"
+                                     "<InitialUnknown valueReference=\"3\"/>";
+             return parts;
+         }(),
+         {md + "10: warning: the initial unknown 'y' is missing from ModelStructure's "
+               "InitialUnknown elements",
+          md + "13: warning: ModelStructure: InitialUnknown 'u' (causality input, initial exact) "
+               "is no initial unknown"}},
         {"an output missing",
          outputs(""),
          {md + "10: warning: the output 'y' is missing from ModelStructure"}},
@@ -296,13 +363,15 @@ TEST(Validation, EachRuleWithItsSeverity) {
          extra("<Float64 name=\"c\" valueReference=\"5\" causality=\"calculatedParameter\" "
                "initial=\"exact\" start=\"1\"/>"),
          {md + "11: error: variable 'c': causality calculatedParameter with variability fixed "
-               "cannot have initial exact"}},
+               "cannot have initial exact",
+          md + "11: warning: the initial unknown 'c' is missing from ModelStructure's "
+               "InitialUnknown elements"}},
         {"a calculated input without a start",
          extra("<Float64 name=\"v\" valueReference=\"5\" causality=\"input\" "
                "initial=\"calculated\"/>"),
-         {md + "11: error: variable 'v': causality input with variability continuous cannot "
-               "have initial calculated",
-          md + "11: warning: variable 'v' (causality input) has no start value"}},
+         {md + "11: error: variable 'v' (causality input) has no start value",
+          md + "11: error: variable 'v': causality input with variability continuous cannot "
+               "have initial calculated"}},
         {"FMI 2.0 spellings of capabilities",
          fmi2Flags,
          {md + "3: warning: CoSimulation: canGetAndSetFMUstate is an FMI 2.0 attribute, which "
@@ -439,6 +508,56 @@ TEST_F(ValidateCommand, ErrorsRefuseARun) {
               std::string::npos)
         << study.err;
     EXPECT_FALSE(fs::exists(scratch.path() / "study" / "a.csv"));
+
+    // An input without a start value has no value to start from.
+    const Outcome unstarted =
+        cosim_test::runCosim({copy("<Real unit=\"K\" start=\"0\"/>", "<Real unit=\"K\"/>")});
+    EXPECT_EQ(unstarted.exitCode, 1);
+    EXPECT_EQ(unstarted.err,
+              "cosim: " + md + "20: error: variable 'u' (causality input) has no start value\n");
+
+    // An incomplete InitialUnknowns list is a warning that lets the run go on.
+    const Outcome incomplete =
+        cosim_test::runCosim({"--stop-time", "0.1", copy("<Unknown index=\"7\"/>\n", ""),
+                              "--output-file", scratch / "incomplete.csv"});
+    EXPECT_EQ(incomplete.exitCode, 0) << incomplete.err;
+    EXPECT_EQ(incomplete.err, "");
+}
+
+// --schema-dir adds the faults the FMI schema finds as warnings; the
+// fixtures have none. The schemas come from the CMake settings
+// HALLBLOCK_FMI2_SCHEMA_DIR and HALLBLOCK_FMI3_SCHEMA_DIR.
+TEST_F(ValidateCommand, TheSchemaOfTheVersion) {
+    const fs::path fmi2 = COSIM_FMI2_SCHEMA_DIR;
+    const fs::path fmi3 = COSIM_FMI3_SCHEMA_DIR;
+    if (!fs::is_regular_file(fmi2 / "fmi2ModelDescription.xsd") ||
+        !fs::is_regular_file(fmi3 / "fmi3ModelDescription.xsd")) {
+        GTEST_SKIP() << "no FMI schemas: configure with -DHALLBLOCK_FMI2_SCHEMA_DIR=<folder> and "
+                        "-DHALLBLOCK_FMI3_SCHEMA_DIR=<folder>";
+    }
+    for (const std::string& fmu : {copy(), std::string(COSIM_INTEGRATOR_FMU)}) {
+        const fs::path schemas = fmu == COSIM_INTEGRATOR_FMU ? fmi3 : fmi2;
+        const Outcome valid = cosim_test::runCosim({"--validate", "--schema-dir", schemas, fmu});
+        EXPECT_EQ(valid.exitCode, 0) << fmu << valid.out << valid.err;
+        EXPECT_EQ(valid.out, "");
+    }
+
+    const std::string broken =
+        copy("<Real unit=\"K\" start=\"0\"/>", "<Real unit=\"K\" start=\"0\" previous=\"1\"/>");
+    const Outcome faulty = cosim_test::runCosim({"--validate", "--schema-dir", fmi2, broken});
+    EXPECT_EQ(faulty.exitCode, 1);
+    EXPECT_EQ(faulty.out, md +
+                              "21: warning: ScalarVariable 'u'/Real has the attribute 'previous', "
+                              "which FMI 2.0 does not define there\n" +
+                              md +
+                              "21: warning: schema: Element 'Real', attribute 'previous': The "
+                              "attribute 'previous' is not allowed.\n");
+
+    // A folder without the version's schema is the user's mistake.
+    const Outcome wrong = cosim_test::runCosim({"--validate", "--schema-dir", fmi3, broken});
+    EXPECT_EQ(wrong.exitCode, 1);
+    EXPECT_EQ(wrong.err, "cosim: --schema-dir: there is no " +
+                             (fmi3 / "fmi2ModelDescription.xsd").string() + "\n");
 }
 
 // A Model Exchange run is refused for the same errors, before the binary is

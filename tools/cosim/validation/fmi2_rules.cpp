@@ -53,6 +53,10 @@ void structureIndices(const ModelDescription& description, Problems& problems) {
                           where + "dependency " + outOfRange(description, dependency));
                 }
             }
+            checks::dependencyKinds(problems, unknown.line, where + std::to_string(unknown.index),
+                                    unknown.dependencies.size(), unknown.dependenciesGiven,
+                                    unknown.dependenciesKind,
+                                    list.unknowns == &structure.initialUnknowns);
             const std::string subject =
                 where + std::to_string(unknown.index) + " is " + quoted(variable->name) + ", ";
             if (list.unknowns == &structure.outputs && variable->causality != Causality::output) {
@@ -179,6 +183,59 @@ void outputsListed(const ModelDescription& description, Problems& problems) {
                     "the output " + quoted(variable.name) +
                         " is missing from ModelStructure/Outputs");
         }
+    }
+}
+
+// ModelStructure/InitialUnknowns lists the initial unknowns, each once, and
+// nothing else.
+void initialUnknownsListed(const ModelDescription& description, Problems& problems) {
+    const Fmi2ModelStructure& structure = description.fmi2->structure;
+    if (!structure.present) {
+        return;
+    }
+    std::set<std::size_t> states; // 1-based indices, as the entries name them
+    for (const Unknown& unknown : structure.derivatives) {
+        const Variable* derivative = at(description, unknown.index);
+        const Variable* state = derivative != nullptr && derivative->derivative
+                                    ? at(description, *derivative->derivative)
+                                    : nullptr;
+        if (state != nullptr && state->type == VariableType::Float64) {
+            states.insert(unknown.index);
+            states.insert(*derivative->derivative);
+        }
+    }
+    const auto expected = [&](std::size_t index) {
+        return checks::initialUnknown(description.variables[index - 1], states.count(index) != 0);
+    };
+    const std::string where = "ModelStructure/InitialUnknowns";
+    std::set<std::size_t> listed;
+    for (const Unknown& unknown : structure.initialUnknowns) {
+        const Variable* variable = at(description, unknown.index);
+        if (variable == nullptr) {
+            continue; // structureIndices refuses it
+        }
+        if (!listed.insert(unknown.index).second) {
+            warning(problems, unknown.line, where + " lists " + quoted(variable->name) + " twice");
+        } else if (!expected(unknown.index)) {
+            warning(problems, unknown.line,
+                    where + " lists " + quoted(variable->name) + " (causality " +
+                        toString(variable->causality) + ", initial " + toString(variable->initial) +
+                        "), which is no initial unknown");
+        }
+    }
+    for (std::size_t index = 1; index <= description.variables.size(); ++index) {
+        if (expected(index) && listed.count(index) == 0) {
+            const Variable& variable = description.variables[index - 1];
+            warning(problems, variable.line,
+                    "the initial unknown " + quoted(variable.name) + " is missing from " + where);
+        }
+    }
+}
+
+// The variables and ModelStructure use only what FMI 2.0 defines.
+void definedNames(const ModelDescription& description, Problems& problems) {
+    for (const UndefinedName& undefined : description.fmi2->undefinedNames) {
+        warning(problems, undefined.line, undefined.text);
     }
 }
 

@@ -121,6 +121,10 @@ void structure(const ModelDescription& description, Problems& problems) {
                               " is a value reference no variable has");
                 }
             }
+            checks::dependencyKinds(problems, entry.line, where + " " + std::to_string(vr),
+                                    entry.dependencies.size(), entry.dependenciesGiven,
+                                    entry.dependenciesKind,
+                                    list.entries == &structure.initialUnknowns);
             const Variable* variable = variableOf(description, vr);
             if (variable == nullptr) {
                 continue;
@@ -153,6 +157,51 @@ void structure(const ModelDescription& description, Problems& problems) {
             listed.count(variable.valueReference) == 0) {
             warning(problems, variable.line,
                     "the output " + quoted(variable.name) + " is missing from ModelStructure");
+        }
+    }
+}
+
+// The InitialUnknown elements list the initial unknowns, each once, and
+// nothing else; a variable cosim cannot hold is not judged.
+void initialUnknownsListed(const ModelDescription& description, Problems& problems) {
+    const Fmi3ModelStructure& structure = description.fmi3->structure;
+    if (!structure.present) {
+        return;
+    }
+    std::set<fmi2ValueReference> states; // and their derivatives
+    for (const Fmi3StructureEntry& entry : structure.continuousStateDerivatives) {
+        const Variable* derivative =
+            entry.valueReference ? variableOf(description, *entry.valueReference) : nullptr;
+        if (derivative != nullptr && derivative->derivative) {
+            states.insert(derivative->valueReference);
+            states.insert(static_cast<fmi2ValueReference>(*derivative->derivative));
+        }
+    }
+    const auto expected = [&](const Variable& variable) {
+        return checks::initialUnknown(variable, states.count(variable.valueReference) != 0);
+    };
+    std::set<fmi2ValueReference> listed;
+    for (const Fmi3StructureEntry& entry : structure.initialUnknowns) {
+        const Variable* variable =
+            entry.valueReference ? variableOf(description, *entry.valueReference) : nullptr;
+        if (variable == nullptr) {
+            continue; // structure refuses it, or cosim cannot hold it
+        }
+        if (!listed.insert(variable->valueReference).second) {
+            warning(problems, entry.line,
+                    "ModelStructure lists the InitialUnknown " + quoted(variable->name) + " twice");
+        } else if (!expected(*variable)) {
+            warning(problems, entry.line,
+                    "ModelStructure: InitialUnknown " + quoted(variable->name) + " (causality " +
+                        toString(variable->causality) + ", initial " + toString(variable->initial) +
+                        ") is no initial unknown");
+        }
+    }
+    for (const Variable& variable : description.variables) {
+        if (!variable.alias && expected(variable) && listed.count(variable.valueReference) == 0) {
+            warning(problems, variable.line,
+                    "the initial unknown " + quoted(variable.name) +
+                        " is missing from ModelStructure's InitialUnknown elements");
         }
     }
 }

@@ -7,6 +7,7 @@
 #ifndef COSIM_VALIDATION_RULE_PARTS_H
 #define COSIM_VALIDATION_RULE_PARTS_H
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -97,6 +98,49 @@ inline void causalityVariabilityInitial(const ModelDescription& description, Pro
     }
 }
 
+// A ModelStructure entry's dependenciesKind, when written, comes with
+// dependencies and gives one of the kinds for each of them; an initial
+// unknown's dependencies are only dependent or constant. `subject` names the
+// entry.
+inline void dependencyKinds(Problems& problems, int line, const std::string& subject,
+                            std::size_t dependencies, bool dependenciesGiven,
+                            const std::optional<std::vector<std::string>>& kinds,
+                            bool initialUnknown) {
+    if (!kinds) {
+        return;
+    }
+    if (!dependenciesGiven) {
+        warning(problems, line, subject + " has dependenciesKind but no dependencies");
+    } else if (kinds->size() != dependencies) {
+        warning(problems, line,
+                subject + " has " + std::to_string(dependencies) + " dependencies but " +
+                    std::to_string(kinds->size()) + " dependenciesKind");
+    }
+    for (const std::string& kind : *kinds) {
+        const bool initialKind = kind == "dependent" || kind == "constant";
+        if (!initialKind && kind != "fixed" && kind != "tunable" && kind != "discrete") {
+            warning(problems, line,
+                    subject + ": the dependenciesKind " + quoted(kind) +
+                        " is none of dependent, constant, fixed, tunable, discrete");
+        } else if (initialUnknown && !initialKind) {
+            warning(problems, line,
+                    subject + ": the dependenciesKind " + quoted(kind) +
+                        " is not allowed for an initial unknown (only dependent, constant)");
+        }
+    }
+}
+
+// Whether the standard lists the variable among the initial unknowns, given
+// whether it is a continuous state or a state derivative: an output or a
+// state or derivative that the FMU computes in initialization, or a
+// calculated parameter.
+inline bool initialUnknown(const Variable& variable, bool stateOrDerivative) {
+    const bool computed =
+        variable.initial == Initial::approx || variable.initial == Initial::calculated;
+    return variable.causality == Causality::calculatedParameter ||
+           ((variable.causality == Causality::output || stateOrDerivative) && computed);
+}
+
 } // namespace cosim::checks
 
 // The rules of one version that the other has no rule for, or another one;
@@ -112,6 +156,11 @@ void derivativeIndices(const ModelDescription& description, checks::Problems& pr
 void aliasSets(const ModelDescription& description, checks::Problems& problems);
 // ModelStructure/Outputs lists each output, once.
 void outputsListed(const ModelDescription& description, checks::Problems& problems);
+// ModelStructure/InitialUnknowns lists the initial unknowns, each once, and
+// nothing else.
+void initialUnknownsListed(const ModelDescription& description, checks::Problems& problems);
+// The variables and ModelStructure use only what FMI 2.0 defines.
+void definedNames(const ModelDescription& description, checks::Problems& problems);
 
 } // namespace cosim::fmi2
 
@@ -127,6 +176,9 @@ void structure(const ModelDescription& description, checks::Problems& problems);
 void derivatives(const ModelDescription& description, checks::Problems& problems);
 // CoSimulation attributes spelled as in FMI 2.0, which FMI 3.0 tools ignore.
 void fmi2Spellings(const ModelDescription& description, checks::Problems& problems);
+// The InitialUnknown elements list the initial unknowns, each once, and
+// nothing else.
+void initialUnknownsListed(const ModelDescription& description, checks::Problems& problems);
 
 } // namespace cosim::fmi3
 

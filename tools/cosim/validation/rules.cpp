@@ -30,9 +30,10 @@ void startValues(const ModelDescription& description, Problems& problems) {
                             variable.initial == Initial::exact ||
                             variable.initial == Initial::approx;
         if (needed && !variable.start) {
-            warning(problems, variable.line,
-                    subject + " (causality " + toString(variable.causality) +
-                        ") has no start value");
+            // An input without one has no value before the importer sets it.
+            (variable.causality == Causality::input ? error : warning)(
+                problems, variable.line,
+                subject + " (causality " + toString(variable.causality) + ") has no start value");
         }
         if (!needed && variable.start) {
             warning(problems, variable.line,
@@ -135,6 +136,8 @@ const Rule fmi2Rules[] = {
     causalityVariabilityInitial,
     startValues,
     fmi2::outputsListed,
+    fmi2::initialUnknownsListed,
+    fmi2::definedNames,
     unitsDeclared,
     declaredTypes,
     continuousReals,
@@ -146,6 +149,7 @@ const Rule fmi3Rules[] = {
     fmi3::independentVariable,
     fmi3::structure,
     fmi3::derivatives,
+    fmi3::initialUnknownsListed,
     causalityVariabilityInitial,
     fmi3::fmi2Spellings,
     startValues,
