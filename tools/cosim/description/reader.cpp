@@ -20,9 +20,6 @@ const std::string where = xml::where;
 using xml::attribute;
 using xml::named;
 
-struct DocumentDeleter {
-    void operator()(xmlDoc* document) const { xmlFreeDoc(document); }
-};
 struct ContextDeleter {
     void operator()(xmlParserCtxt* context) const { xmlFreeParserCtxt(context); }
 };
@@ -98,9 +95,9 @@ Result<ModelDescription> parseModelDescription(std::string_view xml) {
     xmlSetGenericErrorFunc(nullptr, ignoreGenericError);
     xmlSetStructuredErrorFunc(&first, keepFirstError);
     const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-    std::unique_ptr<xmlDoc, DocumentDeleter> document(
-        xmlCtxtReadMemory(context.get(), xml.data(), static_cast<int>(xml.size()),
-                          "modelDescription.xml", nullptr, options));
+    xml::Document document(xmlCtxtReadMemory(context.get(), xml.data(),
+                                             static_cast<int>(xml.size()), "modelDescription.xml",
+                                             nullptr, options));
     xmlSetStructuredErrorFunc(nullptr, nullptr);
     if (!document) {
         return fail(parserMessage(first, context.get()));

@@ -5,6 +5,7 @@
 
 #include <libxml/tree.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,12 @@
 #include "fmi2/fmi2_types.h"
 
 namespace cosim::xml {
+
+// A parsed document, freed when it goes.
+struct DocumentDeleter {
+    void operator()(xmlDoc* document) const { xmlFreeDoc(document); }
+};
+using Document = std::unique_ptr<xmlDoc, DocumentDeleter>;
 
 // The prefix of every message about the model description.
 inline const char* const where = "modelDescription.xml: ";

@@ -88,25 +88,6 @@ Result<Value> parseNumber(VariableType type, const char* name, std::string_view 
 
 } // namespace
 
-std::string describeType(VariableType type) {
-    switch (type) {
-#define COSIM_DESCRIBE(T, V1, V2, V3, C, R)                                                        \
-    case VariableType::T:                                                                          \
-        if constexpr (std::is_same_v<C, bool>) {                                                   \
-            return "a boolean (true, false, 1 or 0)";                                              \
-        } else if constexpr (std::is_floating_point_v<C>) {                                        \
-            return "a number";                                                                     \
-        } else {                                                                                   \
-            return describeRange<R>(V3);                                                           \
-        }
-        COSIM_NUMBER_TYPES(COSIM_DESCRIBE)
-#undef COSIM_DESCRIBE
-    case VariableType::String:
-        return "a text";
-    }
-    return "?";
-}
-
 Result<Value> parseValue(const Variable& variable, std::string_view text, const SimpleType* type) {
     if (variable.type == VariableType::Enumeration) {
         Result<Value> number =

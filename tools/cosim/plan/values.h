@@ -24,9 +24,6 @@ Result<Value> parseValue(const Variable& variable, std::string_view text,
 // for a Boolean, 300 for an Int8), or nullopt when it is one.
 std::optional<std::string> whyNotAValue(const Variable& variable, double value);
 
-// What a value of the type is, for messages: "an Int8 (-128 to 127)".
-std::string describeType(VariableType type);
-
 } // namespace cosim
 
 #endif // COSIM_PLAN_VALUES_H

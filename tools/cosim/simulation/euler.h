@@ -92,7 +92,7 @@ template <class Model> class Euler {
             double* const before = zBefore_.data();
             model.indicators(time_, x, z);
             for (std::size_t i = 0; i < indicators_; ++i) {
-                result.stateEvent |= (before[i] > 0.0) != (z[i] > 0.0);
+                result.stateEvent |= indicatorCrossed(before[i], z[i]);
                 before[i] = z[i];
             }
         }

@@ -50,10 +50,14 @@ struct SolverFunctions {
 
 // Whether an event indicator changed its domain, z > 0 or z <= 0, between
 // two evaluations: a state event for a solver that looks at step ends.
+inline bool indicatorCrossed(double before, double after) {
+    return (before > 0.0) != (after > 0.0);
+}
+
 inline bool indicatorSignChanged(const std::vector<double>& before,
                                  const std::vector<double>& after) {
     for (std::size_t i = 0; i < after.size(); ++i) {
-        if ((before[i] > 0.0) != (after[i] > 0.0)) {
+        if (indicatorCrossed(before[i], after[i])) {
             return true;
         }
     }

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "base/failure.h"
+#include "description/xml.h"
 
 namespace cosim {
 
@@ -22,9 +23,6 @@ struct SchemaDeleter {
 };
 struct ValidatorDeleter {
     void operator()(xmlSchemaValidCtxt* context) const { xmlSchemaFreeValidCtxt(context); }
-};
-struct DocumentDeleter {
-    void operator()(xmlDoc* document) const { xmlFreeDoc(document); }
 };
 
 // libxml2's messages, each a line without its line break.
@@ -90,8 +88,8 @@ std::vector<Problem> schemaProblems(const std::string& xml, FmiVersion version,
     Messages messages;
     const Handlers handlers(messages);
     const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-    std::unique_ptr<xmlDoc, DocumentDeleter> document(xmlReadMemory(
-        xml.data(), static_cast<int>(xml.size()), "modelDescription.xml", nullptr, options));
+    xml::Document document(xmlReadMemory(xml.data(), static_cast<int>(xml.size()),
+                                         "modelDescription.xml", nullptr, options));
     std::unique_ptr<xmlSchemaValidCtxt, ValidatorDeleter> validator(
         xmlSchemaNewValidCtxt(schema.get()));
     if (!document || !validator) {
