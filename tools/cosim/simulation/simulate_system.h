@@ -1,0 +1,27 @@
+// A run of a system of connected FMUs by its plan: each FMU's binary loaded
+// once, a component per element, driven by the co-simulation loop with the
+// system's master algorithm.
+#ifndef COSIM_SIMULATION_SIMULATE_SYSTEM_H
+#define COSIM_SIMULATION_SIMULATE_SYSTEM_H
+
+#include <vector>
+
+#include "fmi/opened_fmu.h"
+#include "plan/sink.h"
+#include "plan/system_plan.h"
+#include "simulation/run_control.h"
+
+namespace cosim {
+
+// The columns a system run writes after "time": each component's outputs
+// in element order, named "Component.variable".
+std::vector<Variable> systemColumns(const SystemPlan& plan);
+
+// Runs the plan; `fmus[i]` is the opened (not yet loaded) FMU of
+// plan.fmus[i]. Every failure comes back as the outcome.
+RunOutcome simulateSystem(const SystemPlan& plan, const std::vector<OpenedFmu*>& fmus,
+                          OutputSink& sink, const RunControl& control);
+
+} // namespace cosim
+
+#endif // COSIM_SIMULATION_SIMULATE_SYSTEM_H
