@@ -7,26 +7,34 @@
 
 #include "base/failure.h"
 #include "fmi/opened_fmu.h"
+#include "fmi/system_package.h"
 #include "fmi/validate_fmu.h"
 #include "output/csv_sink.h"
 #include "output/plot.h"
 #include "plan/plan.h"
+#include "plan/system_plan.h"
 #include "simulation/simulate.h"
+#include "simulation/simulate_system.h"
+#include "validation/schema.h"
+#include "validation/ssp_rules.h"
 
 namespace cosim {
 
 namespace {
 
-Plan planFor(const Options& options, const ModelDescription& description) {
-    std::optional<InputTable> inputTable;
-    if (options.inputFile) {
-        Result<InputTable> table = parseInputCsv(readFile(*options.inputFile, "--input-file"));
-        if (!table) {
-            throw Failure(*options.inputFile + ": " + table.error());
-        }
-        inputTable = std::move(*table);
+std::optional<InputTable> inputTableFor(const Options& options) {
+    if (!options.inputFile) {
+        return std::nullopt;
     }
-    Result<Plan> planned = makePlan(options, description, std::move(inputTable));
+    Result<InputTable> table = parseInputCsv(readFile(*options.inputFile, "--input-file"));
+    if (!table) {
+        throw Failure(*options.inputFile + ": " + table.error());
+    }
+    return std::move(*table);
+}
+
+Plan planFor(const Options& options, const ModelDescription& description) {
+    Result<Plan> planned = makePlan(options, description, inputTableFor(options));
     if (!planned) {
         throw Failure(planned.error());
     }
@@ -40,29 +48,27 @@ OpenSettings openSettings(const Options& options) {
     return settings;
 }
 
-// One run from the command line: open, plan, load, drive into the sinks.
-void runOnce(const Options& options, RunControl control) {
-    OpenedFmu fmu(options.fmu, openSettings(options));
-    if (const std::vector<Problem> errors = refusal(fmu); !errors.empty()) {
-        throw Failure(refusalMessage(errors));
+// --plot draws numbers only, with gnuplot.
+void checkPlot(const Options& options, const std::vector<Variable>& columns) {
+    if (!options.plotFile) {
+        return;
     }
-    const Plan plan = planFor(options, fmu.description());
-    if (options.plotFile) {
-        if (plan.outputs.empty()) {
-            throw Failure("--plot: there is no output variable to draw");
+    if (columns.empty()) {
+        throw Failure("--plot: there is no output variable to draw");
+    }
+    for (const Variable& output : columns) {
+        if (output.type == VariableType::String) {
+            throw Failure("--plot: the String variable '" + output.name + "' cannot be drawn");
         }
-        for (const Variable& output : plan.outputs) {
-            if (output.type == VariableType::String) {
-                throw Failure("--plot: the String variable '" + output.name + "' cannot be drawn");
-            }
-        }
-        requireGnuplot();
     }
-    for (const std::string& warning : plan.warnings) {
-        std::fprintf(stderr, "cosim: warning: %s\n", warning.c_str());
-    }
-    fmu.loadBinary(plan.interface);
+    requireGnuplot();
+}
 
+// The sinks of a run (the CSV file or standard output, and the plot), the
+// notes, and the run itself, whose failure is thrown.
+template <class Simulate>
+void writeRun(const Options& options, const std::vector<std::string>& notes,
+              const std::filesystem::path& scratch, Simulate simulateInto) {
     std::optional<CsvSink> file;
     if (options.outputFile) {
         file.emplace(*options.outputFile);
@@ -74,15 +80,13 @@ void runOnce(const Options& options, RunControl control) {
     sinks.add(*file);
     std::optional<PlotSink> plot;
     if (options.plotFile) {
-        plot.emplace(*options.plotFile, fmu.scratch());
+        plot.emplace(*options.plotFile, scratch);
         sinks.add(*plot);
     }
-
-    for (const std::string& note : plan.notes) {
+    for (const std::string& note : notes) {
         std::fprintf(stderr, "cosim: note: %s\n", note.c_str());
     }
-    control.progress = true;
-    const RunOutcome outcome = simulate(fmu, plan, sinks, control);
+    const RunOutcome outcome = simulateInto(static_cast<OutputSink&>(sinks));
     if (!outcome.ok()) {
         throw Failure(outcome.message);
     }
@@ -91,10 +95,195 @@ void runOnce(const Options& options, RunControl control) {
     }
 }
 
+// One run from the command line: open, plan, load, drive into the sinks.
+void runOnce(const Options& options, RunControl control) {
+    OpenedFmu fmu(options.fmu, openSettings(options));
+    if (const std::vector<Problem> errors = refusal(fmu); !errors.empty()) {
+        throw Failure(refusalMessage(errors));
+    }
+    const Plan plan = planFor(options, fmu.description());
+    checkPlot(options, plan.outputs);
+    for (const std::string& warning : plan.warnings) {
+        std::fprintf(stderr, "cosim: warning: %s\n", warning.c_str());
+    }
+    fmu.loadBinary(plan.interface);
+    control.progress = true;
+    writeRun(options, plan.notes, fmu.scratch(),
+             [&](OutputSink& sinks) { return simulate(fmu, plan, sinks, control); });
+}
+
+// A system's FMUs, opened without their binaries, each source once.
+struct SystemFmus {
+    std::vector<std::unique_ptr<OpenedFmu>> opened;
+    std::vector<const ModelDescription*> descriptions; // null where one cannot be opened
+    std::vector<Problem> problems;                     // of those that cannot be opened
+};
+
+// How messages name an FMU of the system: by the component that names it
+// first, as the description writes its source.
+std::string fmuLabel(const ssp::Element& system, std::size_t fmu) {
+    for (const ssp::Element& element : system.elements) {
+        if (element.kind == ssp::ElementKind::component && element.fmu == fmu) {
+            return element.source;
+        }
+        if (element.kind == ssp::ElementKind::system) {
+            if (std::string label = fmuLabel(element, fmu); !label.empty()) {
+                return label;
+            }
+        }
+    }
+    return "";
+}
+
+SystemFmus openFmus(const SystemPackage& package, const Options& options) {
+    SystemFmus fmus;
+    const ssp::SystemDocuments& documents = package.documents();
+    for (std::size_t i = 0; i < documents.fmus.size(); ++i) {
+        try {
+            fmus.opened.push_back(
+                std::make_unique<OpenedFmu>(documents.fmus[i], openSettings(options)));
+            fmus.descriptions.push_back(&fmus.opened.back()->description());
+        } catch (const Failure& failure) {
+            fmus.opened.push_back(nullptr);
+            fmus.descriptions.push_back(nullptr);
+            fmus.problems.push_back(
+                {Severity::error, 0, failure.what(), fmuLabel(documents.description.root, i)});
+        }
+    }
+    return fmus;
+}
+
+// The FMU's problems named by its source in the system: "resources/a.fmu:
+// modelDescription.xml:12: ...".
+void addFmuProblems(std::vector<Problem>& problems, std::vector<Problem> found,
+                    const std::string& label) {
+    for (Problem& problem : found) {
+        problem.file = label + ": " + problem.file;
+        problems.push_back(std::move(problem));
+    }
+}
+
+std::vector<Problem> errorsOf(const std::vector<Problem>& problems) {
+    std::vector<Problem> errors;
+    for (const Problem& problem : problems) {
+        if (problem.severity != Severity::warning) {
+            errors.push_back(problem);
+        }
+    }
+    return errors;
+}
+
+// A system's run: the package, its FMUs without their binaries, the checks
+// and the plan, all before any FMU is loaded or instantiated.
+void runSystem(const Options& options, RunControl control) {
+    const SystemPackage package(options.fmu, options.variant, options.maxUnpackedSize);
+    SystemFmus fmus = openFmus(package, options);
+    const ssp::SystemDocuments& documents = package.documents();
+    std::vector<Problem> problems = package.problems();
+    addFmuProblems(problems, fmus.problems, "");
+    for (std::size_t i = 0; i < fmus.opened.size(); ++i) {
+        if (fmus.opened[i]) {
+            addFmuProblems(problems, refusal(*fmus.opened[i]),
+                           fmuLabel(documents.description.root, i));
+        }
+    }
+    for (Problem& problem : validateSystem(documents, fmus.descriptions)) {
+        problems.push_back(std::move(problem));
+    }
+    if (const std::vector<Problem> errors = errorsOf(problems); !errors.empty()) {
+        throw Failure(refusalMessage(errors));
+    }
+    for (const Problem& problem : problems) {
+        std::fprintf(stderr, "cosim: %s\n", formatProblem(problem).c_str());
+    }
+    Result<SystemPlan> planned =
+        makeSystemPlan(options, documents, fmus.descriptions, inputTableFor(options));
+    if (!planned) {
+        throw Failure(planned.error());
+    }
+    const SystemPlan& plan = *planned;
+    if (options.debugLogging) {
+        for (const std::string& setting : plan.settings) {
+            std::fprintf(stderr, "cosim: setting: %s\n", setting.c_str());
+        }
+    }
+    const std::vector<Variable> columns = systemColumns(plan);
+    checkPlot(options, columns);
+    for (const std::string& warning : plan.run.warnings) {
+        std::fprintf(stderr, "cosim: warning: %s\n", warning.c_str());
+    }
+    std::vector<OpenedFmu*> opened;
+    for (const std::unique_ptr<OpenedFmu>& fmu : fmus.opened) {
+        opened.push_back(fmu.get());
+    }
+    const TemporaryFolder scratch;
+    control.progress = true;
+    writeRun(options, plan.run.notes, scratch.path(),
+             [&](OutputSink& sinks) { return simulateSystem(plan, opened, sinks, control); });
+}
+
+// The options of --validate for a system: the run's settings are not the
+// system's to hold, so missing times get defaults that let the plan be made.
+Options validationOptions(const Options& options, const ssp::Experiment& experiment) {
+    Options checked = options;
+    if (!checked.stopTime && !experiment.annotatedStopTime && !experiment.stopTime) {
+        checked.stopTime = checked.startTime.value_or(experiment.startTime.value_or(0.0)) + 1.0;
+    }
+    if (!checked.communicationStep && !checked.outputInterval &&
+        !experiment.communicationStepSize && !experiment.outputInterval &&
+        !experiment.baseStepSize) {
+        checked.outputInterval = 1.0;
+    }
+    checked.inputFile.reset();
+    return checked;
+}
+
+// cosim --validate SYSTEM: the package, the system description, with its
+// schema when --schema-dir names one, every FMU with the checks of a
+// single FMU, and what making the plan finds.
+std::vector<Problem> systemProblems(const Options& options) {
+    const SystemPackage package(options.fmu, options.variant, options.maxUnpackedSize);
+    const ssp::SystemDocuments& documents = package.documents();
+    std::vector<Problem> problems = package.problems();
+    if (!options.schemaDir.empty()) {
+        for (Problem& problem : systemSchemaProblems(
+                 package.descriptionText(), documents.description.file, options.schemaDir)) {
+            problem.severity = Severity::error;
+            problems.push_back(std::move(problem));
+        }
+    }
+    SystemFmus fmus = openFmus(package, options);
+    addFmuProblems(problems, fmus.problems, "");
+    for (std::size_t i = 0; i < documents.fmus.size(); ++i) {
+        if (fmus.opened[i]) {
+            addFmuProblems(problems, validateFmu(documents.fmus[i], options.maxUnpackedSize),
+                           fmuLabel(documents.description.root, i));
+        }
+    }
+    for (Problem& problem : validateSystem(documents, fmus.descriptions)) {
+        problems.push_back(std::move(problem));
+    }
+    if (errorsOf(problems).empty()) {
+        Result<SystemPlan> plan =
+            makeSystemPlan(validationOptions(options, documents.description.experiment), documents,
+                           fmus.descriptions, std::nullopt);
+        if (!plan) {
+            problems.push_back({Severity::error, 0, plan.error(), documents.description.file});
+        } else {
+            for (const std::string& warning : plan->run.warnings) {
+                problems.push_back({Severity::warning, 0, warning, documents.description.file});
+            }
+        }
+    }
+    return problems;
+}
+
 // cosim --validate: every problem on its own line; 1 when there is one.
 int validateOnly(const Options& options) {
     std::vector<Problem> problems =
-        validateFmu(options.fmu, options.maxUnpackedSize, options.schemaDir);
+        namesSystem(options.fmu)
+            ? systemProblems(options)
+            : validateFmu(options.fmu, options.maxUnpackedSize, options.schemaDir);
     std::stable_sort(problems.begin(), problems.end(), [](const Problem& a, const Problem& b) {
         return a.file != b.file ? a.file < b.file : a.line < b.line;
     });
@@ -111,7 +300,11 @@ int run(const Options& options, const RunControl& control) {
         if (options.validate) {
             return validateOnly(options);
         }
-        runOnce(options, control);
+        if (namesSystem(options.fmu)) {
+            runSystem(options, control);
+        } else {
+            runOnce(options, control);
+        }
         return 0;
     } catch (const Failure& failure) {
         std::fprintf(stderr, "cosim: %s\n", failure.what());

@@ -101,6 +101,10 @@ std::string ModelDescription::whyNotFound(std::string_view name) const {
     return "the model has no variable of that name";
 }
 
+const UnitDefinition* ModelDescription::findUnit(std::string_view name) const {
+    return named(unitDefinitions, name);
+}
+
 const SimpleType* ModelDescription::findType(std::string_view name) const {
     return named(types, name);
 }

@@ -6,6 +6,7 @@
 #ifndef COSIM_DESCRIPTION_MODEL_DESCRIPTION_H
 #define COSIM_DESCRIPTION_MODEL_DESCRIPTION_H
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -152,6 +153,20 @@ struct Fmi3Part {
     int coSimulationLine = 0;
 };
 
+// A unit's BaseUnit: the exponents of kg, m, s, A, K, mol, cd and rad, and
+// how a value v in the unit reads in them: factor * v + offset.
+struct BaseUnit {
+    std::array<int, 8> exponents{};
+    double factor = 1.0;
+    double offset = 0.0;
+};
+
+// A Unit of UnitDefinitions, with its BaseUnit when it has one.
+struct UnitDefinition {
+    std::string name;
+    std::optional<BaseUnit> base;
+};
+
 struct DefaultExperiment {
     std::optional<double> startTime;
     std::optional<double> stopTime;
@@ -176,7 +191,8 @@ struct ModelDescription {
     bool mightReturnEarlyFromDoStep = false; // FMI 3.0; FMI 2.0 has no early return
     DefaultExperiment defaultExperiment;
     int defaultExperimentLine = 0;
-    std::vector<std::string> units; // the names UnitDefinitions declares
+    std::vector<std::string> units;              // the names UnitDefinitions declares
+    std::vector<UnitDefinition> unitDefinitions; // the same units with their definitions
     std::vector<SimpleType> types;
     std::vector<Variable> variables;
     std::optional<ModelExchange> modelExchange; // when the FMU offers it
@@ -192,6 +208,7 @@ struct ModelDescription {
     // For a name find() does not know: why there is no such variable to use.
     std::string whyNotFound(std::string_view name) const;
     const SimpleType* findType(std::string_view name) const;
+    const UnitDefinition* findUnit(std::string_view name) const;
 };
 
 // The standard's default for an absent variability attribute: continuous in

@@ -1,12 +1,88 @@
 #include "description/xml.h"
 
+#include <libxml/parser.h>
+
 #include <algorithm>
 #include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <memory>
 #include <system_error>
+#include <utility>
 
 #include "base/numbers.h"
 
 namespace cosim::xml {
+
+namespace {
+
+struct ContextDeleter {
+    void operator()(xmlParserCtxt* context) const { xmlFreeParserCtxt(context); }
+};
+
+// The first error libxml2 reports while it parses. Its last error, which is
+// all the parser context keeps, is often a consequence of the first (text
+// after a document that ended early); the first names the cause.
+struct FirstError {
+    bool seen = false;
+    int line = 0;
+    std::string message;
+};
+
+void keepFirstError(void* context, xmlErrorPtr error) {
+    auto* first = static_cast<FirstError*>(context);
+    if (first->seen || error == nullptr || error->level == XML_ERR_WARNING) {
+        return;
+    }
+    first->seen = true;
+    first->line = error->line;
+    first->message = error->message != nullptr ? std::string(trim(error->message)) : "";
+}
+
+// The first error, or the context's last when none reached the handler.
+std::string parserMessage(const std::string& file, const FirstError& first,
+                          xmlParserCtxt* context) {
+    if (first.seen && !first.message.empty()) {
+        return file + "line " + std::to_string(first.line) + ": " + first.message;
+    }
+    const xmlError* error = xmlCtxtGetLastError(context);
+    if (error == nullptr || error->message == nullptr) {
+        return file + "not a well-formed XML document";
+    }
+    return file + "line " + std::to_string(error->line) + ": " + std::string(trim(error->message));
+}
+
+void ignoreGenericError(void* /*context*/, const char* /*format*/, ...) {}
+
+} // namespace
+
+Result<Document> parseDocument(std::string_view text, const std::string& file) {
+    const std::string lead = file + ": ";
+    if (text.size() > static_cast<std::size_t>(INT_MAX)) {
+        return fail(lead + "the file is too large");
+    }
+    std::unique_ptr<xmlParserCtxt, ContextDeleter> context(xmlNewParserCtxt());
+    if (!context) {
+        return fail(lead + "out of memory");
+    }
+    // No network, and entities stay unexpanded: the document is read as it
+    // stands. The parser's messages come to the handler instead of stderr.
+    // Debian 12's libxml2 has no setter of a handler for one context, and the
+    // thread's handler is what also sees the errors of the encoding layer, so
+    // it is set for this thread for the time of the parse.
+    FirstError first;
+    xmlSetGenericErrorFunc(nullptr, ignoreGenericError);
+    xmlSetStructuredErrorFunc(&first, keepFirstError);
+    const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    Document document(xmlCtxtReadMemory(context.get(), text.data(), static_cast<int>(text.size()),
+                                        file.c_str(), nullptr, options));
+    xmlSetStructuredErrorFunc(nullptr, nullptr);
+    if (!document) {
+        return fail(parserMessage(lead, first, context.get()));
+    }
+    return Result<Document>(std::move(document));
+}
 
 bool named(const xmlNode* node, const char* name) {
     return node->type == XML_ELEMENT_NODE &&
@@ -93,6 +169,35 @@ std::optional<fmi2ValueReference> parseValueReference(std::string_view text) {
     return parseWhole<fmi2ValueReference>(text);
 }
 
+Result<BaseUnit> readBaseUnit(const xmlNode* node, const std::string& subject) {
+    static const char* const exponents[] = {"kg", "m", "s", "A", "K", "mol", "cd", "rad"};
+    BaseUnit base;
+    for (std::size_t i = 0; i < base.exponents.size(); ++i) {
+        if (const std::optional<std::string> text = attribute(node, exponents[i])) {
+            const std::optional<std::int32_t> value = parseInteger(trim(*text));
+            if (!value) {
+                return fail(subject + ": " + exponents[i] + " '" + *text +
+                            "' is not a whole number");
+            }
+            base.exponents[i] = *value;
+        }
+    }
+    for (const auto& [name, field] :
+         {std::pair{"factor", &BaseUnit::factor}, std::pair{"offset", &BaseUnit::offset}}) {
+        if (const std::optional<std::string> text = attribute(node, name)) {
+            const std::optional<double> value = parseXmlReal(*text);
+            if (!value || !std::isfinite(*value)) {
+                return fail(subject + ": " + name + " '" + *text + "' is not a finite number");
+            }
+            base.*field = *value;
+        }
+    }
+    if (base.factor == 0.0) {
+        return fail(subject + ": factor is 0, which maps every value to one");
+    }
+    return base;
+}
+
 Result<DefaultExperiment> readDefaultExperiment(const xmlNode* node) {
     DefaultExperiment experiment;
     const struct {
@@ -127,7 +232,16 @@ std::optional<Error> readExperimentAndUnits(const xmlNode* root, ModelDescriptio
     if (const xmlNode* units = child(root, "UnitDefinitions")) {
         for (const xmlNode* unit = units->children; unit != nullptr; unit = unit->next) {
             if (named(unit, "Unit")) {
-                description.units.push_back(attribute(unit, "name").value_or(""));
+                UnitDefinition definition{attribute(unit, "name").value_or(""), std::nullopt};
+                // A BaseUnit cosim cannot read leaves the unit without a
+                // definition: only conversions between systems' units need one.
+                if (const xmlNode* base = child(unit, "BaseUnit")) {
+                    if (Result<BaseUnit> read = readBaseUnit(base, definition.name)) {
+                        definition.base = *read;
+                    }
+                }
+                description.units.push_back(definition.name);
+                description.unitDefinitions.push_back(std::move(definition));
             }
         }
     }

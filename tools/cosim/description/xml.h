@@ -23,6 +23,10 @@ struct DocumentDeleter {
 };
 using Document = std::unique_ptr<xmlDoc, DocumentDeleter>;
 
+// Parses an XML document without the network and without expanding
+// entities; a refusal names `file` and the line of libxml2's first error.
+Result<Document> parseDocument(std::string_view text, const std::string& file);
+
 // The prefix of every message about the model description.
 inline const char* const where = "modelDescription.xml: ";
 
@@ -47,6 +51,10 @@ std::optional<Error> readFlag(const xmlNode* node, const char* name, bool& value
 // The words of a list attribute (XML white space between them), or nullopt
 // when the node has no such attribute.
 std::optional<std::vector<std::string>> listAttribute(const xmlNode* node, const char* name);
+
+// A BaseUnit element's exponents, factor and offset; the message of a
+// refusal starts with `subject`.
+Result<BaseUnit> readBaseUnit(const xmlNode* node, const std::string& subject);
 
 // The DefaultExperiment element's attributes, which both versions share.
 Result<DefaultExperiment> readDefaultExperiment(const xmlNode* node);

@@ -203,15 +203,18 @@ std::vector<std::string> unpackArchive(const fs::path& archivePath, const fs::pa
         const std::string label = name + ": entry '" + entryName + "'";
         const std::optional<fs::path> relative = safeRelativePath(entryName);
         if (!relative) {
-            throw Failure(label + " would be written outside the FMU's folder");
+            throw Failure(label + " would be written outside the " +
+                          (limits.everyEntry ? "package's" : "FMU's") + " folder");
         }
         if (symbolicLink(archive.get(), index)) {
-            throw Failure(label + " is a symbolic link: refused, an FMU has no use for one");
+            throw Failure(label + " is a symbolic link: refused, " +
+                          (limits.everyEntry ? "a package" : "an FMU") + " has no use for one");
         }
         if (const std::optional<std::string> platform = binaryPlatformOf(*relative)) {
             platforms.push_back(*platform);
         }
-        if (!neededEntry(*relative, limits.platform) && !neededEntry(*relative, limits.platform3)) {
+        if (!limits.everyEntry && !neededEntry(*relative, limits.platform) &&
+            !neededEntry(*relative, limits.platform3)) {
             continue;
         }
         const bool directory = std::string_view(entryName).back() == '/';

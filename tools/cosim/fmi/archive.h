@@ -39,13 +39,17 @@ struct UnpackLimits {
     // FMI 3.0's name for the same platform, unpacked too: which of the two
     // an FMU uses is known only from the description inside the archive.
     const char* platform3 = platformFolder(hostSystem, hostProcessor, FmiVersion::fmi3);
+    // Every entry, not only those an FMU's run needs: a system's package,
+    // whose files the system description names.
+    bool everyEntry = false;
 };
 
 // Whether a run needs the entry: modelDescription.xml, the binaries of this
 // platform and the resources, but not the sources or the documentation.
 bool neededEntry(const std::filesystem::path& relative, const char* platform);
 
-// Unpacks what a run needs of the zip archive into `destination`, which must
+// Unpacks what a run needs of the zip archive (or all of it, as the limits
+// say) into `destination`, which must
 // exist, and answers the platform folders of binaries/ that the archive has,
 // sorted, those left packed too. Refuses entries whose names would lead out
 // of it, symbolic links wherever they are, and archives beyond the limits.

@@ -21,9 +21,11 @@ std::optional<Error> checkStudyOptions(const Options& options) {
         return Error{study ? "--runs needs --output-dir DIR" : "--output-dir needs --runs"};
     }
     if (!study) {
+        // A system's run steps its components on --jobs threads.
+        const bool jobsElsewhere = options.jobs.has_value() && !namesSystem(options.fmu);
         for (const auto& [given, name] :
              {std::pair{!options.summaryStatistics.empty(), "--summary"},
-              std::pair{options.jobs.has_value(), "--jobs"}, std::pair{options.resume, "--resume"},
+              std::pair{jobsElsewhere, "--jobs"}, std::pair{options.resume, "--resume"},
               std::pair{options.plotX.has_value(), "--plot-x"}}) {
             if (given) {
                 return Error{std::string(name) + " belongs to a study: it needs --runs"};
@@ -41,7 +43,40 @@ std::optional<Error> checkStudyOptions(const Options& options) {
     return std::nullopt;
 }
 
+// The options that belong to systems, and those that do not go with them.
+std::optional<Error> checkSystemOptions(const Options& options) {
+    if (namesSystem(options.fmu)) {
+        if (options.recordEvents) {
+            return Error{"--record-events is for single FMUs: a system's run writes a row at "
+                         "each output point only"};
+        }
+        if (options.interfaceType) {
+            return Error{"--interface-type " + *options.interfaceType +
+                         ": a system's components are named, as --interface-type "
+                         "Component=cs|me"};
+        }
+        return std::nullopt;
+    }
+    for (const auto& [given, name] :
+         {std::pair{!options.componentInterfaces.empty(), "--interface-type Component=cs|me"},
+          std::pair{options.variant.has_value(), "--variant"},
+          std::pair{options.algorithm.has_value(), "--algorithm"}}) {
+        if (given) {
+            return Error{std::string(name) + " is for systems (an .ssp or .ssd file)"};
+        }
+    }
+    return std::nullopt;
+}
+
+bool endsWith(std::string_view text, std::string_view end) {
+    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
 } // namespace
+
+bool namesSystem(std::string_view file) {
+    return endsWith(file, ".ssp") || endsWith(file, ".ssd");
+}
 
 Result<std::vector<std::string>> parseStatistics(std::string_view list) {
     std::vector<std::string> statistics;
@@ -259,6 +294,20 @@ Result<Options> parseCommandLine(const std::vector<std::string>& arguments) {
             error = time(options.stopTime);
         } else if (argument == "--output-interval") {
             error = time(options.outputInterval);
+        } else if (argument == "--communication-step") {
+            error = time(options.communicationStep);
+            if (!error && !(*options.communicationStep > 0.0)) {
+                error = Error{argument + ": '" + formatReal(*options.communicationStep) +
+                              "' is not a positive number"};
+            }
+        } else if (argument == "--variant") {
+            error = text(options.variant);
+        } else if (argument == "--algorithm") {
+            error = text(options.algorithm);
+            if (!error && *options.algorithm != "jacobi" && *options.algorithm != "gauss-seidel") {
+                error = Error{argument + ": '" + *options.algorithm +
+                              "' is neither jacobi nor gauss-seidel"};
+            }
         } else if (argument == "--step-size" || argument == "--tolerance") {
             std::optional<double>& target =
                 argument == "--step-size" ? options.stepSize : options.tolerance;
@@ -267,6 +316,18 @@ Result<Options> parseCommandLine(const std::vector<std::string>& arguments) {
                 error =
                     Error{argument + ": '" + formatReal(*target) + "' is not a positive number"};
             }
+        } else if (argument == "--interface-type" &&
+                   (attached ? attached->find('=') != std::string::npos
+                             : i + 1 < arguments.size() &&
+                                   arguments[i + 1].find('=') != std::string::npos)) {
+            // Component=cs|me: the component's name is all before the last '='.
+            const std::string given = *value();
+            const std::size_t equals = given.rfind('=');
+            const std::string interface = given.substr(equals + 1);
+            if (equals == 0 || (interface != "cs" && interface != "me")) {
+                return fail(argument + ": '" + given + "' is not Component=cs or Component=me");
+            }
+            options.componentInterfaces.emplace_back(given.substr(0, equals), interface);
         } else if (argument == "--interface-type" || argument == "--solver") {
             const bool interface = argument == "--interface-type";
             std::optional<std::string>& target = interface ? options.interfaceType : options.solver;
@@ -360,6 +421,9 @@ Result<Options> parseCommandLine(const std::vector<std::string>& arguments) {
         return fail("no FMU given");
     }
     if (std::optional<Error> error = checkStudyOptions(options)) {
+        return *error;
+    }
+    if (std::optional<Error> error = checkSystemOptions(options)) {
         return *error;
     }
     return options;

@@ -14,10 +14,14 @@
 namespace cosim {
 
 struct Options {
-    std::string fmu; // an .fmu archive or an unpacked FMU folder
+    // An .fmu archive or an unpacked FMU folder, or a system: an .ssp
+    // package or an .ssd file.
+    std::string fmu;
     std::optional<double> startTime;
     std::optional<double> stopTime;
     std::optional<double> outputInterval;
+    // The step of the fixed-step master; default: the output interval.
+    std::optional<double> communicationStep;
     std::vector<std::pair<std::string, std::string>> startValues; // name, value text
     std::optional<std::string> inputFile;
     std::optional<std::string> outputFile;
@@ -38,6 +42,13 @@ struct Options {
     // Which interface of the FMU runs: "cs" or "me"; default co-simulation
     // when the FMU offers it.
     std::optional<std::string> interfaceType;
+    // Systems: the interface of a component, as Component=cs|me, in the
+    // order given.
+    std::vector<std::pair<std::string, std::string>> componentInterfaces;
+    // Systems: another system description of the package, and the master
+    // algorithm, "jacobi" or "gauss-seidel".
+    std::optional<std::string> variant;
+    std::optional<std::string> algorithm;
     // Model Exchange: "cvode" or "euler", Euler's step, the relative
     // tolerance, and rows just before and after each event.
     std::optional<std::string> solver;
@@ -50,10 +61,14 @@ struct Options {
     std::optional<std::string> runsFile;
     std::optional<std::string> outputDir;
     std::vector<std::string> summaryStatistics; // of min, max, mean, in the order given
+    // A study's runs at a time; a system run's threads its components step on.
     std::optional<unsigned> jobs;
     bool resume = false;
     std::optional<std::string> plotX; // the runs file's column along the plot's x axis
 };
+
+// Whether the file names a system of FMUs: an .ssp package or an .ssd file.
+bool namesSystem(std::string_view file);
 
 // Reads the arguments after the program name. Options take their values as
 // the next arguments or, for one value, as --option=value.

@@ -9,11 +9,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "base/result.h"
 #include "description/model_description.h"
+#include "description/ssd.h"
 #include "plan/plan.h"
 
 namespace cosim {
@@ -106,7 +109,16 @@ struct SystemPlan {
     std::vector<SystemInput> inputs;
     // How often a communication step fits into an output interval.
     std::uint64_t stepsPerRow = 1;
+    // Each setting of the run and where it came from, for --debug-logging.
+    std::vector<std::string> settings;
 };
+
+// The plan of a system that the checks have passed: `descriptions[i]` is
+// the model description of documents.fmus[i]; `inputTable` the input file's
+// table, if one is given. Refuses what the run cannot do, naming the item.
+Result<SystemPlan> makeSystemPlan(const Options& options, const ssp::SystemDocuments& documents,
+                                  const std::vector<const ModelDescription*>& descriptions,
+                                  std::optional<InputTable> inputTable);
 
 } // namespace cosim
 

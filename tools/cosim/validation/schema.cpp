@@ -56,12 +56,9 @@ class Handlers {
     Handlers& operator=(const Handlers&) = delete;
 };
 
-} // namespace
-
-std::vector<Problem> schemaProblems(const std::string& xml, FmiVersion version,
-                                    const fs::path& folder) {
-    const fs::path file = folder / (version == FmiVersion::fmi2 ? "fmi2ModelDescription.xsd"
-                                                                : "fmi3ModelDescription.xsd");
+// What the schema `file` finds in the document `xml`, named `name`.
+std::vector<Problem> checkAgainst(const std::string& xml, const std::string& name,
+                                  const fs::path& file) {
     if (!fs::is_regular_file(file)) {
         throw Failure("--schema-dir: there is no " + file.string());
     }
@@ -88,8 +85,8 @@ std::vector<Problem> schemaProblems(const std::string& xml, FmiVersion version,
     Messages messages;
     const Handlers handlers(messages);
     const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-    xml::Document document(xmlReadMemory(xml.data(), static_cast<int>(xml.size()),
-                                         "modelDescription.xml", nullptr, options));
+    xml::Document document(
+        xmlReadMemory(xml.data(), static_cast<int>(xml.size()), name.c_str(), nullptr, options));
     std::unique_ptr<xmlSchemaValidCtxt, ValidatorDeleter> validator(
         xmlSchemaNewValidCtxt(schema.get()));
     if (!document || !validator) {
@@ -97,7 +94,24 @@ std::vector<Problem> schemaProblems(const std::string& xml, FmiVersion version,
     }
     xmlSchemaSetValidStructuredErrors(validator.get(), keepMessage, &messages);
     xmlSchemaValidateDoc(validator.get(), document.get());
+    for (Problem& problem : messages.problems) {
+        problem.file = name;
+    }
     return std::move(messages.problems);
+}
+
+} // namespace
+
+std::vector<Problem> schemaProblems(const std::string& xml, FmiVersion version,
+                                    const fs::path& folder) {
+    return checkAgainst(xml, "modelDescription.xml",
+                        folder / (version == FmiVersion::fmi2 ? "fmi2ModelDescription.xsd"
+                                                              : "fmi3ModelDescription.xsd"));
+}
+
+std::vector<Problem> systemSchemaProblems(const std::string& xml, const std::string& file,
+                                          const fs::path& folder) {
+    return checkAgainst(xml, file, folder / "SystemStructureDescription.xsd");
 }
 
 } // namespace cosim

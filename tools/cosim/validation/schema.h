@@ -20,6 +20,12 @@ namespace cosim {
 std::vector<Problem> schemaProblems(const std::string& xml, FmiVersion version,
                                     const std::filesystem::path& folder);
 
+// What SystemStructureDescription.xsd in `folder` finds in a system
+// description's text, named `file`, one warning per fault at its line.
+// Throws Failure as schemaProblems does.
+std::vector<Problem> systemSchemaProblems(const std::string& xml, const std::string& file,
+                                          const std::filesystem::path& folder);
+
 } // namespace cosim
 
 #endif // COSIM_VALIDATION_SCHEMA_H
