@@ -13,6 +13,15 @@ foreach(version 2 3)
       "Folder with fmi${version}ModelDescription.xsd for the schema test (empty: skipped)")
 endforeach()
 
+# The SSP schemas, for the system descriptions among cosim's test fixtures.
+get_filename_component(candidate "${PROJECT_SOURCE_DIR}/../shared/ssp-schema" ABSOLUTE)
+set(default "")
+if(IS_DIRECTORY "${candidate}")
+  set(default "${candidate}")
+endif()
+set(HALLBLOCK_SSP_SCHEMA_DIR "${default}" CACHE PATH
+    "Folder with SystemStructureDescription11.xsd for the SSP schema tests (empty: skipped)")
+
 set(HALLBLOCK_VALIDATE_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/validate_model_description.cmake")
 
 # hallblock_add_schema_test(NAME <test> FMU <archive> FMI_VERSION <2|3>)

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "base/failure.h"
+#include "base/numbers.h"
 #include "fmi/opened_fmu.h"
 #include "fmi/system_package.h"
 #include "fmi/validate_fmu.h"
@@ -222,6 +223,23 @@ void runSystem(const Options& options, RunControl control) {
              [&](OutputSink& sinks) { return simulateSystem(plan, opened, sinks, control); });
 }
 
+// A message of the plan as a problem: "FILE:LINE: text" at its line when it
+// names the system description.
+Problem problemOf(Severity severity, const std::string& message, const std::string& file) {
+    const std::string lead = file + ":";
+    if (message.compare(0, lead.size(), lead) == 0) {
+        const std::size_t colon = message.find(':', lead.size());
+        const std::optional<std::int32_t> line =
+            colon == std::string::npos
+                ? std::nullopt
+                : parseInteger(std::string_view(message).substr(lead.size(), colon - lead.size()));
+        if (line && message.compare(colon, 2, ": ") == 0) {
+            return {severity, *line, message.substr(colon + 2), file};
+        }
+    }
+    return {severity, 0, message, file};
+}
+
 // The options of --validate for a system: the run's settings are not the
 // system's to hold, so missing times get defaults that let the plan be made.
 Options validationOptions(const Options& options, const ssp::Experiment& experiment) {
@@ -268,10 +286,12 @@ std::vector<Problem> systemProblems(const Options& options) {
             makeSystemPlan(validationOptions(options, documents.description.experiment), documents,
                            fmus.descriptions, std::nullopt);
         if (!plan) {
-            problems.push_back({Severity::error, 0, plan.error(), documents.description.file});
+            problems.push_back(
+                problemOf(Severity::error, plan.error(), documents.description.file));
         } else {
             for (const std::string& warning : plan->run.warnings) {
-                problems.push_back({Severity::warning, 0, warning, documents.description.file});
+                problems.push_back(
+                    problemOf(Severity::warning, warning, documents.description.file));
             }
         }
     }

@@ -182,9 +182,8 @@ std::string SystemPackage::label(const fs::path& file) const {
 
 void SystemPackage::resolveComponents(ssp::Element& system, const std::string& path) {
     for (ssp::Element& element : system.elements) {
-        const std::string name = path + "." + element.name;
         if (element.kind == ssp::ElementKind::system) {
-            resolveComponents(element, name);
+            resolveComponents(element, path + "." + element.name);
             continue;
         }
         if (element.kind != ssp::ElementKind::component || element.source.empty() ||
@@ -194,7 +193,8 @@ void SystemPackage::resolveComponents(ssp::Element& system, const std::string& p
         Result<fs::path> resolved = resolve(element.source);
         if (!resolved) {
             problems_.push_back({Severity::error, element.line,
-                                 name + ": source '" + element.source + "': " + resolved.error(),
+                                 "system '" + path + "', element '" + element.name + "': source '" +
+                                     element.source + "': " + resolved.error(),
                                  documents_.description.file});
             continue;
         }

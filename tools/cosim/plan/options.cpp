@@ -46,6 +46,10 @@ std::optional<Error> checkStudyOptions(const Options& options) {
 // The options that belong to systems, and those that do not go with them.
 std::optional<Error> checkSystemOptions(const Options& options) {
     if (namesSystem(options.fmu)) {
+        if (options.runsFile) {
+            return Error{"--runs: cosim cannot run studies over systems yet; it runs one "
+                         "system at a time"};
+        }
         if (options.recordEvents) {
             return Error{"--record-events is for single FMUs: a system's run writes a row at "
                          "each output point only"};
