@@ -402,14 +402,27 @@ ParameterMapping readMapping(const Reader& reader, const xmlNode* root,
     return mapping;
 }
 
-// Parses a file another refers to and reads its root with `read`.
-template <class Read>
-auto readReferenced(const LoadedFile& loaded, std::vector<std::string>* warnings, Read read) {
+// Parses a system structure file, which is UTF-8.
+xml::Document parse(const LoadedFile& loaded) {
     Result<xml::Document> document = xml::parseDocument(loaded.text, loaded.file);
     if (!document) {
         throw Refused{document.error()};
     }
-    const xmlNode* root = xmlDocGetRootElement(document->get());
+    const xmlChar* encoding = (*document)->encoding;
+    if (encoding != nullptr &&
+        xmlStrcasecmp(encoding, reinterpret_cast<const xmlChar*>("UTF-8")) != 0) {
+        throw Refused{loaded.file + ": the file is encoded in " +
+                      reinterpret_cast<const char*>(encoding) +
+                      "; system structure files are UTF-8"};
+    }
+    return std::move(*document);
+}
+
+// Parses a file another refers to and reads its root with `read`.
+template <class Read>
+auto readReferenced(const LoadedFile& loaded, std::vector<std::string>* warnings, Read read) {
+    const xml::Document document = parse(loaded);
+    const xmlNode* root = xmlDocGetRootElement(document.get());
     const Reader reader(loaded.file);
     if (root == nullptr) {
         throw Refused{loaded.file + ": the document has no root element"};
@@ -677,11 +690,8 @@ Result<T> readFile(std::string_view xml, const std::string& file, Read read) {
 Result<SystemDescription> readSystemDescription(std::string_view xml, const std::string& file,
                                                 const FileLoader& load) {
     return readFile<SystemDescription>(xml, file, [&](const LoadedFile& loaded) {
-        Result<xml::Document> document = xml::parseDocument(loaded.text, loaded.file);
-        if (!document) {
-            throw Refused{document.error()};
-        }
-        return readRoot(Reader(loaded.file), xmlDocGetRootElement(document->get()), load);
+        const xml::Document document = parse(loaded);
+        return readRoot(Reader(loaded.file), xmlDocGetRootElement(document.get()), load);
     });
 }
 

@@ -436,10 +436,10 @@ Result<Options> parseCommandLine(const std::vector<std::string>& arguments) {
     if (options.fmu.empty() && !options.help && !options.version) {
         return fail("no FMU given");
     }
-    if (std::optional<Error> error = checkStudyOptions(options)) {
+    if (std::optional<Error> error = checkSystemOptions(options)) {
         return *error;
     }
-    if (std::optional<Error> error = checkSystemOptions(options)) {
+    if (std::optional<Error> error = checkStudyOptions(options)) {
         return *error;
     }
     return options;

@@ -480,6 +480,8 @@ std::vector<Bad> badSystems() {
     const std::string real = "<ssv:Real value=\"1\"/>";
     return {
         {"not XML", "<ssd:SystemStructureDescription", "bad.ssd: line 1:"},
+        {"not UTF-8", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<x/>",
+         "the file is encoded in ISO-8859-1; system structure files are UTF-8"},
         {"wrong root", "<x/>", "the root element is not ssd:SystemStructureDescription"},
         {"patch version",
          head.substr(0, head.rfind("version=")) + "version=\"1.0.1\">\n<ssd:System " +
@@ -660,6 +662,11 @@ std::vector<Bad> badSystems() {
          ssd(a),
          "--variant picks a system description of an .ssp",
          {"--variant", "Other.ssd"}},
+        {"a study",
+         ssd(a),
+         "cosim cannot run studies over systems yet",
+         {"--runs", "runs.csv", "--output-dir", "study"},
+         2},
     };
 }
 
