@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "description/named.h"
+
 namespace cosim {
 
 namespace {
@@ -75,20 +77,6 @@ const char* toString(FmiVersion version) {
     }
     return "?";
 }
-
-namespace {
-
-// The first of the list with that name, or null.
-template <class Named> const Named* named(const std::vector<Named>& list, std::string_view name) {
-    for (const Named& item : list) {
-        if (item.name == name) {
-            return &item;
-        }
-    }
-    return nullptr;
-}
-
-} // namespace
 
 const Variable* ModelDescription::find(std::string_view name) const {
     return named(variables, name);

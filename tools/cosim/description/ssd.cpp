@@ -1,19 +1,8 @@
 #include "description/ssd.h"
 
+#include "description/named.h"
+
 namespace cosim::ssp {
-
-namespace {
-
-template <class Named> const Named* named(const std::vector<Named>& list, std::string_view name) {
-    for (const Named& item : list) {
-        if (item.name == name) {
-            return &item;
-        }
-    }
-    return nullptr;
-}
-
-} // namespace
 
 const Unit* Definitions::findUnit(std::string_view name) const {
     return named(units, name);
