@@ -132,7 +132,8 @@ class Planner {
             if (element.kind == ElementKind::system) {
                 collect(element, name, depth + 1);
             } else if (element.kind == ElementKind::component &&
-                       element.fmu < descriptions_.size()) {
+                       element.fmu < descriptions_.size() &&
+                       descriptions_[element.fmu] != nullptr) {
                 components_.push_back({&element, name, descriptions_[element.fmu], 0});
                 for (const ssp::ParameterBinding& binding : element.bindings) {
                     bindings_.emplace(depth + 1, Binding{&element, name, &binding});
