@@ -225,6 +225,17 @@ std::vector<std::string> unpackArchive(const fs::path& archivePath, const fs::pa
                 (ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE)) {
             throw Failure(label + ": the archive is corrupt: " + zip_strerror(archive.get()));
         }
+        if (limits.plainEntriesOnly &&
+            (((stat.valid & ZIP_STAT_COMP_METHOD) != 0 && stat.comp_method != ZIP_CM_STORE &&
+              stat.comp_method != ZIP_CM_DEFLATE) ||
+             ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) != 0 &&
+              stat.encryption_method != ZIP_EM_NONE))) {
+            throw Failure(label +
+                          (stat.encryption_method != ZIP_EM_NONE
+                               ? " is encrypted"
+                               : " is compressed with method " + std::to_string(stat.comp_method)) +
+                          ": a package's entries are stored or deflated, and not encrypted");
+        }
         if (stat.size > limits.ratioCheckedFrom && stat.size / limits.maxRatio > stat.comp_size) {
             throw Failure(label + " would inflate " + sizeText(stat.comp_size) + " to " +
                           sizeText(stat.size) + ", more than " + std::to_string(limits.maxRatio) +

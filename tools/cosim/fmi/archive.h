@@ -42,6 +42,9 @@ struct UnpackLimits {
     // Every entry, not only those an FMU's run needs: a system's package,
     // whose files the system description names.
     bool everyEntry = false;
+    // Only entries stored or deflated, none encrypted, as a system's package
+    // must have them.
+    bool plainEntriesOnly = false;
 };
 
 // Whether a run needs the entry: modelDescription.xml, the binaries of this

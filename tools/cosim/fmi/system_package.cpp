@@ -86,6 +86,7 @@ SystemPackage::SystemPackage(const std::string& given, const std::optional<std::
         UnpackLimits limits;
         limits.maxTotal = maxUnpackedSize;
         limits.everyEntry = true;
+        limits.plainEntriesOnly = true;
         unpackArchive(given, base_, limits);
         const std::string name = variant.value_or("SystemStructure.ssd");
         if (name.empty() || name.find('/') != std::string::npos || !endsWith(name, ".ssd")) {

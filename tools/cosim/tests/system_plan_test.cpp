@@ -3,6 +3,7 @@
 // fixtures in tests/ssp and from small descriptions written here, and one
 // table of bad systems that cosim refuses, each with its message.
 #include <gtest/gtest.h>
+#include <zip.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -719,6 +720,11 @@ TEST_F(SystemTest, RefusesBadPackages) {
         {"a source with a scheme",
          {{"SystemStructure.ssd", ssd(component("c", "", "source=\"file:///tmp/x.fmu\""))}},
          "a package's components name their files relatively",
+         {}},
+        {"an entry compressed otherwise",
+         {{"SystemStructure.ssd", good}, {"extra/org.example/a.txt", "aaaa", false, ZIP_CM_BZIP2}},
+         "entry 'extra/org.example/a.txt' is compressed with method 12: a package's entries are "
+         "stored or deflated",
          {}},
         {"a source that is not in the package",
          {{"SystemStructure.ssd", ssd(component("c", "", "source=\"resources/none.fmu\""))}},

@@ -12,6 +12,7 @@ struct Entry {
     std::string name;
     std::string content;
     bool symbolicLink = false; // packed as a link to the path `content`
+    int method = 8;            // the compression method, deflated by default
 };
 
 // Writes the entries, deflated, into a new archive at `file`.
