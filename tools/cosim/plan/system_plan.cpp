@@ -153,7 +153,9 @@ class Planner {
 
     // --interface-type Component=cs|me names components.
     void checkInterfaceOptions() const {
-        for (const auto& [name, interface] : options_.componentInterfaces) {
+        for (const auto& asked : options_.componentInterfaces) {
+            const std::string& name = asked.first;
+            const std::string& interface = asked.second;
             const bool known = std::any_of(components_.begin(), components_.end(),
                                            [&](const FlatComponent& c) { return c.path == name; });
             if (!known) {
@@ -642,10 +644,10 @@ class Planner {
         for (const auto& [source, target] : earlier) {
             map.emplace_back(source, lookUp(later, target));
         }
-        for (const auto& [source, target] : later) {
+        for (const auto& entry : later) {
             if (std::none_of(earlier.begin(), earlier.end(),
-                             [&](const auto& entry) { return entry.first == source; })) {
-                map.emplace_back(source, target);
+                             [&](const auto& other) { return other.first == entry.first; })) {
+                map.push_back(entry);
             }
         }
         std::sort(map.begin(), map.end());
