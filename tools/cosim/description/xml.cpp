@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <system_error>
 
 #include "base/numbers.h"
@@ -91,6 +92,17 @@ std::optional<fmi2ValueReference> parseValueReference(std::string_view text) {
         return std::nullopt; // a value reference is written without a sign
     }
     return parseWhole<fmi2ValueReference>(text);
+}
+
+std::optional<std::size_t> parseCount(std::string_view text) {
+    text = trim(text);
+    unsigned long long value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc{} || ptr != end || value > INT_MAX) {
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(value);
 }
 
 Result<DefaultExperiment> readDefaultExperiment(const xmlNode* node) {

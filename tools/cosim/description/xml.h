@@ -40,6 +40,8 @@ bool validModelIdentifier(std::string_view identifier);
 // xs:boolean, with XML white space around it.
 std::optional<bool> parseBoolean(std::string_view text);
 std::optional<fmi2ValueReference> parseValueReference(std::string_view text);
+// A whole number from 0 to INT_MAX, the largest count CVODE takes.
+std::optional<std::size_t> parseCount(std::string_view text);
 // The boolean attribute `name` into `value`, which stays as it is when the
 // node has none; refuses one that is no xs:boolean.
 std::optional<Error> readFlag(const xmlNode* node, const char* name, bool& value);
