@@ -9,7 +9,8 @@
 //     t >= 1.5:         x = 1.25 - t
 // At the first completed integrator step at or after `stepEventTime` the FMU
 // asks for an event (a step event), which holds x where it is. `restless`
-// makes every fmiEventUpdate report that the iteration has not converged.
+// (or `settles`, its negated alias, false) makes every fmiEventUpdate
+// report that the iteration has not converged.
 // fmiInitialize reports iterationConverged as fmiFalse, as some FMUs do,
 // though it has settled.
 #include <cmath>
