@@ -105,6 +105,35 @@ std::optional<std::size_t> parseCount(std::string_view text) {
     return static_cast<std::size_t>(value);
 }
 
+std::optional<Error> readValueReference(const xmlNode* node, const std::string& subject,
+                                        Variable& variable) {
+    const std::optional<std::string> reference = attribute(node, "valueReference");
+    if (!reference) {
+        return Error{subject + " has no valueReference"};
+    }
+    const std::optional<fmi2ValueReference> vr = parseValueReference(*reference);
+    if (!vr) {
+        return Error{subject + ": valueReference '" + *reference +
+                     "' is not a 32-bit unsigned number"};
+    }
+    variable.valueReference = *vr;
+    return std::nullopt;
+}
+
+std::optional<Error> addVariable(Variable variable, std::set<std::string>& names,
+                                 ModelDescription& description) {
+    if (!names.insert(variable.name).second) {
+        return Error{where + std::string("two variables are named '") + variable.name + "'"};
+    }
+    if (variable.unit.empty() && !variable.declaredType.empty()) {
+        if (const SimpleType* type = description.findType(variable.declaredType)) {
+            variable.unit = type->unit;
+        }
+    }
+    description.variables.push_back(std::move(variable));
+    return std::nullopt;
+}
+
 Result<DefaultExperiment> readDefaultExperiment(const xmlNode* node) {
     DefaultExperiment experiment;
     const struct {

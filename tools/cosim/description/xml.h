@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +60,17 @@ Result<DefaultExperiment> readDefaultExperiment(const xmlNode* node);
 std::optional<Error> readCausalityVariabilityInitial(const xmlNode* node,
                                                      const std::string& subject, FmiVersion version,
                                                      Variable& variable);
+
+// A variable element's valueReference into `variable`; the message of a
+// refusal starts with `subject`.
+std::optional<Error> readValueReference(const xmlNode* node, const std::string& subject,
+                                        Variable& variable);
+
+// Adds a variable read to the description, with the unit of its declared
+// type when it has none of its own; refuses a second variable of a name in
+// `names`, which holds those added so far.
+std::optional<Error> addVariable(Variable variable, std::set<std::string>& names,
+                                 ModelDescription& description);
 
 // What both versions write alike under the root: the DefaultExperiment, with
 // its line, and the names of the units UnitDefinitions declares.

@@ -21,51 +21,6 @@
 
 namespace cosim {
 
-// The functions without their prefix and "fmi": those of both interfaces,
-// then each interface's own. A library must export all of its interface's.
-#define COSIM_FMI1_FUNCTIONS(X)                                                                    \
-    X(GetVersion)                                                                                  \
-    X(SetDebugLogging)                                                                             \
-    X(GetReal)                                                                                     \
-    X(GetInteger)                                                                                  \
-    X(GetBoolean)                                                                                  \
-    X(GetString)                                                                                   \
-    X(SetReal)                                                                                     \
-    X(SetInteger)                                                                                  \
-    X(SetBoolean)                                                                                  \
-    X(SetString)
-#define COSIM_FMI1_CS_FUNCTIONS(X)                                                                 \
-    X(GetTypesPlatform)                                                                            \
-    X(InstantiateSlave)                                                                            \
-    X(InitializeSlave)                                                                             \
-    X(TerminateSlave)                                                                              \
-    X(ResetSlave)                                                                                  \
-    X(FreeSlaveInstance)                                                                           \
-    X(SetRealInputDerivatives)                                                                     \
-    X(GetRealOutputDerivatives)                                                                    \
-    X(DoStep)                                                                                      \
-    X(CancelStep)                                                                                  \
-    X(GetStatus)                                                                                   \
-    X(GetRealStatus)                                                                               \
-    X(GetIntegerStatus)                                                                            \
-    X(GetBooleanStatus)                                                                            \
-    X(GetStringStatus)
-#define COSIM_FMI1_ME_FUNCTIONS(X)                                                                 \
-    X(GetModelTypesPlatform)                                                                       \
-    X(InstantiateModel)                                                                            \
-    X(FreeModelInstance)                                                                           \
-    X(SetTime)                                                                                     \
-    X(SetContinuousStates)                                                                         \
-    X(CompletedIntegratorStep)                                                                     \
-    X(Initialize)                                                                                  \
-    X(GetDerivatives)                                                                              \
-    X(GetEventIndicators)                                                                          \
-    X(EventUpdate)                                                                                 \
-    X(GetContinuousStates)                                                                         \
-    X(GetNominalContinuousStates)                                                                  \
-    X(GetStateValueReferences)                                                                     \
-    X(Terminate)
-
 // Loaded once and then only read, like the other versions' binaries.
 class Fmi1Binary {
   public:

@@ -152,6 +152,52 @@ inline constexpr fmi1Boolean fmi1False = 0;
 inline constexpr fmi1ValueReference fmi1UndefinedValueReference =
     static_cast<fmi1ValueReference>(-1);
 
+// The functions by their names without the prefix and "fmi": those of both
+// interfaces, then each interface's own. A library exports all of its
+// interface's.
+#define COSIM_FMI1_FUNCTIONS(X)                                                                    \
+    X(GetVersion)                                                                                  \
+    X(SetDebugLogging)                                                                             \
+    X(GetReal)                                                                                     \
+    X(GetInteger)                                                                                  \
+    X(GetBoolean)                                                                                  \
+    X(GetString)                                                                                   \
+    X(SetReal)                                                                                     \
+    X(SetInteger)                                                                                  \
+    X(SetBoolean)                                                                                  \
+    X(SetString)
+#define COSIM_FMI1_CS_FUNCTIONS(X)                                                                 \
+    X(GetTypesPlatform)                                                                            \
+    X(InstantiateSlave)                                                                            \
+    X(InitializeSlave)                                                                             \
+    X(TerminateSlave)                                                                              \
+    X(ResetSlave)                                                                                  \
+    X(FreeSlaveInstance)                                                                           \
+    X(SetRealInputDerivatives)                                                                     \
+    X(GetRealOutputDerivatives)                                                                    \
+    X(DoStep)                                                                                      \
+    X(CancelStep)                                                                                  \
+    X(GetStatus)                                                                                   \
+    X(GetRealStatus)                                                                               \
+    X(GetIntegerStatus)                                                                            \
+    X(GetBooleanStatus)                                                                            \
+    X(GetStringStatus)
+#define COSIM_FMI1_ME_FUNCTIONS(X)                                                                 \
+    X(GetModelTypesPlatform)                                                                       \
+    X(InstantiateModel)                                                                            \
+    X(FreeModelInstance)                                                                           \
+    X(SetTime)                                                                                     \
+    X(SetContinuousStates)                                                                         \
+    X(CompletedIntegratorStep)                                                                     \
+    X(Initialize)                                                                                  \
+    X(GetDerivatives)                                                                              \
+    X(GetEventIndicators)                                                                          \
+    X(EventUpdate)                                                                                 \
+    X(GetContinuousStates)                                                                         \
+    X(GetNominalContinuousStates)                                                                  \
+    X(GetStateValueReferences)                                                                     \
+    X(Terminate)
+
 // A mismatch here compiles everywhere and corrupts at run time.
 static_assert(sizeof(fmi1Boolean) == 1, "fmi1Boolean is one byte");
 static_assert(sizeof(fmi1ValueReference) == 4, "a value reference is 32 bits");

@@ -20,18 +20,7 @@
 // visibility.
 #define FIXTURE_DECLARE_FMI1(name)                                                                 \
     extern "C" __attribute__((visibility("default"))) fmi1##name##TYPE FMI1(name);
-#define FIXTURE_COMMON_FUNCTIONS(X)                                                                \
-    X(GetVersion)                                                                                  \
-    X(SetDebugLogging)                                                                             \
-    X(GetReal)                                                                                     \
-    X(GetInteger)                                                                                  \
-    X(GetBoolean)                                                                                  \
-    X(GetString)                                                                                   \
-    X(SetReal)                                                                                     \
-    X(SetInteger)                                                                                  \
-    X(SetBoolean)                                                                                  \
-    X(SetString)
-FIXTURE_COMMON_FUNCTIONS(FIXTURE_DECLARE_FMI1)
+COSIM_FMI1_FUNCTIONS(FIXTURE_DECLARE_FMI1)
 
 namespace fixture {
 
@@ -41,8 +30,7 @@ struct Fmi1Instance {
     std::string name;
 
     // Formats are constants at the call sites; the values are arguments.
-    template <class... Values>
-    void log(fmi1Status status, const char* format, Values... values) {
+    template <class... Values> void log(fmi1Status status, const char* format, Values... values) {
         logger(this, name.c_str(), status, status == fmi1OK ? "log" : "error", format, values...);
     }
 };

@@ -12,23 +12,7 @@
 #define FIXTURE_MODEL_IDENTIFIER slave
 #include "../fmi1_fixture_fmu.h"
 
-#define FIXTURE_SLAVE_FUNCTIONS(X)                                                                 \
-    X(GetTypesPlatform)                                                                            \
-    X(InstantiateSlave)                                                                            \
-    X(InitializeSlave)                                                                             \
-    X(TerminateSlave)                                                                              \
-    X(ResetSlave)                                                                                  \
-    X(FreeSlaveInstance)                                                                           \
-    X(SetRealInputDerivatives)                                                                     \
-    X(GetRealOutputDerivatives)                                                                    \
-    X(DoStep)                                                                                      \
-    X(CancelStep)                                                                                  \
-    X(GetStatus)                                                                                   \
-    X(GetRealStatus)                                                                               \
-    X(GetIntegerStatus)                                                                            \
-    X(GetBooleanStatus)                                                                            \
-    X(GetStringStatus)
-FIXTURE_SLAVE_FUNCTIONS(FIXTURE_DECLARE_FMI1)
+COSIM_FMI1_CS_FUNCTIONS(FIXTURE_DECLARE_FMI1)
 
 namespace {
 
@@ -57,17 +41,17 @@ FIXTURE_EXPORT const char* FMI1(GetTypesPlatform)(void) {
 }
 
 FIXTURE_EXPORT fmi1Component FMI1(InstantiateSlave)(fmi1String instanceName, fmi1String fmuGUID,
-                                                   fmi1String fmuLocation, fmi1String mimeType,
-                                                   fmi1Real timeout, fmi1Boolean visible,
-                                                   fmi1Boolean interactive,
-                                                   fmi1CSCallbackFunctions functions,
-                                                   fmi1Boolean) {
+                                                    fmi1String fmuLocation, fmi1String mimeType,
+                                                    fmi1Real timeout, fmi1Boolean visible,
+                                                    fmi1Boolean interactive,
+                                                    fmi1CSCallbackFunctions functions,
+                                                    fmi1Boolean) {
     const bool location = fmuLocation != nullptr && std::strncmp(fmuLocation, "file:///", 8) == 0 &&
                           fmuLocation[std::strlen(fmuLocation) - 1] != '/';
-    if (fmuGUID == nullptr || std::strcmp(fmuGUID, guid) != 0 || !location ||
-        mimeType == nullptr || std::strcmp(mimeType, "application/x-fmu-sharedlibrary") != 0 ||
-        timeout != 0.0 || visible != fmi1False || interactive != fmi1False ||
-        functions.allocateMemory == nullptr || functions.stepFinished != nullptr) {
+    if (fmuGUID == nullptr || std::strcmp(fmuGUID, guid) != 0 || !location || mimeType == nullptr ||
+        std::strcmp(mimeType, "application/x-fmu-sharedlibrary") != 0 || timeout != 0.0 ||
+        visible != fmi1False || interactive != fmi1False || functions.allocateMemory == nullptr ||
+        functions.stepFinished != nullptr) {
         functions.logger(nullptr, instanceName, fmi1Error, "error",
                          "refused: GUID %s, location %s, MIME type %s",
                          fmuGUID != nullptr ? fmuGUID : "(null)",
@@ -87,7 +71,7 @@ FIXTURE_EXPORT void FMI1(FreeSlaveInstance)(fmi1Component c) {
 }
 
 FIXTURE_EXPORT fmi1Status FMI1(InitializeSlave)(fmi1Component c, fmi1Real tStart, fmi1Boolean,
-                                               fmi1Real) {
+                                                fmi1Real) {
     Slave& s = *slave(c);
     s.time = tStart;
     const std::string file = s.location + "/resources/start.txt";
@@ -99,7 +83,7 @@ FIXTURE_EXPORT fmi1Status FMI1(InitializeSlave)(fmi1Component c, fmi1Real tStart
 }
 
 FIXTURE_EXPORT fmi1Status FMI1(DoStep)(fmi1Component c, fmi1Real currentCommunicationPoint,
-                                      fmi1Real communicationStepSize, fmi1Boolean newStep) {
+                                       fmi1Real communicationStepSize, fmi1Boolean newStep) {
     Slave& s = *slave(c);
     if (currentCommunicationPoint != s.time || newStep != fmi1True) {
         s.log(fmi1Error, "the step starts at %.17g, not at %.17g", currentCommunicationPoint,
@@ -118,7 +102,7 @@ FIXTURE_EXPORT fmi1Status FMI1(DoStep)(fmi1Component c, fmi1Real currentCommunic
 }
 
 FIXTURE_EXPORT fmi1Status FMI1(GetRealStatus)(fmi1Component c, const fmi1StatusKind kind,
-                                             fmi1Real* value) {
+                                              fmi1Real* value) {
     if (kind != fmi1LastSuccessfulTime) {
         return fmi1Error;
     }
@@ -126,8 +110,8 @@ FIXTURE_EXPORT fmi1Status FMI1(GetRealStatus)(fmi1Component c, const fmi1StatusK
     return fmi1OK;
 }
 
-FIXTURE_EXPORT fmi1Status FMI1(GetReal)(fmi1Component c, const fmi1ValueReference vr[],
-                                       size_t nvr, fmi1Real value[]) {
+FIXTURE_EXPORT fmi1Status FMI1(GetReal)(fmi1Component c, const fmi1ValueReference vr[], size_t nvr,
+                                        fmi1Real value[]) {
     for (size_t i = 0; i < nvr; ++i) {
         if (vr[i] > vrEndTime) {
             return fmi1Error;
@@ -137,8 +121,8 @@ FIXTURE_EXPORT fmi1Status FMI1(GetReal)(fmi1Component c, const fmi1ValueReferenc
     return fmi1OK;
 }
 
-FIXTURE_EXPORT fmi1Status FMI1(SetReal)(fmi1Component c, const fmi1ValueReference vr[],
-                                       size_t nvr, const fmi1Real value[]) {
+FIXTURE_EXPORT fmi1Status FMI1(SetReal)(fmi1Component c, const fmi1ValueReference vr[], size_t nvr,
+                                        const fmi1Real value[]) {
     for (size_t i = 0; i < nvr; ++i) {
         if (vr[i] == vrY || vr[i] > vrEndTime) {
             slave(c)->log(fmi1Error, "cannot set the Real %u", vr[i]);
@@ -150,7 +134,7 @@ FIXTURE_EXPORT fmi1Status FMI1(SetReal)(fmi1Component c, const fmi1ValueReferenc
 }
 
 FIXTURE_EXPORT fmi1Status FMI1(GetInteger)(fmi1Component c, const fmi1ValueReference vr[],
-                                          size_t nvr, fmi1Integer value[]) {
+                                           size_t nvr, fmi1Integer value[]) {
     for (size_t i = 0; i < nvr; ++i) {
         if (vr[i] != vrSteps) {
             return fmi1Error;
@@ -161,7 +145,7 @@ FIXTURE_EXPORT fmi1Status FMI1(GetInteger)(fmi1Component c, const fmi1ValueRefer
 }
 
 FIXTURE_EXPORT fmi1Status FMI1(GetBoolean)(fmi1Component c, const fmi1ValueReference vr[],
-                                          size_t nvr, fmi1Boolean value[]) {
+                                           size_t nvr, fmi1Boolean value[]) {
     for (size_t i = 0; i < nvr; ++i) {
         if (vr[i] != vrAbove) {
             return fmi1Error;

@@ -19,22 +19,7 @@
 #define FIXTURE_MODEL_IDENTIFIER threshold
 #include "../fmi1_fixture_fmu.h"
 
-#define FIXTURE_MODEL_FUNCTIONS(X)                                                                 \
-    X(GetModelTypesPlatform)                                                                       \
-    X(InstantiateModel)                                                                            \
-    X(FreeModelInstance)                                                                           \
-    X(SetTime)                                                                                     \
-    X(SetContinuousStates)                                                                         \
-    X(CompletedIntegratorStep)                                                                     \
-    X(Initialize)                                                                                  \
-    X(GetDerivatives)                                                                              \
-    X(GetEventIndicators)                                                                          \
-    X(EventUpdate)                                                                                 \
-    X(GetContinuousStates)                                                                         \
-    X(GetNominalContinuousStates)                                                                  \
-    X(GetStateValueReferences)                                                                     \
-    X(Terminate)
-FIXTURE_MODEL_FUNCTIONS(FIXTURE_DECLARE_FMI1)
+COSIM_FMI1_ME_FUNCTIONS(FIXTURE_DECLARE_FMI1)
 
 namespace {
 
@@ -76,8 +61,8 @@ FIXTURE_EXPORT const char* FMI1(GetModelTypesPlatform)(void) {
 }
 
 FIXTURE_EXPORT fmi1Component FMI1(InstantiateModel)(fmi1String instanceName, fmi1String GUID,
-                                                   fmi1MECallbackFunctions functions,
-                                                   fmi1Boolean) {
+                                                    fmi1MECallbackFunctions functions,
+                                                    fmi1Boolean) {
     if (GUID == nullptr || std::string(GUID) != guid || functions.allocateMemory == nullptr) {
         functions.logger(nullptr, instanceName, fmi1Error, "error", "wrong GUID %s",
                          GUID != nullptr ? GUID : "(null)");
@@ -99,7 +84,7 @@ FIXTURE_EXPORT fmi1Status FMI1(SetTime)(fmi1Component c, fmi1Real time) {
 }
 
 FIXTURE_EXPORT fmi1Status FMI1(Initialize)(fmi1Component c, fmi1Boolean, fmi1Real,
-                                          fmi1EventInfo* info) {
+                                           fmi1EventInfo* info) {
     const Model& m = *model(c);
     *info = fmi1EventInfo{fmi1False, fmi1False, fmi1False, fmi1False, fmi1False, 0.0};
     timeEvent(m, *info);
@@ -108,8 +93,8 @@ FIXTURE_EXPORT fmi1Status FMI1(Initialize)(fmi1Component c, fmi1Boolean, fmi1Rea
 
 FIXTURE_EXPORT fmi1Status FMI1(EventUpdate)(fmi1Component c, fmi1Boolean, fmi1EventInfo* info) {
     Model& m = *model(c);
-    *info = fmi1EventInfo{m.restless ? fmi1False : fmi1True, fmi1False, fmi1False, fmi1False,
-                          fmi1False, 0.0};
+    *info = fmi1EventInfo{
+        m.restless ? fmi1False : fmi1True, fmi1False, fmi1False, fmi1False, fmi1False, 0.0};
     // Reaching the level counts: a solver's root lies where x - level is
     // zero, to the last bit, as often as just past it.
     if (m.rising && m.reals[vrX] >= m.reals[vrLevel]) {
@@ -130,7 +115,7 @@ FIXTURE_EXPORT fmi1Status FMI1(EventUpdate)(fmi1Component c, fmi1Boolean, fmi1Ev
 }
 
 FIXTURE_EXPORT fmi1Status FMI1(CompletedIntegratorStep)(fmi1Component c,
-                                                       fmi1Boolean* callEventUpdate) {
+                                                        fmi1Boolean* callEventUpdate) {
     Model& m = *model(c);
     m.stepEventAsked = !m.held && m.time >= m.reals[vrStepEventTime];
     *callEventUpdate = m.stepEventAsked ? fmi1True : fmi1False;
@@ -138,7 +123,7 @@ FIXTURE_EXPORT fmi1Status FMI1(CompletedIntegratorStep)(fmi1Component c,
 }
 
 FIXTURE_EXPORT fmi1Status FMI1(SetContinuousStates)(fmi1Component c, const fmi1Real x[],
-                                                   size_t nx) {
+                                                    size_t nx) {
     if (nx != 1) {
         return fmi1Error;
     }
@@ -174,7 +159,7 @@ FIXTURE_EXPORT fmi1Status FMI1(GetEventIndicators)(fmi1Component c, fmi1Real z[]
 }
 
 FIXTURE_EXPORT fmi1Status FMI1(GetNominalContinuousStates)(fmi1Component, fmi1Real x_nominal[],
-                                                          size_t nx) {
+                                                           size_t nx) {
     if (nx != 1) {
         return fmi1Error;
     }
@@ -183,7 +168,7 @@ FIXTURE_EXPORT fmi1Status FMI1(GetNominalContinuousStates)(fmi1Component, fmi1Re
 }
 
 FIXTURE_EXPORT fmi1Status FMI1(GetStateValueReferences)(fmi1Component, fmi1ValueReference vrx[],
-                                                       size_t nx) {
+                                                        size_t nx) {
     if (nx != 1) {
         return fmi1Error;
     }
@@ -191,8 +176,8 @@ FIXTURE_EXPORT fmi1Status FMI1(GetStateValueReferences)(fmi1Component, fmi1Value
     return fmi1OK;
 }
 
-FIXTURE_EXPORT fmi1Status FMI1(GetReal)(fmi1Component c, const fmi1ValueReference vr[],
-                                       size_t nvr, fmi1Real value[]) {
+FIXTURE_EXPORT fmi1Status FMI1(GetReal)(fmi1Component c, const fmi1ValueReference vr[], size_t nvr,
+                                        fmi1Real value[]) {
     Model& m = *model(c);
     m.reals[vrDerX] = derivative(m);
     for (size_t i = 0; i < nvr; ++i) {
@@ -204,8 +189,8 @@ FIXTURE_EXPORT fmi1Status FMI1(GetReal)(fmi1Component c, const fmi1ValueReferenc
     return fmi1OK;
 }
 
-FIXTURE_EXPORT fmi1Status FMI1(SetReal)(fmi1Component c, const fmi1ValueReference vr[],
-                                       size_t nvr, const fmi1Real value[]) {
+FIXTURE_EXPORT fmi1Status FMI1(SetReal)(fmi1Component c, const fmi1ValueReference vr[], size_t nvr,
+                                        const fmi1Real value[]) {
     for (size_t i = 0; i < nvr; ++i) {
         if (vr[i] == vrDerX || vr[i] > vrStepEventTime) {
             model(c)->log(fmi1Error, "cannot set the Real %u", vr[i]);
@@ -217,7 +202,7 @@ FIXTURE_EXPORT fmi1Status FMI1(SetReal)(fmi1Component c, const fmi1ValueReferenc
 }
 
 FIXTURE_EXPORT fmi1Status FMI1(GetInteger)(fmi1Component c, const fmi1ValueReference vr[],
-                                          size_t nvr, fmi1Integer value[]) {
+                                           size_t nvr, fmi1Integer value[]) {
     for (size_t i = 0; i < nvr; ++i) {
         if (vr[i] != vrCrossings) {
             return fmi1Error;
@@ -228,7 +213,7 @@ FIXTURE_EXPORT fmi1Status FMI1(GetInteger)(fmi1Component c, const fmi1ValueRefer
 }
 
 FIXTURE_EXPORT fmi1Status FMI1(GetBoolean)(fmi1Component c, const fmi1ValueReference vr[],
-                                          size_t nvr, fmi1Boolean value[]) {
+                                           size_t nvr, fmi1Boolean value[]) {
     const Model& m = *model(c);
     for (size_t i = 0; i < nvr; ++i) {
         if (vr[i] > vrRestless) {
@@ -240,7 +225,7 @@ FIXTURE_EXPORT fmi1Status FMI1(GetBoolean)(fmi1Component c, const fmi1ValueRefer
 }
 
 FIXTURE_EXPORT fmi1Status FMI1(SetBoolean)(fmi1Component c, const fmi1ValueReference vr[],
-                                          size_t nvr, const fmi1Boolean value[]) {
+                                           size_t nvr, const fmi1Boolean value[]) {
     for (size_t i = 0; i < nvr; ++i) {
         // Anything but 0 or 1 is no fmiBoolean.
         if (vr[i] != vrRestless || (value[i] != fmi1True && value[i] != fmi1False)) {
