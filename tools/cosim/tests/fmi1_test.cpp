@@ -249,6 +249,22 @@ TEST_F(Fmi1Test, ModelTakesInputsStepEventsAndBothSolvers) {
     }
 }
 
+// Both fixtures pass their version's rules; the binary is looked for by the
+// model identifier of either interface.
+TEST_F(Fmi1Test, ValidateHoldsBothKindsToFmi1sRules) {
+    for (const char* fmu : {COSIM_SLAVE_FMU, COSIM_THRESHOLD_FMU}) {
+        const Outcome run = cosim({"--validate", fmu});
+        EXPECT_EQ(run.exitCode, 0) << fmu << ": " << run.out << run.err;
+        EXPECT_EQ(run.out + run.err, "");
+    }
+    const std::string unbuilt = copyOf(COSIM_THRESHOLD_STAGE, "unbuilt",
+                                       [](const fs::path& f) { fs::remove_all(f / "binaries"); });
+    const Outcome run = cosim({"--validate", unbuilt});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "binaries/linux64/threshold.so: error: there is no binary for this platform "
+                       "(linux64)\n");
+}
+
 // A study runs each row's FMI 1.0 slave with its start values and stop
 // time, and sums up the final values (exact in binary at this interval).
 TEST_F(Fmi1Test, StudyOverASlave) {
