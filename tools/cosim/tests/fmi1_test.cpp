@@ -130,6 +130,14 @@ TEST_F(Fmi1Test, RefusalsNameTheCauseAndTheVariable) {
         text.replace(text.find("{8c2f"), 5, "{0000");
         cosim_test::writeText(description, text);
     });
+    const std::string uncounted =
+        copyOf(COSIM_THRESHOLD_STAGE, "uncounted", [](const fs::path& folder) {
+            const fs::path description = folder / "modelDescription.xml";
+            std::string text = cosim_test::readText(description);
+            const std::string counts = "numberOfEventIndicators=\"1\"";
+            text.erase(text.find(counts), counts.size());
+            cosim_test::writeText(description, text);
+        });
     const cosim_test::Refusal refusals[] = {
         {"a calculated output",
          {"--start-value", "y", "1", COSIM_SLAVE_FMU},
@@ -143,6 +151,10 @@ TEST_F(Fmi1Test, RefusalsNameTheCauseAndTheVariable) {
         {"Co-Simulation of a model",
          {"--interface-type", "cs", COSIM_THRESHOLD_FMU},
          "an FMI 1.0 FMU without an Implementation element is a Model Exchange FMU",
+         1},
+        {"a model without its number of event indicators",
+         {uncounted},
+         "fmiModelDescription has no numberOfEventIndicators",
          1},
         {"a slave that refuses to be instantiated",
          {otherGuid},
