@@ -175,8 +175,8 @@ Fmi1VariableSet::Fmi1VariableSet(std::vector<Variable> variables)
           return static_cast<std::size_t>(callOf(variable));
       }) {}
 
-Fmi1Instance::Fmi1Instance(const Fmi1Binary& binary, bool logCalls, MessageContext messages)
-    : fmu_(binary), calls_(binary.library(), logCalls), messages_(std::move(messages)) {}
+Fmi1Instance::Fmi1Instance(const Fmi1Binary& binary, bool logCalls, const MessageContext&)
+    : fmu_(binary), calls_(binary.library(), logCalls) {}
 
 Fmi1Instance::~Fmi1Instance() {
     if (fmu_.interface() == FmuInterface::coSimulation) {

@@ -63,7 +63,9 @@ class Fmi1VariableSet : public VariableSet {
 
 class Fmi1Instance {
   public:
-    Fmi1Instance(const Fmi1Binary& binary, bool logCalls, MessageContext messages = {});
+    // FMI 1.0 hands the logger no context of cosim's: the messages are the
+    // calling thread's run's, and `messages` is not kept.
+    Fmi1Instance(const Fmi1Binary& binary, bool logCalls, const MessageContext& messages = {});
     // Frees the instance unless the FMU reported fmiFatal.
     ~Fmi1Instance();
     Fmi1Instance(const Fmi1Instance&) = delete;
@@ -156,7 +158,6 @@ class Fmi1Instance {
 
     const Fmi1Binary& fmu_;
     FmiCalls calls_;
-    MessageContext messages_;
     fmi1Component component_ = nullptr;
     std::vector<fmi1Real> reals_;
     std::vector<fmi1Integer> integers_;
