@@ -106,6 +106,14 @@ TEST_F(Fmi1Test, SlaveTakesStartValuesAndAnInputFile) {
     expectInOrder(run.err, {"fmiSetReal(vr={1}, nvr=1, value={3}) -> fmiOK",
                             "fmiSetReal(vr={0}, nvr=1, value={2}) -> fmiOK", "fmiInitializeSlave(",
                             "fmiDoStep("});
+
+    // A negated alias is set negated: minusGain -3 is a gain of 3.
+    const Outcome negated = cosim({"--log-fmi-calls", "--start-value", "minusGain", "-3",
+                                   "--output-interval", "0.5", COSIM_SLAVE_FMU});
+    ASSERT_EQ(negated.exitCode, 0) << negated.err;
+    EXPECT_NE(negated.err.find("fmiSetReal(vr={1}, nvr=1, value={3}) -> fmiOK"), std::string::npos)
+        << negated.err;
+    EXPECT_NEAR(numbersOf(negated.out).back()[2], 0.5 + 3.0 * 2.0, 1e-12);
 }
 
 // A discarded step is the slave's end of the run, at the time it reached.

@@ -3,7 +3,7 @@
 // which it finds through fmuLocation, and grows by gain x u over each step,
 // u held over the step. `steps` counts the steps, `above` tells whether
 // y > 1; the description adds aliases: `echo` of the input u, `minusY` the
-// negation of y and `below` the negation of `above`. A step that does not
+// negation of y, `minusGain` of gain and `below` the negation of `above`. A step that does not
 // start where the last ended is refused; one that would pass `endTime` stops
 // there with fmiDiscard.
 #include <cstring>
