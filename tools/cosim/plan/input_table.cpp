@@ -48,7 +48,9 @@ std::optional<Error> gatherArrays(InputTable& table, std::vector<Variable>& inpu
             }
             std::optional<std::size_t>& column = columns[*inputs[o].element];
             if (column) {
-                return fail("column '" + table.names[o] + "' is given twice");
+                return fail("column '" + table.names[o] + "' names " +
+                            elementName(whole, *inputs[o].element) + " again, which column '" +
+                            table.names[*column] + "' gives");
             }
             column = o;
             taken[o] = true;
