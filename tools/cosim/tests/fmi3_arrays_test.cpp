@@ -16,8 +16,27 @@ namespace {
 namespace fs = std::filesystem;
 using cosim_test::Outcome;
 
+struct RunCase {
+    const char* label;
+    std::vector<std::string> arguments;
+    std::string out;
+};
+
 class ArraysTest : public cosim_test::FixtureTest {
   protected:
+    // Each case's arguments and a stop time of 1 on the FMU.
+    template <std::size_t N> void expectRuns(const RunCase (&cases)[N], const std::string& fmu) {
+        for (const RunCase& c : cases) {
+            SCOPED_TRACE(c.label);
+            std::vector<std::string> arguments = c.arguments;
+            arguments.insert(arguments.end(), {"--stop-time", "1", fmu});
+            const Outcome run = cosim(arguments);
+            EXPECT_EQ(run.exitCode, 0) << run.err;
+            EXPECT_EQ(run.out, c.out);
+            EXPECT_EQ(run.err, "");
+        }
+    }
+
     // A copy of the unpacked vector FMU whose description has `from`
     // replaced by `to`.
     std::string vectorWith(const std::string& name, const std::string& from,
@@ -30,12 +49,6 @@ class ArraysTest : public cosim_test::FixtureTest {
             cosim_test::writeText(file, text);
         });
     }
-};
-
-struct RunCase {
-    const char* label;
-    std::vector<std::string> arguments;
-    std::string out;
 };
 
 // A = [1 2; 3 4] and u = [1 1] by default: y = [3 7], trace 5. Elements
@@ -60,15 +73,7 @@ TEST_F(ArraysTest, MatrixColumnsPerElement) {
          {"--input-file", input},
          "\"time\",\"y[1]\",\"y[2]\",\"trace\"\n0,4,10,5\n1,4,10,5\n"},
     };
-    for (const RunCase& c : cases) {
-        SCOPED_TRACE(c.label);
-        std::vector<std::string> arguments = c.arguments;
-        arguments.insert(arguments.end(), {"--stop-time", "1", COSIM_MATRIX_FMU});
-        const Outcome run = cosim(arguments);
-        EXPECT_EQ(run.exitCode, 0) << run.err;
-        EXPECT_EQ(run.out, c.out);
-        EXPECT_EQ(run.err, "");
-    }
+    expectRuns(cases, COSIM_MATRIX_FMU);
 }
 
 // One call per type with nValues counting every element; no Configuration
@@ -102,15 +107,7 @@ TEST_F(ArraysTest, ColumnsFollowTheStructuralParameter) {
          {"--start-value", "n", "1", "--output-variable", "v", "--output-variable", "n"},
          "\"time\",\"v[1]\",\"n\"\n0,0,1\n1,1,1\n"},
     };
-    for (const RunCase& c : cases) {
-        SCOPED_TRACE(c.label);
-        std::vector<std::string> arguments = c.arguments;
-        arguments.insert(arguments.end(), {"--stop-time", "1", COSIM_VECTOR_FMU});
-        const Outcome run = cosim(arguments);
-        EXPECT_EQ(run.exitCode, 0) << run.err;
-        EXPECT_EQ(run.out, c.out);
-        EXPECT_EQ(run.err, "");
-    }
+    expectRuns(cases, COSIM_VECTOR_FMU);
 }
 
 // The structural parameter alone in Configuration Mode, nothing read there
