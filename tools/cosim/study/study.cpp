@@ -133,6 +133,13 @@ void Study::validate() {
                            "': " + plan.error());
         }
         if (i == 0) {
+            // What a single run would warn of, such as outputs left out of
+            // the columns, once for the study.
+            if (cluster_.rank() == 0) {
+                for (const std::string& warning : plan->warnings) {
+                    std::fprintf(stderr, "cosim: warning: %s\n", warning.c_str());
+                }
+            }
             for (const Variable& variable : plan->outputs) {
                 // The summary's figures are numbers.
                 if (variable.type == VariableType::String) {

@@ -157,11 +157,19 @@ TEST_F(ArraysTest, AnOutputLeftOutIsNamed) {
         vectorWith("clocked", "</ModelVariables>",
                    "<Clock name=\"tick\" valueReference=\"9\" causality=\"output\"/>"
                    "</ModelVariables>");
+    const std::string warning = "cosim: warning: outputs left out of the columns, as cosim "
+                                "cannot hold them: 'tick': it is of type Clock, which cosim "
+                                "cannot hold\n";
     const Outcome run = cosim({"--stop-time", "1", withClock});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "\"time\",\"v[1]\",\"v[2]\"\n0,0,0\n1,1,1\n");
-    EXPECT_EQ(run.err, "cosim: warning: outputs left out of the columns, as cosim cannot hold "
-                       "them: 'tick': it is of type Clock, which cosim cannot hold\n");
+    EXPECT_EQ(run.err, warning);
+    // A study says it once.
+    const std::string runs = file("runs.csv", "run,n\none,1\ntwo,1\n");
+    const Outcome study =
+        cosim({"--runs", runs, "--output-dir", scratch / "out", "--stop-time", "1", withClock});
+    EXPECT_EQ(study.exitCode, 0) << study.err;
+    EXPECT_EQ(study.err, warning);
 }
 
 TEST_F(ArraysTest, Refusals) {
