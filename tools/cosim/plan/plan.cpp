@@ -103,15 +103,15 @@ sizesGiven(const std::vector<StartValue>& structural) {
     return sizes;
 }
 
-// Refuses an array that the structural parameters make larger than cosim
-// holds.
+// Refuses an array larger than cosim holds, as its dimensions' starts or
+// the structural parameters make it.
 std::optional<Error> checkSizes(const std::vector<Variable>& variables) {
     for (const Variable& variable : variables) {
         std::size_t count = 1;
         for (const Dimension& dimension : variable.dimensions) {
             if (dimension.size != 0 && count > mostArrayValues / dimension.size) {
-                return Error{"the structural parameters make the array '" + variable.name +
-                             "' larger than the " + std::to_string(mostArrayValues) +
+                return Error{"the array '" + variable.name + "' is larger than the " +
+                             std::to_string(mostArrayValues) +
                              " elements cosim holds of one array"};
             }
             count *= static_cast<std::size_t>(dimension.size);
@@ -238,6 +238,9 @@ Result<Plan> makePlan(const Options& options, const ModelDescription& descriptio
     // given make them; the description itself when none is given.
     std::optional<ModelDescription> resized;
     const ModelDescription* sized = &description;
+    if (const std::optional<Error> error = checkSizes(description.variables)) {
+        return fail(error->message);
+    }
     Result<FmuInterface> interface = chooseInterface(options, description);
     if (!interface) {
         return fail(interface.error());

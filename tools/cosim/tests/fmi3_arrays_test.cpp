@@ -176,6 +176,10 @@ TEST_F(ArraysTest, Refusals) {
     const std::string matrix = COSIM_MATRIX_FMU;
     const std::string vector = COSIM_VECTOR_FMU;
     const std::string unbounded = vectorWith("unbounded", " min=\"1\" max=\"100\"", "");
+    const std::string hugeStart =
+        vectorWith("huge", "<Dimension valueReference=\"1\"/>\n    </Float64>\n  </ModelVariables>",
+                   "<Dimension start=\"4294967296\"/><Dimension start=\"4294967296\"/>\n"
+                   "    </Float64>\n  </ModelVariables>");
     const std::string someOfU = file("some.csv", "time,u[2]\n0,1\n");
     const std::string twice = file("twice.csv", "time,u[1],u[2],u[01]\n0,1,2,3\n");
     const std::string whole = file("whole.csv", "time,u\n0,1\n");
@@ -238,8 +242,11 @@ TEST_F(ArraysTest, Refusals) {
          1},
         {"more elements than cosim holds",
          {"--start-value", "n", "1099511627776", unbounded},
-         "cosim: the structural parameters make the array 'w' larger than the 16777216 elements "
-         "cosim holds of one array\n",
+         "cosim: the array 'w' is larger than the 16777216 elements cosim holds of one array\n",
+         1},
+        {"a larger array by its start",
+         {hugeStart},
+         "cosim: the array 'v' is larger than the 16777216 elements cosim holds of one array\n",
          1},
         // Within the description's limits, beyond the FMU's own.
         {"refused by the FMU",
