@@ -570,8 +570,10 @@ TEST_F(ValidateCommand, TheSchemaOfTheVersion) {
         GTEST_SKIP() << "no FMI schemas: configure with -DHALLBLOCK_FMI2_SCHEMA_DIR=<folder> and "
                         "-DHALLBLOCK_FMI3_SCHEMA_DIR=<folder>";
     }
-    for (const std::string& fmu : {copy(), std::string(COSIM_INTEGRATOR_FMU)}) {
-        const fs::path schemas = fmu == COSIM_INTEGRATOR_FMU ? fmi3 : fmi2;
+    const std::string fmi2Fmu = copy();
+    for (const std::string& fmu : {fmi2Fmu, std::string(COSIM_INTEGRATOR_FMU),
+                                   std::string(COSIM_MATRIX_FMU), std::string(COSIM_VECTOR_FMU)}) {
+        const fs::path schemas = fmu == fmi2Fmu ? fmi2 : fmi3;
         const Outcome valid = cosim_test::runCosim({"--validate", "--schema-dir", schemas, fmu});
         EXPECT_EQ(valid.exitCode, 0) << fmu << valid.out << valid.err;
         EXPECT_EQ(valid.out, "");
