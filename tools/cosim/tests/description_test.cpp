@@ -171,13 +171,16 @@ TEST(ModelDescription3, ReadsTheFixture) {
     }
     EXPECT_EQ(read->find("limit")->start, "1e300");
     EXPECT_FALSE(read->find("x")->start);
-    // A binary value and an array are not variables cosim can run with.
+    // A binary value is no variable cosim can run with; an array is one,
+    // with its dimensions.
     EXPECT_EQ(read->find("blob"), nullptr);
-    EXPECT_EQ(read->find("history"), nullptr);
-    ASSERT_EQ(read->unsupportedVariables.size(), 2u);
+    ASSERT_EQ(read->unsupportedVariables.size(), 1u);
     EXPECT_EQ(read->unsupportedVariables[0].name, "blob");
-    EXPECT_EQ(read->unsupportedVariables[1].name, "history");
-    EXPECT_EQ(read->unsupportedVariables[1].valueReference, 13u);
+    const cosim::Variable* history = read->find("history");
+    ASSERT_NE(history, nullptr);
+    ASSERT_EQ(history->dimensions.size(), 1u);
+    EXPECT_EQ(history->dimensions[0].size, 2u);
+    EXPECT_EQ(cosim::valueCount(*history), 2u);
 }
 
 TEST(ModelDescription3, ReadsEveryVersionThreeAndTheStartOfStrings) {
