@@ -543,7 +543,7 @@ std::vector<Bad> badSystems() {
          "connector 'w': the FMU has no such scalar variable"},
         {"a connector on an array",
          ssd(component("i", connector("history", "output"), "source=\"fmus/integrator.fmu\"")),
-         "cosim cannot use this variable"},
+         "the FMU variable is an array; a connector names one scalar variable"},
         {"a kind against the causality", ssd(component("a", connector("y", "input"))),
          "the connector's kind is input, the FMU variable's causality output"},
         {"a type against the variable's",

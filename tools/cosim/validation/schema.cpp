@@ -104,9 +104,12 @@ std::vector<Problem> checkAgainst(const std::string& xml, const std::string& nam
 
 std::vector<Problem> schemaProblems(const std::string& xml, FmiVersion version,
                                     const fs::path& folder) {
+    // FMI 1.0's schemas (one for Model Exchange, one for Co-Simulation) name
+    // their root file without a version.
+    const char* const names[] = {"fmiModelDescription.xsd", "fmi2ModelDescription.xsd",
+                                 "fmi3ModelDescription.xsd"};
     return checkAgainst(xml, "modelDescription.xml",
-                        folder / (version == FmiVersion::fmi2 ? "fmi2ModelDescription.xsd"
-                                                              : "fmi3ModelDescription.xsd"));
+                        folder / names[static_cast<std::size_t>(version)]);
 }
 
 std::vector<Problem> systemSchemaProblems(const std::string& xml, const std::string& file,

@@ -214,6 +214,15 @@ class SystemRules {
                                       description.whyNotFound(connector.name));
             return;
         }
+        if (!variable->dimensions.empty() || variable->structural) {
+            error(connector.line,
+                  here + (variable->structural
+                              ? ": the FMU variable is a structural parameter, which no "
+                                "connector may name"
+                              : ": the FMU variable is an array; a connector names one scalar "
+                                "variable"));
+            return;
+        }
         const char* kind = ssp::toString(connector.kind);
         if (connector.kind != ConnectorKind::inout &&
             toString(variable->causality) != std::string(kind)) {
