@@ -78,13 +78,13 @@ class Planner {
             collect(documents_.description.root, "", 0);
             checkInterfaceOptions();
             makeComponents();
+            connect(documents_.description.root);
+            flatten();
             for (const auto& [depth, binding] : bindings_) {
                 applyBinding(*binding.element, binding.path, *binding.binding);
             }
             applyStartValues();
             selectOutputs();
-            connect(documents_.description.root);
-            flatten();
             bindInputFile(std::move(inputTable));
         } catch (const Error& error) {
             return error;
@@ -380,7 +380,8 @@ class Planner {
     // names along the path, each way it resolves (a name that means two
     // variables sets both).
     void reach(const Element& element, const std::string& name,
-               std::vector<std::pair<FlatComponent*, const Variable*>>& found) {
+               std::vector<std::pair<FlatComponent*, const Variable*>>& found,
+               std::vector<std::pair<const Element*, const Connector*>>& connectors) {
         if (element.kind == ElementKind::component) {
             FlatComponent* component = componentOf(&element);
             if (component != nullptr) {
@@ -390,11 +391,14 @@ class Planner {
             }
             return;
         }
+        if (const Connector* connector = element.findConnector(name)) {
+            connectors.emplace_back(&element, connector);
+        }
         for (const Element& child : element.elements) {
             if (name.size() > child.name.size() + 1 &&
                 name.compare(0, child.name.size(), child.name) == 0 &&
                 name[child.name.size()] == '.') {
-                reach(child, name.substr(child.name.size() + 1), found);
+                reach(child, name.substr(child.name.size() + 1), found, connectors);
             }
         }
     }
@@ -448,22 +452,88 @@ class Planner {
                 targets.emplace_back(name, nullptr);
             }
             for (const auto& [target, entry] : targets) {
-                if (element.kind == ElementKind::system && element.findConnector(target)) {
-                    refuse(here + ": it names the system's connector '" + target +
-                           "': cosim binds the components' variables only");
-                }
                 std::vector<std::pair<FlatComponent*, const Variable*>> found;
-                reach(element, target, found);
-                if (found.empty()) {
+                std::vector<std::pair<const Element*, const Connector*>> connectors;
+                reach(element, target, found, connectors);
+                if (found.empty() && connectors.empty()) {
                     plan_.run.warnings.push_back(here + ": it names no variable" +
                                                  (target != name ? " ('" + target + "')" : "") +
                                                  ", and is not applied");
+                }
+                for (const auto& [system, connector] : connectors) {
+                    if (connector->kind != ConnectorKind::parameter) {
+                        refuse(here + ": it names the system's " + ssp::toString(connector->kind) +
+                               " '" + connector->name + "'; a binding sets parameters");
+                    }
+                    const auto fed = parameterTargets_.find(Key{system, connector->name});
+                    if (fed == parameterTargets_.end()) {
+                        plan_.run.warnings.push_back(here + ": the system's parameter '" +
+                                                     connector->name +
+                                                     "' feeds no variable, and is not applied");
+                        continue;
+                    }
+                    for (const SystemInput::Target& reached : fed->second) {
+                        applyThrough(parameter, entry, set, *connector, reached, here);
+                    }
                 }
                 for (const auto& [component, variable] : found) {
                     apply(parameter, entry, set, *component, *variable, here);
                 }
             }
         }
+    }
+
+    // A value bound to a system's parameter connector, into a variable it
+    // feeds: in the connector's unit when it has one, then along the path of
+    // the connections to the variable.
+    void applyThrough(const ssp::Parameter& parameter, const ssp::MappingEntry* entry,
+                      const ssp::ParameterSet& set, const Connector& connector,
+                      const SystemInput::Target& target, const std::string& here) {
+        FlatComponent& component =
+            *std::find_if(components_.begin(), components_.end(),
+                          [&](const FlatComponent& c) { return c.index == target.component; });
+        const ValuePath& path = target.path;
+        if (ssp::valueTypeOf(target.input.type) != ValueType::real) {
+            if (!path.map.empty()) {
+                refuse(here + ": cosim cannot bind through a mapping transformation of a "
+                              "connection");
+            }
+            apply(parameter, entry, set, component, target.input, here);
+            return;
+        }
+        ssp::Parameter through = parameter;
+        if (!connector.unit.empty() && definitions_.findUnit(connector.unit) != nullptr) {
+            // The value in the connector's unit, then converted on the way.
+            Variable inConnectorUnit = target.input;
+            inConnectorUnit.unit = connector.unit;
+            const std::optional<double> value = parseXmlReal(trim(parameter.value));
+            if (!value) {
+                refuse(here + ": '" + parameter.value + "' is not a number");
+            }
+            double number =
+                converted(*value, parameter.unit, set, component, inConnectorUnit, here);
+            if (path.unit.active) {
+                number =
+                    (path.unit.factorFrom * number + path.unit.offsetFrom - path.unit.offsetTo) /
+                    path.unit.factorTo;
+            }
+            through.value = formatReal(number);
+            through.unit.clear();
+        }
+        if (path.linear.active) {
+            const std::optional<double> value = parseXmlReal(trim(through.value));
+            if (!value) {
+                refuse(here + ": '" + parameter.value + "' is not a number");
+            }
+            ssp::Parameter linear = through;
+            const double number = through.unit.empty() ? *value
+                                                       : converted(*value, through.unit, set,
+                                                                   component, target.input, here);
+            linear.value = formatReal(path.linear.factor * number + path.linear.offset);
+            linear.unit.clear();
+            through = linear;
+        }
+        apply(through, entry, set, component, target.input, here);
     }
 
     void apply(const ssp::Parameter& parameter, const ssp::MappingEntry* entry,
@@ -745,12 +815,19 @@ class Planner {
                     refuse(at(connector.line) + "the connector '" + connector.name + "' of '" +
                            component.path + "' is no variable of its FMU");
                 }
+                FlatComponent* source = componentOf(key.owner);
+                const Connector* origin = key.owner->findConnector(key.connector);
+                if (source == nullptr && origin != nullptr &&
+                    origin->kind == ConnectorKind::parameter) {
+                    // A system's parameter: its bindings give the start values.
+                    parameterTargets_[key].push_back({component.index, *input, pathOf(chain)});
+                    continue;
+                }
                 if (input->causality != Causality::input) {
                     refuse(at(connector.line) + component.path + "." + connector.name +
                            ": cosim connects values into inputs only, not into a " +
                            toString(input->causality));
                 }
-                FlatComponent* source = componentOf(key.owner);
                 if (source != nullptr) {
                     const Variable* output = variableOf(key);
                     if (output == nullptr) {
@@ -784,6 +861,8 @@ class Planner {
     std::map<const Connection*, std::size_t> order_;
     std::vector<std::pair<std::size_t, SystemConnection>> connections_;
     std::map<std::string, std::vector<SystemInput::Target>> rootTargets_;
+    // The variables each system's parameter connector feeds.
+    std::map<Key, std::vector<SystemInput::Target>> parameterTargets_;
 
     // ---- the input file
 

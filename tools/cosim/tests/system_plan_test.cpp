@@ -323,6 +323,30 @@ TEST_F(SystemTest, ConnectionsFlattenWithTheirUnitsAndTransformations) {
     EXPECT_TRUE(mentions(without->run.notes, "the system input 'setpoint' has no column"));
 }
 
+TEST_F(SystemTest, SystemParametersPassTheirBoundValuesDown) {
+    const std::string degC = "<ssv:Units><ssc:Unit name=\"degC\"><ssc:BaseUnit K=\"1\" "
+                             "offset=\"273.15\"/></ssc:Unit></ssv:Units>";
+    const std::string sub =
+        "<ssd:System name=\"sub\"><ssd:Connectors>" + connector("gain", "parameter") +
+        "</ssd:Connectors><ssd:Elements>" + component("c", connector("endTime", "parameter")) +
+        "</ssd:Elements><ssd:Connections>" +
+        connection("", "gain", "c", "endTime", "<ssc:LinearTransformation factor=\"2\"/>") +
+        "</ssd:Connections></ssd:System>";
+    const std::string system =
+        file("parameters.ssd",
+             ssd(component("a", connector("u", "input")) + sub, connection("", "T", "a", "u"),
+                 "<ssd:Connectors>" + connector("T", "parameter", "<ssc:Real unit=\"degC\"/>") +
+                     "</ssd:Connectors>" +
+                     binding(parameter("T", "<ssv:Real value=\"20\" unit=\"degC\"/>") +
+                                 parameter("sub.gain", "<ssv:Real value=\"3\"/>"),
+                             "", "", degC)));
+    const Result<SystemPlan> planned = plan(system);
+    ASSERT_TRUE(planned) << planned.error();
+    EXPECT_EQ(startOf(*planned, "a", "u"), "293.15");
+    EXPECT_EQ(startOf(*planned, "sub.c", "endTime"), "6");
+    EXPECT_TRUE(planned->connections.empty()); // a parameter is no connection of the run
+}
+
 TEST_F(SystemTest, NamesResolveByTheComponentsAlongThePath) {
     const std::string dotted = "source=\"fmus/dotted\"";
     const std::string system =
@@ -644,11 +668,11 @@ std::vector<Bad> badSystems() {
                                "</ssc:Unit><ssc:Unit name=\"K\"><ssc:BaseUnit K=\"1\"/>"
                                "</ssc:Unit></ssv:Units>"))),
          "the value's unit 'W' (kg^1) cannot be converted to the variable's unit 'K' (K^1)"},
-        {"a binding of a system's connector",
+        {"a binding of a system's input",
          ssd(a, "",
-             "<ssd:Connectors>" + connector("p", "parameter") + "</ssd:Connectors>" +
+             "<ssd:Connectors>" + connector("p", "input") + "</ssd:Connectors>" +
                  binding(parameter("p", real))),
-         "it names the system's connector 'p'"},
+         "it names the system's input 'p'; a binding sets parameters"},
         {"record events", ssd(a), "--record-events is for single FMUs", {"--record-events"}, 2},
         {"interface type without a component",
          ssd(a),
