@@ -62,6 +62,10 @@ struct Variable {
     std::optional<std::size_t> derivative;
     // FMI 3.0: whether it is an <Alias> of the variable before it.
     bool alias = false;
+    // FMI 3.0, of a Binary: the most bytes a value holds, when given, and
+    // the kind of data the bytes are.
+    std::optional<std::size_t> maxSize;
+    std::string mimeType;
 };
 
 struct EnumerationItem {
@@ -76,6 +80,9 @@ struct SimpleType {
     VariableType type = VariableType::Float64;
     std::string unit;
     std::vector<EnumerationItem> items; // of an Enumeration
+    // Of a BinaryType: the defaults of its variables' maxSize and mimeType.
+    std::optional<std::size_t> maxSize;
+    std::string mimeType;
 };
 
 // An <Unknown> of ModelStructure: the 1-based index of a ScalarVariable (0
@@ -180,7 +187,7 @@ struct ModelDescription {
     std::vector<SimpleType> types;
     std::vector<Variable> variables;
     std::optional<ModelExchange> modelExchange; // when the FMU offers it
-    // The variables cosim cannot hold (binary values, clocks, arrays) with
+    // The variables cosim cannot hold (clocks, arrays) with
     // the reason, which `variables` leaves out.
     std::vector<UnsupportedVariable> unsupportedVariables;
 

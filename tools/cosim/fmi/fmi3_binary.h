@@ -57,6 +57,8 @@ class Fmi3Binary {
 #undef COSIM_FMI3_ACCESS_POINTERS
     fmi3GetStringTYPE* fmi3GetString = nullptr;
     fmi3SetStringTYPE* fmi3SetString = nullptr;
+    fmi3GetBinaryTYPE* fmi3GetBinary = nullptr;
+    fmi3SetBinaryTYPE* fmi3SetBinary = nullptr;
 
   private:
     SharedLibrary library_;
@@ -75,7 +77,7 @@ inline constexpr std::size_t fmi3SlotCount = 0
     ;
 
 // Variables of any type, one group per element type of the typed calls
-// and, after those, one of the Strings.
+// and, after those, one of the Strings and one of the Binary values.
 class Fmi3VariableSet : public VariableSet {
   public:
     explicit Fmi3VariableSet(std::vector<Variable> variables);
@@ -83,6 +85,7 @@ class Fmi3VariableSet : public VariableSet {
   private:
     friend class Fmi3Instance;
     const Group& strings() const { return groups()[fmi3SlotCount]; }
+    const Group& binaries() const { return groups()[fmi3SlotCount + 1]; }
 };
 
 class Fmi3Instance {
@@ -118,10 +121,13 @@ class Fmi3Instance {
     StepResult doStep(double currentCommunicationPoint, double communicationStepSize);
     void terminate();
 
-    // values[i] and, for a String, texts[i] belong to set.variables()[i].
+    // values[i], for a String texts[i] and for a Binary bytes[i] belong to
+    // set.variables()[i].
     void set(const Fmi3VariableSet& set, const std::vector<Value>& values,
-             const std::vector<std::string>* texts = nullptr);
-    // The values as a row: numbers, and texts when the set has a String.
+             const std::vector<std::string>* texts = nullptr,
+             const std::vector<Bytes>* bytes = nullptr);
+    // The values as a row: numbers, texts when the set has a String, bytes
+    // when it has a Binary.
     void get(const Fmi3VariableSet& set, OutputValues& values);
 
   private:
@@ -153,13 +159,18 @@ class Fmi3Instance {
 
     void setStrings(const Fmi3VariableSet& set, const std::vector<std::string>& texts);
     void getStrings(const Fmi3VariableSet::Group& group, std::vector<std::string>& texts);
+    void setBinaries(const Fmi3VariableSet& set, const std::vector<Bytes>& bytes);
+    void getBinaries(const Fmi3VariableSet& set, std::vector<Bytes>& bytes);
 
     const Fmi3Binary& fmu_;
     FmiCalls calls_;
     MessageContext messages_;
     fmi3Instance instance_ = nullptr;
 #define COSIM_FMI3_SCRATCH_TYPE(T, V1, V2, V3, C, R) Scratch<C>,
-    std::tuple<COSIM_FMI3_ACCESS_TYPES(COSIM_FMI3_SCRATCH_TYPE) Scratch<fmi3String>> scratch_;
+    std::tuple<COSIM_FMI3_ACCESS_TYPES(COSIM_FMI3_SCRATCH_TYPE) Scratch<fmi3String>,
+               Scratch<fmi3Binary>>
+        scratch_;
+    Scratch<std::size_t> sizes_; // of the Binary values
 #undef COSIM_FMI3_SCRATCH_TYPE
 };
 

@@ -75,8 +75,15 @@ std::optional<Error> setStartValue(Plan& plan, const ModelDescription& descripti
     if (!value) {
         return Error{value.error()};
     }
-    StartValue start{*variable, *value,
-                     kindOf(variable->type) == ValueKind::text ? text : std::string()};
+    StartValue start{
+        *variable, *value, kindOf(variable->type) == ValueKind::text ? text : std::string(), {}};
+    if (kindOf(variable->type) == ValueKind::bytes) {
+        Result<Bytes> bytes = parseBytes(*variable, text);
+        if (!bytes) {
+            return Error{bytes.error()};
+        }
+        start.bytes = std::move(*bytes);
+    }
     setIn(setBeforeInitialization(*variable) ? plan.startBefore : plan.startInInitialization,
           std::move(start));
     return std::nullopt;
@@ -105,6 +112,14 @@ std::vector<std::string> textsOf(const std::vector<StartValue>& starts) {
         texts.push_back(start.text);
     }
     return texts;
+}
+
+std::vector<Bytes> bytesOf(const std::vector<StartValue>& starts) {
+    std::vector<Bytes> bytes;
+    for (const StartValue& start : starts) {
+        bytes.push_back(start.bytes);
+    }
+    return bytes;
 }
 
 Result<FmuInterface> chooseInterface(const Options& options, const ModelDescription& description) {

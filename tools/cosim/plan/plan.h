@@ -16,12 +16,13 @@
 
 namespace cosim {
 
-// A start value: the variable, its value in the variable's type, and for a
-// String its text.
+// A start value: the variable, its value in the variable's type, for a
+// String its text and for a Binary its bytes.
 struct StartValue {
     Variable variable;
     Value value{};
     std::string text;
+    Bytes bytes;
 };
 
 // A plan is made once from the command line and may then be changed for each
@@ -57,10 +58,12 @@ struct Plan {
     std::vector<std::string> notes;
 };
 
-// The start values' variables, values and texts, each in the order given.
+// The start values' variables, values, texts and bytes, each in the order
+// given.
 std::vector<Variable> variablesOf(const std::vector<StartValue>& starts);
 std::vector<Value> valuesOf(const std::vector<StartValue>& starts);
 std::vector<std::string> textsOf(const std::vector<StartValue>& starts);
+std::vector<Bytes> bytesOf(const std::vector<StartValue>& starts);
 
 // Gives the variable `name` the start value `text`, in place of any it had in
 // the plan; the message says why not otherwise.

@@ -130,9 +130,9 @@ void Study::validate() {
         if (i == 0) {
             for (const Variable& variable : plan->outputs) {
                 // The summary's figures are numbers.
-                if (variable.type == VariableType::String) {
-                    throw BadInput("output '" + variable.name +
-                                   "': a study's summary takes no String variables");
+                if (kindOf(variable.type) != ValueKind::number) {
+                    throw BadInput("output '" + variable.name + "': a study's summary takes no " +
+                                   fmi3Name(variable.type) + " variables");
                 }
                 columns_.push_back(variable);
             }

@@ -381,6 +381,16 @@ TEST(Validation, EachRuleWithItsSeverity) {
         {"an undeclared unit",
          extra("<Float64 name=\"w\" valueReference=\"5\" unit=\"W\"/>"),
          {md + "11: warning: variable 'w': the unit 'W' is not declared in UnitDefinitions"}},
+        {"a Binary start that is no hexadecimal",
+         extra("<Binary name=\"b\" valueReference=\"5\" causality=\"parameter\">"
+               "<Start value=\"abc\"/></Binary>"),
+         {md + "11: warning: variable 'b': the start value is no Binary value: an odd number of "
+               "hexadecimal digits (3): a byte takes two"}},
+        {"a Binary start longer than its maxSize",
+         extra("<Binary name=\"b\" valueReference=\"5\" causality=\"parameter\" maxSize=\"1\">"
+               "<Start value=\"0102\"/></Binary>"),
+         {md + "11: warning: variable 'b': the start value has 2 bytes, more than the maxSize "
+               "1"}},
         {"a parameter without a start",
          extra("<Float64 name=\"q\" valueReference=\"5\" causality=\"parameter\"/>"),
          {md + "11: warning: variable 'q' (causality parameter) has no start value"}},

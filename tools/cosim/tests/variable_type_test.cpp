@@ -2,6 +2,7 @@
 // writes them back as read, and refuses the numbers just past them.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -167,6 +168,55 @@ TEST(VariableTypes, WriteAsTheDoublesDidAndRefuseNamingTheRange) {
               "256 is not a UInt8 (0 to 255)");
     EXPECT_EQ(whyNotAValue(variableOf(VariableType::Int16), 0.5),
               "0.5 is not an Int16 (-32768 to 32767)");
+}
+
+// Every byte goes out as two lowercase digits and comes back from either
+// case; what is refused says why, and the limit is the variable's maxSize.
+TEST(VariableTypes, BinaryValuesInHexadecimal) {
+    Bytes every;
+    for (int byte = 0; byte < 256; ++byte) {
+        every.push_back(static_cast<unsigned char>(byte));
+    }
+    std::string text;
+    appendHex(text, every);
+    ASSERT_EQ(text.size(), 512u);
+    EXPECT_EQ(text.substr(0, 8), "00010203");
+    EXPECT_EQ(text.substr(18, 8), "090a0b0c");
+    EXPECT_EQ(text.substr(504), "fcfdfeff");
+    std::string upper = text;
+    for (char& c : upper) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    for (const std::string& digits : {text, upper}) {
+        const Result<Bytes> read = parseHex(digits);
+        ASSERT_TRUE(read) << read.error();
+        EXPECT_EQ(*read, every);
+    }
+
+    Variable limited = variableOf(VariableType::Binary);
+    limited.maxSize = 2;
+    const struct {
+        const char* text;
+        const char* outcome; // the value written back, or the refusal
+        bool read;
+    } cases[] = {
+        {"", "", true},
+        {"aB0c", "ab0c", true},
+        {"a", "an odd number of hexadecimal digits (1): a byte takes two", false},
+        {"0a 0b", "the character ' ' at position 3 is no hexadecimal digit (0-9, a-f, A-F)", false},
+        {"0x0a", "the character 'x' at position 2 is no hexadecimal digit (0-9, a-f, A-F)", false},
+        {"010203", "3 bytes are more than the maxSize 2 of 'v'", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Result<Bytes> bytes = parseBytes(limited, c.text);
+        ASSERT_EQ(bytes.ok(), c.read);
+        std::string written;
+        if (c.read) {
+            appendHex(written, *bytes);
+        }
+        EXPECT_EQ(c.read ? written : bytes.error(), c.outcome);
+    }
 }
 
 } // namespace

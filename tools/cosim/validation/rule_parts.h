@@ -179,6 +179,9 @@ void fmi2Spellings(const ModelDescription& description, checks::Problems& proble
 // The InitialUnknown elements list the initial unknowns, each once, and
 // nothing else.
 void initialUnknownsListed(const ModelDescription& description, checks::Problems& problems);
+// A Binary's start value is hexadecimal digits, two per byte, and no
+// longer than its maxSize.
+void binaryStarts(const ModelDescription& description, checks::Problems& problems);
 
 } // namespace cosim::fmi3
 

@@ -152,6 +152,7 @@ const Rule fmi3Rules[] = {
     fmi3::initialUnknownsListed,
     causalityVariabilityInitial,
     fmi3::fmi2Spellings,
+    fmi3::binaryStarts,
     startValues,
     unitsDeclared,
     declaredTypes,
