@@ -87,6 +87,20 @@ Bytes valueOf(const Model* m, fmi3ValueReference vr, bool& known) {
     return {};
 }
 
+// The one variable of a number type: its value for each reference to it.
+template <class E>
+fmi3Status getScalar(Model* m, const fmi3ValueReference vr[], size_t nvr, E values[],
+                     size_t nValues, fmi3ValueReference only, E value) {
+    takeBack(m);
+    for (size_t i = 0; i < nvr; ++i) {
+        if (nvr != nValues || vr[i] != only) {
+            return refuse(m, "no variable of that type and value reference");
+        }
+        values[i] = value;
+    }
+    return fmi3OK;
+}
+
 } // namespace
 
 FIXTURE_EXPORT const char* fmi3GetVersion(void) {
@@ -172,28 +186,12 @@ FIXTURE_EXPORT fmi3Status fmi3DoStep(fmi3Instance instance, fmi3Float64, fmi3Flo
 
 FIXTURE_EXPORT fmi3Status fmi3GetFloat64(fmi3Instance instance, const fmi3ValueReference vr[],
                                          size_t nvr, fmi3Float64 values[], size_t nValues) {
-    Model* m = model(instance);
-    takeBack(m);
-    for (size_t i = 0; i < nvr; ++i) {
-        if (nvr != nValues || vr[i] != vrTime) {
-            return refuse(m, "no Float64 of that value reference");
-        }
-        values[i] = m->time;
-    }
-    return fmi3OK;
+    return getScalar(model(instance), vr, nvr, values, nValues, vrTime, model(instance)->time);
 }
 
 FIXTURE_EXPORT fmi3Status fmi3GetUInt8(fmi3Instance instance, const fmi3ValueReference vr[],
                                        size_t nvr, fmi3UInt8 values[], size_t nValues) {
-    Model* m = model(instance);
-    takeBack(m);
-    for (size_t i = 0; i < nvr; ++i) {
-        if (nvr != nValues || vr[i] != vrSteps) {
-            return refuse(m, "no UInt8 of that value reference");
-        }
-        values[i] = m->steps;
-    }
-    return fmi3OK;
+    return getScalar(model(instance), vr, nvr, values, nValues, vrSteps, model(instance)->steps);
 }
 
 FIXTURE_EXPORT fmi3Status fmi3GetBinary(fmi3Instance instance, const fmi3ValueReference vr[],
