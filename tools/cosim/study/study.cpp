@@ -151,7 +151,10 @@ void Study::validate() {
     if (options_.plotFile) {
         const auto column =
             std::find(table_.columns.begin(), table_.columns.end(), *options_.plotX);
-        if (column == table_.columns.end() || *column == "run" || *column == "input-file") {
+        // A String's or a Binary's start values are no numbers to draw over.
+        const Variable* x = description.find(*options_.plotX);
+        if (column == table_.columns.end() || *column == "run" || *column == "input-file" ||
+            (x != nullptr && kindOf(x->type) != ValueKind::number)) {
             throw BadInput("--plot-x " + *options_.plotX +
                            ": the runs file has no column of numbers by that name");
         }

@@ -61,7 +61,8 @@ TEST_F(BytesTest, SetsTheSeedAndTheInputInEitherCase) {
 
 // What is no Binary value, or too long for the variable's maxSize, is
 // refused before the FMU sees it, naming the option or the file, line and
-// column; a plot and a study's summary take no Binary columns.
+// column; a plot, a study's summary and the x axis of a study's plot take no
+// Binary values.
 TEST_F(BytesTest, RefusesWhatIsNoValueOfTheVariable) {
     const std::string odd = file("odd.csv", "time,chunk\n0,0a\n1,abc\n");
     const std::string letters = file("letters.csv", "time,chunk\n0,xy\n");
@@ -104,6 +105,11 @@ TEST_F(BytesTest, RefusesWhatIsNoValueOfTheVariable) {
         {"a study's summary",
          {"--runs", runs, "--output-dir", scratch / "out", fmu},
          "output 'counted': a study's summary takes no Binary variables\n",
+         2},
+        {"a study's plot over Binary values",
+         {"--runs", runs, "--output-dir", scratch / "out", "--output-variable", "steps", "--plot",
+          scratch / "p.png", "--plot-x", "seed", fmu},
+         "--plot-x seed: the runs file has no column of numbers by that name\n",
          2},
         {"a study's start value",
          {"--runs", badRuns, "--output-dir", scratch / "out", "--output-variable", "steps", fmu},

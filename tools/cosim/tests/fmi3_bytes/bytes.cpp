@@ -68,6 +68,17 @@ void takeBack(Model* m) {
     m->handedOutSizes.clear();
 }
 
+// The next state of the calling sequence, refused from any other state than
+// `from`; every call takes back the bytes handed out before.
+fmi3Status advance(Model* m, State from, State to, const char* refusal) {
+    takeBack(m);
+    if (m->state != from) {
+        return refuse(m, refusal);
+    }
+    m->state = to;
+    return fmi3OK;
+}
+
 Bytes valueOf(const Model* m, fmi3ValueReference vr, bool& known) {
     known = true;
     switch (vr) {
@@ -137,33 +148,17 @@ FIXTURE_EXPORT fmi3Status fmi3EnterInitializationMode(fmi3Instance instance, fmi
                                                       fmi3Float64, fmi3Float64 startTime,
                                                       fmi3Boolean, fmi3Float64) {
     Model* m = model(instance);
-    takeBack(m);
-    if (m->state != State::instantiated) {
-        return refuse(m, "initialization entered twice");
-    }
-    m->state = State::initialization;
     m->time = startTime;
-    return fmi3OK;
+    return advance(m, State::instantiated, State::initialization, "initialization entered twice");
 }
 
 FIXTURE_EXPORT fmi3Status fmi3ExitInitializationMode(fmi3Instance instance) {
-    Model* m = model(instance);
-    takeBack(m);
-    if (m->state != State::initialization) {
-        return refuse(m, "initialization left without being entered");
-    }
-    m->state = State::step;
-    return fmi3OK;
+    return advance(model(instance), State::initialization, State::step,
+                   "initialization left without being entered");
 }
 
 FIXTURE_EXPORT fmi3Status fmi3Terminate(fmi3Instance instance) {
-    Model* m = model(instance);
-    takeBack(m);
-    if (m->state != State::step) {
-        return refuse(m, "terminated outside step mode");
-    }
-    m->state = State::terminated;
-    return fmi3OK;
+    return advance(model(instance), State::step, State::terminated, "terminated outside step mode");
 }
 
 FIXTURE_EXPORT fmi3Status fmi3DoStep(fmi3Instance instance, fmi3Float64, fmi3Float64 h, fmi3Boolean,
