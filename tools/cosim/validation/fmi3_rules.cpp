@@ -251,8 +251,8 @@ void fmi2Spellings(const ModelDescription& description, Problems& problems) {
     }
 }
 
-// A Binary's start is what a run would set it to, so it is held to the
-// form and the limit a value from the user is.
+// A Binary's start is the value the FMU begins with, held to the form and
+// the limit that cosim holds a value given on its command line to.
 void binaryStarts(const ModelDescription& description, Problems& problems) {
     for (const Variable& variable : description.variables) {
         if (variable.alias || variable.type != VariableType::Binary || !variable.start) {
