@@ -171,14 +171,16 @@ TEST(ModelDescription3, ReadsTheFixture) {
     }
     EXPECT_EQ(read->find("limit")->start, "1e300");
     EXPECT_FALSE(read->find("x")->start);
-    // A Binary is a variable like the others; an array is none cosim can
-    // run with.
+    // A Binary is a variable like the others, and so is an array, with its
+    // dimensions.
     ASSERT_NE(read->find("blob"), nullptr);
     EXPECT_EQ(read->find("blob")->type, VariableType::Binary);
-    EXPECT_EQ(read->find("history"), nullptr);
-    ASSERT_EQ(read->unsupportedVariables.size(), 1u);
-    EXPECT_EQ(read->unsupportedVariables[0].name, "history");
-    EXPECT_EQ(read->unsupportedVariables[0].valueReference, 13u);
+    EXPECT_TRUE(read->unsupportedVariables.empty());
+    const cosim::Variable* history = read->find("history");
+    ASSERT_NE(history, nullptr);
+    ASSERT_EQ(history->dimensions.size(), 1u);
+    EXPECT_EQ(history->dimensions[0].size, 2u);
+    EXPECT_EQ(cosim::valueCount(*history), 2u);
 }
 
 TEST(ModelDescription3, ReadsEveryVersionThreeAndTheStartOfStrings) {

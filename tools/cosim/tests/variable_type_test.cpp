@@ -11,6 +11,7 @@
 #include "description/variable_type.h"
 #include "fmi/fmi2_binary.h"
 #include "output/csv_sink.h"
+#include "plan/arrays.h"
 #include "plan/plan.h"
 #include "plan/values.h"
 
@@ -130,6 +131,51 @@ TEST(VariableTypes, AnInt64StartValueReachesTheCsvExactly) {
     std::fclose(file);
     EXPECT_EQ(std::string(text, size),
               "\"time\",\"count\",\"mask\"\n0,9007199254740993,18446744073709551615\n");
+}
+
+// A Binary column beside one element of an array: the array is read whole,
+// and the row takes the element's number and the Binary's bytes from their
+// places among the values read.
+TEST(VariableTypes, ABinaryColumnBesideAnArrayElement) {
+    const Result<ModelDescription> description = parseModelDescription(
+        R"(<fmiModelDescription fmiVersion="3.0" modelName="m" instantiationToken="t">
+  <CoSimulation modelIdentifier="m"/>
+  <ModelVariables>
+    <Float64 name="time" valueReference="0" causality="independent"/>
+    <Float64 name="y" valueReference="1" causality="output"><Dimension start="2"/></Float64>
+    <Binary name="b" valueReference="2" causality="output"/>
+  </ModelVariables>
+  <ModelStructure/>
+</fmiModelDescription>)");
+    ASSERT_TRUE(description) << description.error();
+    const Result<std::optional<Variable>> element = findElement(*description, "y[2]");
+    ASSERT_TRUE(element && *element);
+    const std::vector<Variable> columns = {**element, *description->find("b")};
+    const ColumnReads reads = readsOf(columns);
+    ASSERT_EQ(reads.variables.size(), 2u);
+    ASSERT_FALSE(reads.picks.empty());
+
+    OutputValues read; // y[1], y[2], b, as a component gets them
+    read.numbers.resize(3);
+    read.numbers[0].Float64 = 1.5;
+    read.numbers[1].Float64 = 2.5;
+    read.bytes = {{}, {}, {0xab, 0x01}};
+    OutputValues row;
+    pickColumns(reads, read, row);
+
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    {
+        CsvSink sink(file, "rows");
+        sink.header(columns);
+        sink.row(0.0, row);
+        sink.finish();
+    }
+    std::rewind(file);
+    char text[256] = {};
+    const std::size_t size = std::fread(text, 1, sizeof text - 1, file);
+    std::fclose(file);
+    EXPECT_EQ(std::string(text, size), "\"time\",\"y[2]\",\"b\"\n0,2.5,ab01\n");
 }
 
 // What the output file writes for a value read (whole numbers a double

@@ -196,6 +196,10 @@ void initialUnknownsListed(const ModelDescription& description, checks::Problems
 // A Binary's start value is hexadecimal digits, two per byte, and no
 // longer than its maxSize.
 void binaryStarts(const ModelDescription& description, checks::Problems& problems);
+// Each Dimension gives its size by a start or by a UInt64 structural
+// parameter (which, being a parameter, is fixed or tunable); an array's
+// start holds one value per element.
+void dimensions(const ModelDescription& description, checks::Problems& problems);
 
 } // namespace cosim::fmi3
 

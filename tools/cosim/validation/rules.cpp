@@ -157,6 +157,7 @@ const Rule fmi3Rules[] = {
     fmi3::structure,
     fmi3::derivatives,
     fmi3::initialUnknownsListed,
+    fmi3::dimensions,
     causalityVariabilityInitial,
     fmi3::fmi2Spellings,
     fmi3::binaryStarts,
