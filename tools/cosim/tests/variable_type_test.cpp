@@ -25,6 +25,26 @@ Variable variableOf(VariableType type) {
     return variable;
 }
 
+// The CSV a sink writes of the columns and one row at time 0.
+std::string csvOf(const std::vector<Variable>& columns, const OutputValues& row) {
+    std::FILE* file = std::tmpfile();
+    if (file == nullptr) {
+        ADD_FAILURE() << "no temporary file";
+        return "";
+    }
+    {
+        CsvSink sink(file, "rows");
+        sink.header(columns);
+        sink.row(0.0, row);
+        sink.finish();
+    }
+    std::rewind(file);
+    char text[256] = {};
+    const std::size_t size = std::fread(text, 1, sizeof text - 1, file);
+    std::fclose(file);
+    return std::string(text, size);
+}
+
 TEST(VariableTypes, EachReadsItsLimitsExactlyAndRefusesWhatLiesPast) {
     const struct {
         VariableType type;
@@ -115,21 +135,9 @@ TEST(VariableTypes, AnInt64StartValueReachesTheCsvExactly) {
     ASSERT_TRUE(plan) << plan.error();
     ASSERT_EQ(plan->startBefore.size(), 2u);
 
-    std::FILE* file = std::tmpfile();
-    ASSERT_NE(file, nullptr);
-    {
-        CsvSink sink(file, "rows");
-        sink.header(variablesOf(plan->startBefore));
-        OutputValues row;
-        row.numbers = valuesOf(plan->startBefore);
-        sink.row(0.0, row);
-        sink.finish();
-    }
-    std::rewind(file);
-    char text[256] = {};
-    const std::size_t size = std::fread(text, 1, sizeof text - 1, file);
-    std::fclose(file);
-    EXPECT_EQ(std::string(text, size),
+    OutputValues row;
+    row.numbers = valuesOf(plan->startBefore);
+    EXPECT_EQ(csvOf(variablesOf(plan->startBefore), row),
               "\"time\",\"count\",\"mask\"\n0,9007199254740993,18446744073709551615\n");
 }
 
@@ -163,19 +171,7 @@ TEST(VariableTypes, ABinaryColumnBesideAnArrayElement) {
     OutputValues row;
     pickColumns(reads, read, row);
 
-    std::FILE* file = std::tmpfile();
-    ASSERT_NE(file, nullptr);
-    {
-        CsvSink sink(file, "rows");
-        sink.header(columns);
-        sink.row(0.0, row);
-        sink.finish();
-    }
-    std::rewind(file);
-    char text[256] = {};
-    const std::size_t size = std::fread(text, 1, sizeof text - 1, file);
-    std::fclose(file);
-    EXPECT_EQ(std::string(text, size), "\"time\",\"y[2]\",\"b\"\n0,2.5,ab01\n");
+    EXPECT_EQ(csvOf(columns, row), "\"time\",\"y[2]\",\"b\"\n0,2.5,ab01\n");
 }
 
 // What the output file writes for a value read (whole numbers a double
