@@ -58,8 +58,9 @@ void checkPlot(const Options& options, const std::vector<Variable>& columns) {
         throw Failure("--plot: there is no output variable to draw");
     }
     for (const Variable& output : columns) {
-        if (output.type == VariableType::String) {
-            throw Failure("--plot: the String variable '" + output.name + "' cannot be drawn");
+        if (kindOf(output.type) != ValueKind::number) {
+            throw Failure(std::string("--plot: the ") + fmi3Name(output.type) + " variable '" +
+                          output.name + "' cannot be drawn");
         }
     }
     requireGnuplot();

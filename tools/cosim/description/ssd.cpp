@@ -86,6 +86,8 @@ ValueType valueTypeOf(VariableType type) {
         return ValueType::enumeration;
     case VariableType::String:
         return ValueType::string;
+    case VariableType::Binary:
+        return ValueType::binary;
     default:
         return ValueType::none;
     }

@@ -231,6 +231,10 @@ class SystemRules {
                                       toString(variable->causality));
         }
         const ValueType type = ssp::valueTypeOf(variable->type);
+        if (type == ValueType::binary && connector.type == ValueType::none) {
+            error(connector.line, here + ": the FMU variable is Binary: cosim cannot connect "
+                                         "Binary values: refused");
+        }
         if (connector.type != ValueType::none && connector.type != type) {
             error(connector.line, here + ": the connector is declared " +
                                       ssp::toString(connector.type) + ", the FMU variable is " +
