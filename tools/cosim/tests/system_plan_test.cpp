@@ -128,6 +128,7 @@ class SystemTest : public cosim_test::FixtureTest {
         fs::create_symlink(COSIM_COUNTER_FMU, fmus / "counter.fmu");
         fs::create_symlink(COSIM_RAMP_FMU, fmus / "ramp.fmu");
         fs::create_symlink(COSIM_INTEGRATOR_FMU, fmus / "integrator.fmu");
+        fs::create_symlink(COSIM_SLAVE_FMU, fmus / "slave.fmu");
         fs::create_directory(fmus / "dotted");
         cosim_test::writeText(fmus / "dotted" / "modelDescription.xml", dottedDescription);
     }
@@ -246,6 +247,15 @@ TEST_F(SystemTest, ComponentsShareTheirFmuAndChooseTheirInterface) {
     EXPECT_EQ(planned->stepsPerRow, 2u);
     EXPECT_TRUE(mentions(planned->settings,
                          "communication step 0.5 (cosim:Experiment's communicationStepSize)"));
+
+    // FMI 1.0 tells parameters by their variability.
+    const std::string fmi1 =
+        file("fmi1.ssd", ssd(component("s",
+                                       connector("u", "input") + connector("y", "output") +
+                                           connector("gain", "parameter"),
+                                       "source=\"fmus/slave.fmu\"")));
+    const Result<SystemPlan> slave = plan(fmi1);
+    EXPECT_TRUE(slave) << slave.error();
 
     const struct {
         std::vector<std::string> arguments;
@@ -570,6 +580,9 @@ std::vector<Bad> badSystems() {
          "the FMU variable is an array; a connector names one scalar variable"},
         {"a kind against the causality", ssd(component("a", connector("y", "input"))),
          "the connector's kind is input, the FMU variable's causality output"},
+        {"an FMI 1.0 parameter as an input",
+         ssd(component("s", connector("gain", "input"), "source=\"fmus/slave.fmu\"")),
+         "connector 'gain': the connector's kind is input, the FMU variable's causality parameter"},
         {"a type against the variable's",
          ssd(component("a", connector("y", "output", "<ssc:Integer/>"))),
          "the connector is declared Integer, the FMU variable is Real"},

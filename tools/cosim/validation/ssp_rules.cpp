@@ -206,6 +206,31 @@ class SystemRules {
         }
     }
 
+    // FMI 2.0 and 3.0: the kind is the causality. FMI 1.0 tells parameters
+    // by their variability: an input or internal parameter is a parameter,
+    // an output parameter a calculated one.
+    static bool kindFits(ConnectorKind kind, const Variable& variable, FmiVersion version) {
+        if (version != FmiVersion::fmi1) {
+            return toString(variable.causality) == std::string(ssp::toString(kind));
+        }
+        const bool parameter = variable.variability == Variability::fixed;
+        switch (kind) {
+        case ConnectorKind::input:
+            return variable.causality == Causality::input && !parameter &&
+                   variable.variability != Variability::constant;
+        case ConnectorKind::output:
+            return variable.causality == Causality::output;
+        case ConnectorKind::parameter:
+            return parameter && (variable.causality == Causality::input ||
+                                 variable.causality == Causality::parameter);
+        case ConnectorKind::calculatedParameter:
+            return parameter && variable.causality == Causality::output;
+        case ConnectorKind::inout:
+            break;
+        }
+        return false;
+    }
+
     void checkAgainstVariable(const Connector& connector, const ModelDescription& description,
                               const std::string& here) {
         const Variable* variable = description.find(connector.name);
@@ -225,7 +250,7 @@ class SystemRules {
         }
         const char* kind = ssp::toString(connector.kind);
         if (connector.kind != ConnectorKind::inout &&
-            toString(variable->causality) != std::string(kind)) {
+            !kindFits(connector.kind, *variable, description.version)) {
             error(connector.line, here + ": the connector's kind is " + kind +
                                       ", the FMU variable's causality " +
                                       toString(variable->causality));
