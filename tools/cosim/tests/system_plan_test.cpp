@@ -42,6 +42,18 @@ const char* const dottedDescription = R"(<?xml version="1.0"?>
 </fmiModelDescription>
 )";
 
+// A description whose time is in hours.
+const char* const hoursDescription = R"(<?xml version="1.0"?>
+<fmiModelDescription fmiVersion="2.0" modelName="hours" guid="{h}">
+<CoSimulation modelIdentifier="hours"/>
+<UnitDefinitions><Unit name="h"><BaseUnit s="1" factor="3600"/></Unit></UnitDefinitions>
+<ModelVariables>
+<ScalarVariable name="time" valueReference="0" causality="independent" variability="continuous"><Real unit="h"/></ScalarVariable>
+</ModelVariables>
+<ModelStructure/>
+</fmiModelDescription>
+)";
+
 const std::string head =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
     "<ssd:SystemStructureDescription "
@@ -131,6 +143,8 @@ class SystemTest : public cosim_test::FixtureTest {
         fs::create_symlink(COSIM_SLAVE_FMU, fmus / "slave.fmu");
         fs::create_directory(fmus / "dotted");
         cosim_test::writeText(fmus / "dotted" / "modelDescription.xml", dottedDescription);
+        fs::create_directory(fmus / "hours");
+        cosim_test::writeText(fmus / "hours" / "modelDescription.xml", hoursDescription);
     }
 
     // The plan of the system, which must pass the checks, run with the
@@ -573,6 +587,8 @@ std::vector<Bad> badSystems() {
         {"Model Exchange the FMU lacks",
          ssd(component("c", "", "source=\"fmus/counter.fmu\" implementation=\"ModelExchange\"")),
          "the FMU does not offer Model Exchange"},
+        {"an FMU whose time is not in seconds", ssd(component("h", "", "source=\"fmus/hours\"")),
+         "the FMU's independent variable 'time' is in 'h', not in seconds"},
         {"a connector missing from the FMU", ssd(component("a", connector("w", "input"))),
          "connector 'w': the FMU has no such scalar variable"},
         {"a connector on an array",

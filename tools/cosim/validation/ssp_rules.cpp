@@ -170,6 +170,21 @@ class SystemRules {
                                          ? "cosim cannot run FMI 3.0 Model Exchange FMUs yet"
                                          : "the FMU does not offer Model Exchange"));
         }
+        for (const Variable& variable : description->variables) {
+            if (variable.causality != Causality::independent || variable.unit.empty() ||
+                variable.unit == "s") {
+                continue;
+            }
+            const UnitDefinition* unit = description->findUnit(variable.unit);
+            BaseUnit seconds;
+            seconds.exponents[2] = 1;
+            if (unit == nullptr || !unit->base || unit->base->exponents != seconds.exponents ||
+                unit->base->factor != 1.0 || unit->base->offset != 0.0) {
+                error(element.line, here + ": the FMU's independent variable '" + variable.name +
+                                        "' is in '" + variable.unit +
+                                        "', not in seconds, which the system's time is in");
+            }
+        }
         checkConnectors(element, path, description, &element);
     }
 
