@@ -460,6 +460,20 @@ TEST_F(SystemTest, TimesComeFromTheCommandLineTheAnnotationsOrTheExperiment) {
     }
 }
 
+TEST_F(SystemTest, DebugLoggingPrintsTheSettingsAndWhereTheyCameFrom) {
+    const std::string system = file("a.ssd", ssd(component("a")));
+    const cosim_test::Outcome run =
+        cosim({"--debug-logging", "--output-file", scratch / "a.csv", "--start-time", "1", system});
+    for (const char* setting : {"cosim: setting: start time 1 (--start-time)",
+                                "cosim: setting: stop time 4 (the DefaultExperiment's stopTime)",
+                                "cosim: setting: communication step 1 (cosim:Experiment's "
+                                "communicationStepSize)",
+                                "cosim: setting: output interval 1 (the communication step)",
+                                "cosim: setting: algorithm jacobi (the default)"}) {
+        EXPECT_NE(run.err.find(setting), std::string::npos) << setting << "\n" << run.err;
+    }
+}
+
 // A package of the entries, with the counter FMU under resources/.
 std::string package(const fs::path& file, std::vector<Entry> entries) {
     entries.push_back({"resources/counter.fmu", readText(COSIM_COUNTER_FMU)});
