@@ -5,16 +5,23 @@
 
 namespace hallblock::fmi3 {
 
-Instance* enter(fmi3Instance handle, const char* function, States allowed) {
+Session* enterSession(fmi3Instance handle, const char* function, States allowed) {
     if (handle == nullptr) {
         return nullptr;
     }
-    Instance* instance = asInstance(handle);
-    if ((allowed & in(instance->state)) == 0) {
-        refuse(instance, messages::notAllowed, function, stateName(instance->state));
+    Session* session = sessionOf(handle);
+    if ((allowed & in(session->state)) == 0) {
+        refuse(session, messages::notAllowed, function, stateName(session->state));
         return nullptr;
     }
-    return instance;
+    return session;
+}
+
+fmi3Status refuseCall(fmi3Instance handle, const char* format, const char* function) {
+    if (handle == nullptr) {
+        return fmi3Error;
+    }
+    return refuse(sessionOf(handle), format, function);
 }
 
 } // namespace hallblock::fmi3

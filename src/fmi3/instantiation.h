@@ -1,0 +1,43 @@
+// Creating an instance record of any of our FMI 3.0 libraries: its session
+// opened with copies of the importer's text, in memory of the library's one
+// allocation routine.
+#ifndef HALLBLOCK_FMI3_INSTANTIATION_H
+#define HALLBLOCK_FMI3_INSTANTIATION_H
+
+#include <string.h>
+
+#include "fmi3/allocation.h"
+#include "fmi3/logging.h"
+#include "fmi3/messages.h"
+#include "fmi3/session.h"
+
+namespace hallblock::fmi3 {
+
+// Opens the session of a zeroed record: the logger, then copies of the name
+// and the path (which may be null). Without memory for a copy, it reports it,
+// frees the copies made and answers false.
+bool openSession(Session* session, const Logger& logger, fmi3String instanceName,
+                 fmi3String resourcePath);
+// Frees the copies of an opened session.
+void closeSession(Session* session);
+
+// A zeroed record of the library's type with its session opened, or null
+// after the message when there is no memory.
+template <typename Record>
+Record* newRecord(const Logger& logger, fmi3String instanceName, fmi3String resourcePath) {
+    auto* record = static_cast<Record*>(allocateBlock(sizeof(Record)));
+    if (record == nullptr) {
+        logMessage(logger, fmi3Error, Category::logStatusError, messages::outOfMemoryInstance);
+        return nullptr;
+    }
+    memset(static_cast<void*>(record), 0, sizeof(Record));
+    if (!openSession(&record->session, logger, instanceName, resourcePath)) {
+        freeBlock(record);
+        return nullptr;
+    }
+    return record;
+}
+
+} // namespace hallblock::fmi3
+
+#endif // HALLBLOCK_FMI3_INSTANTIATION_H
