@@ -29,15 +29,10 @@ constexpr char badHysteresis[] =
 fmi3Status fmi3EnterInitializationMode(fmi3Instance instance, fmi3Boolean /*toleranceDefined*/,
                                        fmi3Float64 /*tolerance*/, fmi3Float64 startTime,
                                        fmi3Boolean /*stopTimeDefined*/, fmi3Float64 /*stopTime*/) {
-    Instance* m = enter(instance, "fmi3EnterInitializationMode", in(State::instantiated));
-    if (m == nullptr) {
+    if (hallblock::fmi3::enterInitialization(instance, startTime) == nullptr) {
         return fmi3Error;
     }
-    if (!isfinite(startTime)) {
-        return refuse(m, messages::startTime, startTime);
-    }
-    m->model.values[thermostat::timeVariable] = startTime;
-    m->session.state = State::initializationMode;
+    hallblock::thermostat::asInstance(instance)->model.values[thermostat::timeVariable] = startTime;
     return fmi3OK;
 }
 

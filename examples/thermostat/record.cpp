@@ -16,11 +16,7 @@ const char* expectedToken() {
 }
 
 fmi3Instance newInstance(const Logger& logger, fmi3String instanceName, fmi3String resourcePath) {
-    Instance* instance = newRecord<Instance>(logger, instanceName, resourcePath);
-    if (instance != nullptr) {
-        startAfresh(instance);
-    }
-    return instance;
+    return newRecord<Instance>(logger, instanceName, resourcePath);
 }
 
 Session* sessionOf(fmi3Instance handle) {
@@ -30,8 +26,6 @@ Session* sessionOf(fmi3Instance handle) {
 void startAfresh(fmi3Instance handle) {
     Instance* instance = asInstance(handle);
     thermostat::applyDefaults(&instance->model);
-    instance->session.state = State::instantiated;
-    instance->session.setSinceStep = false;
 }
 
 bool declared(fmi3ValueReference vr) {

@@ -1,5 +1,7 @@
 #include "fmi3/calling_sequence.h"
 
+#include <math.h>
+
 #include "fmi3/logging.h"
 #include "fmi3/messages.h"
 
@@ -14,6 +16,19 @@ Session* enterSession(fmi3Instance handle, const char* function, States allowed)
         refuse(session, messages::notAllowed, function, stateName(session->state));
         return nullptr;
     }
+    return session;
+}
+
+Session* enterInitialization(fmi3Instance handle, fmi3Float64 startTime) {
+    Session* session = enterSession(handle, "fmi3EnterInitializationMode", in(State::instantiated));
+    if (session == nullptr) {
+        return nullptr;
+    }
+    if (!isfinite(startTime)) {
+        refuse(session, messages::startTime, startTime);
+        return nullptr;
+    }
+    session->state = State::initializationMode;
     return session;
 }
 

@@ -29,6 +29,11 @@ constexpr States writable =
 // left in the error state. A null handle is refused without a message.
 Session* enterSession(fmi3Instance handle, const char* function, States allowed);
 
+// What fmi3EnterInitializationMode does for every model: from the state
+// Instantiated, with a finite start time, into InitializationMode. Otherwise
+// null after the refusal.
+Session* enterInitialization(fmi3Instance handle, fmi3Float64 startTime);
+
 // The instance behind the handle, as enterSession admits it: a record of the
 // library's own type, holding its session as `session`.
 template <typename Record>

@@ -101,6 +101,11 @@ bool openSession(Session* session, const Logger& logger, fmi3String instanceName
     return true;
 }
 
+void restartSession(Session* session) {
+    session->state = State::instantiated;
+    session->setSinceStep = false;
+}
+
 void closeSession(Session* session) {
     freeBlock(session->resourcePath);
     freeBlock(session->instanceName);
@@ -171,6 +176,7 @@ fmi3Status fmi3Reset(fmi3Instance instance) {
         nullptr) {
         return fmi3Error;
     }
+    hallblock::fmi3::restartSession(hallblock::fmi3::sessionOf(instance));
     hallblock::fmi3::startAfresh(instance);
     return fmi3OK;
 }

@@ -20,9 +20,12 @@ bool openSession(Session* session, const Logger& logger, fmi3String instanceName
                  fmi3String resourcePath);
 // Frees the copies of an opened session.
 void closeSession(Session* session);
+// The session as a new instance has it: Instantiated, nothing set.
+void restartSession(Session* session);
 
-// A zeroed record of the library's type with its session opened, or null
-// after the message when there is no memory.
+// A new record of the library's type, as newInstance gives it: zeroed, its
+// session opened, in the state Instantiated, the model as startAfresh leaves
+// it; or null after the message when there is no memory.
 template <typename Record>
 Record* newRecord(const Logger& logger, fmi3String instanceName, fmi3String resourcePath) {
     auto* record = static_cast<Record*>(allocateBlock(sizeof(Record)));
@@ -35,6 +38,8 @@ Record* newRecord(const Logger& logger, fmi3String instanceName, fmi3String reso
         freeBlock(record);
         return nullptr;
     }
+    restartSession(&record->session);
+    startAfresh(record);
     return record;
 }
 

@@ -1,18 +1,13 @@
 // The way of the room through initialization. The calls that touch the
 // session alone are in session_calls.cpp.
-#include <math.h>
-
 #include "fmi3/fmi3_functions.h"
 #include "fmi3/instance.h"
-#include "fmi3/logging.h"
-#include "fmi3/messages.h"
 #include "model/room_model.h"
 
 using hallblock::fmi3::enter;
 using hallblock::fmi3::in;
 using hallblock::fmi3::Instance;
 using hallblock::fmi3::State;
-namespace messages = hallblock::fmi3::messages;
 
 // The start time is where the independent variable starts, so the clock is
 // set to it. A stop time is recorded only when defined; the tolerance is of
@@ -20,19 +15,15 @@ namespace messages = hallblock::fmi3::messages;
 fmi3Status fmi3EnterInitializationMode(fmi3Instance instance, fmi3Boolean /*toleranceDefined*/,
                                        fmi3Float64 /*tolerance*/, fmi3Float64 startTime,
                                        fmi3Boolean stopTimeDefined, fmi3Float64 stopTime) {
-    Instance* m = enter(instance, "fmi3EnterInitializationMode", in(State::instantiated));
-    if (m == nullptr) {
+    if (hallblock::fmi3::enterInitialization(instance, startTime) == nullptr) {
         return fmi3Error;
     }
-    if (!isfinite(startTime)) {
-        return hallblock::fmi3::refuse(m, messages::startTime, startTime);
-    }
+    Instance* m = hallblock::fmi3::asInstance(instance);
     if (stopTimeDefined) {
         m->model.stopTime = stopTime;
         m->model.stopTimeDefined = 1;
     }
     m->model.time = startTime;
-    m->session.state = State::initializationMode;
     return fmi3OK;
 }
 

@@ -18,11 +18,7 @@ const char* expectedToken() {
 }
 
 fmi3Instance newInstance(const Logger& logger, fmi3String instanceName, fmi3String resourcePath) {
-    Instance* instance = newRecord<Instance>(logger, instanceName, resourcePath);
-    if (instance != nullptr) {
-        startAfresh(instance);
-    }
-    return instance;
+    return newRecord<Instance>(logger, instanceName, resourcePath);
 }
 
 Session* sessionOf(fmi3Instance handle) {
@@ -37,8 +33,6 @@ void startAfresh(fmi3Instance handle) {
     memset(static_cast<void*>(&instance->model), 0, sizeof instance->model);
     instance->model.stepSize = integrationStep;
     applyParameterDefaults(&instance->model);
-    instance->session.state = State::instantiated;
-    instance->session.setSinceStep = false;
 }
 
 bool declared(fmi3ValueReference vr) {

@@ -47,12 +47,11 @@ const char* stateName(State state);
 // Defined by each library for its own record, for the calls the libraries
 // share:
 // - the token its model description publishes;
-// - a new instance for arguments that passed the checks, with its session
-//   opened and its model as startAfresh leaves it; null, after the message,
-//   without memory;
+// - a new instance for arguments that passed the checks (newRecord of
+//   instantiation.h makes it); null, after the message, without memory;
 // - the session of the instance behind a handle that is not null;
-// - the instance back in the state Instantiated, as a new one is, with the
-//   name, the path and the logger kept.
+// - the model of the instance as a new one has it (the session is the
+//   shared calls' to restart).
 const char* expectedToken();
 fmi3Instance newInstance(const Logger& logger, fmi3String instanceName, fmi3String resourcePath);
 Session* sessionOf(fmi3Instance handle);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "expect_error.h"
 #include "importer3.h"
 #include "variables.h"
 
@@ -78,13 +79,7 @@ class Thermostat : public ::testing::Test {
         return c;
     }
 
-    void expectOneError(const std::string& text) {
-        ASSERT_EQ(log.size(), 1u) << text;
-        EXPECT_EQ(log[0].environment, &importer3::environment);
-        EXPECT_EQ(log[0].status, fmi3Error);
-        EXPECT_EQ(log[0].category, "logStatusError");
-        EXPECT_EQ(log[0].text, text);
-    }
+    void expectOneError(const std::string& text) { importer3::expectOneError(log, text); }
 
   private:
     std::vector<fmi3Instance> instances_;
