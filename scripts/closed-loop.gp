@@ -16,13 +16,16 @@ set lmargin 12
 set autoscale xfix
 set offsets 0, 0, graph 0.05, graph 0.05
 set multiplot layout 2,1
-set key top right
+# Room above the curves for the key.
+set offsets 0, 0, graph 0.25, graph 0.05
+set key top center horizontal
 set ylabel 'temperature [degC]'
 plot data every ::1 using ($1 / 3600):($2 + base - 273.15) with lines linewidth 1.5 \
          title 'room', \
      schedule every ::1 using ($1 / 3600):($2 - 273.15) with steps linewidth 1.5 \
          title 'setpoint'
 set key off
+set offsets 0, 0, graph 0.05, graph 0.05
 set ylabel 'heater signal [1]'
 set xlabel 'time [h]'
 plot data every ::1 using ($1 / 3600):3 with steps linewidth 1.5
