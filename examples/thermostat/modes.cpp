@@ -32,7 +32,7 @@ fmi3Status fmi3EnterInitializationMode(fmi3Instance instance, fmi3Boolean /*tole
     if (hallblock::fmi3::enterInitialization(instance, startTime) == nullptr) {
         return fmi3Error;
     }
-    hallblock::thermostat::asInstance(instance)->model.values[thermostat::timeVariable] = startTime;
+    thermostat::asInstance(instance)->model.values[thermostat::timeVariable] = startTime;
     return fmi3OK;
 }
 
