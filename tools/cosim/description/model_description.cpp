@@ -56,6 +56,9 @@ std::optional<Initial> parseInitial(std::string_view text) {
 const char* toString(VariableType type, FmiVersion version) {
     const char* name = nullptr;
     switch (version) {
+    case FmiVersion::fmi1:
+        name = fmi1Name(type);
+        break;
     case FmiVersion::fmi2:
         name = fmi2Name(type);
         break;
@@ -68,6 +71,8 @@ const char* toString(VariableType type, FmiVersion version) {
 
 const char* toString(FmiVersion version) {
     switch (version) {
+    case FmiVersion::fmi1:
+        return "FMI 1.0";
     case FmiVersion::fmi2:
         return "FMI 2.0";
     case FmiVersion::fmi3:
@@ -107,6 +112,7 @@ const SimpleType* ModelDescription::findType(std::string_view name) const {
 
 Variability defaultVariability(FmiVersion version, Causality causality, VariableType type) {
     switch (version) {
+    case FmiVersion::fmi1:
     case FmiVersion::fmi2:
         return Variability::continuous;
     case FmiVersion::fmi3:

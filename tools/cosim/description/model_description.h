@@ -1,8 +1,8 @@
 // What cosim needs to know of an FMU, read from its modelDescription.xml:
 // the identity, the co-simulation interface, the default experiment and the
-// scalar variables. FMI 2.0 and FMI 3.0 descriptions are read into the same
+// scalar variables. FMI 1.0, 2.0 and 3.0 descriptions are read into the same
 // form, each variable with its type from description/variable_type.h; the
-// few things only FMI 3.0 has are marked.
+// few things only one version has are marked.
 #ifndef COSIM_DESCRIPTION_MODEL_DESCRIPTION_H
 #define COSIM_DESCRIPTION_MODEL_DESCRIPTION_H
 
@@ -26,7 +26,7 @@ enum class Variability { constant, fixed, tunable, discrete, continuous };
 enum class Initial { exact, approx, calculated, none };
 // The FMI versions cosim reads, as the file names of their readers and
 // rules say them.
-enum class FmiVersion : unsigned char { fmi2, fmi3 };
+enum class FmiVersion : unsigned char { fmi1, fmi2, fmi3 };
 
 const char* toString(Causality causality);
 const char* toString(Variability variability);
@@ -38,7 +38,7 @@ std::optional<Initial> parseInitial(std::string_view text);
 
 // The type's name in the FMI version ("Real" in FMI 2.0, "Float64" in FMI 3.0).
 const char* toString(VariableType type, FmiVersion version);
-// "FMI 2.0", "FMI 3.0".
+// "FMI 1.0", "FMI 2.0", "FMI 3.0".
 const char* toString(FmiVersion version);
 
 struct Variable {
@@ -60,8 +60,13 @@ struct Variable {
     // attribute is no whole number), FMI 3.0 by its value reference (the
     // largest one when the attribute is no number).
     std::optional<std::size_t> derivative;
-    // FMI 3.0: whether it is an <Alias> of the variable before it.
+    // FMI 3.0: whether it is an <Alias> of the variable before it. FMI 1.0:
+    // whether its alias attribute is alias or negatedAlias.
     bool alias = false;
+    // FMI 1.0's negatedAlias: the variable is the negation of the value its
+    // value reference holds (logical NOT for a Boolean), when read and when
+    // set.
+    bool negated = false;
 };
 
 struct EnumerationItem {
@@ -152,6 +157,35 @@ struct Fmi3Part {
     int coSimulationLine = 0;
 };
 
+// A DirectDependency of an FMI 1.0 output: the name of an input, and its
+// line.
+struct Fmi1Dependency {
+    std::string input;
+    int line = 0;
+};
+
+// What only an FMI 1.0 description has: the root's counts, whether they were
+// written; the form of its Co-Simulation (a Tool's slave drives another
+// program, whose MIME type fmiInstantiateSlave is given); and for each
+// variable, by its position, the facts its rules look at.
+struct Fmi1Variable {
+    bool variabilityDeclared = false;
+    bool fixedWithoutStart = false;
+    bool dependenciesGiven = false;
+    std::vector<Fmi1Dependency> dependencies; // of DirectDependency
+};
+
+struct Fmi1Part {
+    std::size_t numberOfContinuousStates = 0;
+    bool statesDeclared = false;
+    bool indicatorsDeclared = false;
+    bool tool = false;
+    std::string mimeType; // for fmiInstantiateSlave
+    bool canRunAsynchronuously = false;
+    int implementationLine = 0;
+    std::vector<Fmi1Variable> variables;
+};
+
 struct DefaultExperiment {
     std::optional<double> startTime;
     std::optional<double> stopTime;
@@ -163,7 +197,7 @@ struct DefaultExperiment {
 enum class FmuInterface { coSimulation, modelExchange };
 
 struct ModelDescription {
-    std::string fmiVersion; // as written: "2.0", "3.0", ...
+    std::string fmiVersion; // as written: "1.0", "2.0", "3.0", ...
     FmiVersion version = FmiVersion::fmi2;
     std::string modelName;
     // The text instantiation hands to the FMU: the guid of FMI 2.0, the
@@ -184,7 +218,8 @@ struct ModelDescription {
     // the reason, which `variables` leaves out.
     std::vector<UnsupportedVariable> unsupportedVariables;
 
-    // What only the description's own version has; the other is absent.
+    // What only the description's own version has; the others are absent.
+    std::optional<Fmi1Part> fmi1;
     std::optional<Fmi2Part> fmi2;
     std::optional<Fmi3Part> fmi3;
 
@@ -195,7 +230,7 @@ struct ModelDescription {
 };
 
 // The standard's default for an absent variability attribute: continuous in
-// FMI 2.0; in FMI 3.0 fixed for parameters, else continuous for floats and
+// FMI 1.0 and 2.0; in FMI 3.0 fixed for parameters, else continuous for floats and
 // discrete for the others.
 Variability defaultVariability(FmiVersion version, Causality causality, VariableType type);
 

@@ -118,14 +118,21 @@ Result<FmuInterface> chooseInterface(const Options& options, const ModelDescript
                         "without the option it runs the FMU's Co-Simulation interface");
         }
         if (!me) {
-            return fail("--interface-type me: the FMU does not offer Model Exchange (its model "
-                        "description has no ModelExchange element)");
+            return fail(description.fmi1
+                            ? "--interface-type me: the FMU does not offer Model Exchange (an FMI "
+                              "1.0 FMU offers one interface, and its Implementation element makes "
+                              "it a Co-Simulation FMU)"
+                            : "--interface-type me: the FMU does not offer Model Exchange (its "
+                              "model description has no ModelExchange element)");
         }
         return FmuInterface::modelExchange;
     }
     if (!description.coSimulation) {
-        return fail("--interface-type cs: the FMU does not offer Co-Simulation (its model "
-                    "description has no CoSimulation element); it offers Model Exchange");
+        return fail(description.fmi1
+                        ? "--interface-type cs: the FMU does not offer Co-Simulation (an FMI 1.0 "
+                          "FMU without an Implementation element is a Model Exchange FMU)"
+                        : "--interface-type cs: the FMU does not offer Co-Simulation (its model "
+                          "description has no CoSimulation element); it offers Model Exchange");
     }
     return FmuInterface::coSimulation;
 }

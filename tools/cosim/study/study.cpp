@@ -355,11 +355,12 @@ int Study::finish() {
     const bool everyRankComplete = cluster_.maximum(complete ? 0 : 1) == 0;
     if (!everyRankComplete) {
         if (!fatalRun_.empty()) {
-            const bool fmi3 = fmu_->description().fmiVersion.rfind("3.", 0) == 0;
+            const char* const fatal[] = {"fmiFatal", "fmi2Fatal", "fmi3Fatal"};
             std::fprintf(stderr,
                          "cosim: run %s: the FMU reported %s, after which it may not be called "
                          "again: the study stops; --resume goes on with it\n",
-                         fatalRun_.c_str(), fmi3 ? "fmi3Fatal" : "fmi2Fatal");
+                         fatalRun_.c_str(),
+                         fatal[static_cast<std::size_t>(fmu_->description().version)]);
         } else if (interruption() != 0) {
             std::fprintf(stderr, "cosim: interrupted by %s; --resume goes on with the study\n",
                          strsignal(interruption()));

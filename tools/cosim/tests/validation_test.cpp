@@ -1,5 +1,5 @@
 // The checks of cosim --validate: one table of broken model descriptions of
-// both FMI versions, each with the lines it must print, and the command on
+// every FMI version, each with the lines it must print, and the command on
 // whole FMUs.
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "description/reader.h"
+#include "tests/descriptions.h"
 #include "tests/problems_of.h"
 #include "tests/run_cosim.h"
 #include "validation/rules.h"
@@ -122,8 +123,25 @@ struct RuleCase {
     std::vector<std::string> lines;
 };
 
+// FMI 1.0: the variables from line 4 on, one per line.
+std::string xml1(const std::string& variables) {
+    return cosim_test::description1(variables);
+}
+
 TEST(Validation, AValidDescriptionHasNoProblem) {
     EXPECT_EQ(problemsOf(xml("")), std::vector<std::string>{});
+    // Aliases of an input, one of them settable and negated, are no
+    // problem in FMI 1.0, whatever FMI 2.0's rules say of aliases.
+    EXPECT_EQ(problemsOf(xml1(variable("name=\"u\" valueReference=\"0\" causality=\"input\"",
+                                       "<Real start=\"1\"/>") +
+                              variable("name=\"v\" valueReference=\"0\" causality=\"input\" "
+                                       "alias=\"negatedAlias\"",
+                                       "<Real start=\"-1\"/>") +
+                              variable("name=\"y\" valueReference=\"0\" causality=\"output\" "
+                                       "alias=\"alias\"",
+                                       "<Real/><DirectDependency><Name>u</Name>"
+                                       "</DirectDependency>"))),
+              std::vector<std::string>{});
     EXPECT_EQ(problemsOf(xml3({})), std::vector<std::string>{});
     // An alias is no second variable of its value reference, and an array
     // cosim cannot hold is still a variable ModelStructure may name.
@@ -293,6 +311,39 @@ TEST(Validation, EachRuleWithItsSeverity) {
         {"not well-formed",
          xml("<ScalarVariable name=\"w\" valueReference=\"9\"><Real></ScalarVariable>\n"),
          {md + "10: error: Opening and ending tag mismatch: Real line 10 and ScalarVariable"}},
+        // FMI 1.0.
+        {"FMI 1.0 without its counts",
+         cosim_test::description1("", "", "", ""),
+         {md + " error: fmiModelDescription has no numberOfContinuousStates",
+          md + " error: fmiModelDescription has no numberOfEventIndicators"}},
+        {"FMI 1.0 value reference of two variables",
+         xml1(variable("name=\"a\" valueReference=\"0\"", "<Real/>") +
+              variable("name=\"b\" valueReference=\"0\"", "<Real/>")),
+         {md + "5: error: variables 'a' and 'b' have the same value reference 0 and neither is "
+               "an alias (alias=\"noAlias\")"}},
+        {"FMI 1.0 negated String of nothing",
+         xml1(variable("name=\"s\" valueReference=\"0\" alias=\"negatedAlias\" "
+                       "variability=\"discrete\"",
+                       "<String/>")),
+         {md + "4: error: variable 's' is a String and cannot be a negatedAlias",
+          md + "4: warning: variable 's' is an alias of value reference 0, which no variable of "
+               "its type with alias=\"noAlias\" has"}},
+        {"FMI 1.0 DirectDependency",
+         xml1(variable("name=\"a\" valueReference=\"0\"", "<Real/><DirectDependency/>") +
+              variable("name=\"y\" valueReference=\"1\" causality=\"output\"",
+                       "<Real/><DirectDependency>\n<Name>a</Name></DirectDependency>")),
+         {md + "4: warning: variable 'a' has a DirectDependency, which only an output may have",
+          md + "6: warning: variable 'y': the DirectDependency 'a' is no input"}},
+        {"FMI 1.0 fixed without start",
+         xml1(variable("name=\"a\" valueReference=\"0\"", "<Real fixed=\"true\"/>")),
+         {md + "4: warning: variable 'a' has the attribute fixed without a start value"}},
+        {"FMI 1.0 input without start",
+         xml1(variable("name=\"u\" valueReference=\"0\" causality=\"input\"", "<Real/>")),
+         {md + "4: error: variable 'u' (causality input) has no start value"}},
+        {"FMI 1.0 Integer without variability",
+         xml1(variable("name=\"n\" valueReference=\"0\"", "<Integer/>")),
+         {md + "4: warning: variable 'n' is Integer with variability continuous, which only a "
+               "Real can have"}},
         // FMI 3.0.
         {"a value reference twice",
          extra("<Float64 name=\"z\" valueReference=\"4\" causality=\"output\"/>"),
