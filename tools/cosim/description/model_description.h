@@ -41,6 +41,18 @@ const char* toString(VariableType type, FmiVersion version);
 // "FMI 1.0", "FMI 2.0", "FMI 3.0".
 const char* toString(FmiVersion version);
 
+// An FMI 3.0 Dimension of an array: its size as written (`start`), or the
+// value reference of the UInt64 structural parameter that holds it. `size`
+// is the one in force: the start, or that parameter's start as read, until
+// a plan gives the parameter another value.
+struct Dimension {
+    int line = 0;
+    std::optional<std::string> start;            // as written
+    std::optional<std::string> valueReference;   // as written
+    std::optional<fmi2ValueReference> parameter; // the valueReference, when it is one
+    std::uint64_t size = 0;
+};
+
 struct Variable {
     std::string name;
     int line = 0; // of its ScalarVariable element
@@ -63,10 +75,25 @@ struct Variable {
     // FMI 3.0: whether it is an <Alias> of the variable before it. FMI 1.0:
     // whether its alias attribute is alias or negatedAlias.
     bool alias = false;
+    // FMI 3.0, of a Binary: the most bytes a value holds, when given, and
+    // the kind of data the bytes are.
+    std::optional<std::size_t> maxSize;
+    std::string mimeType;
     // FMI 1.0's negatedAlias: the variable is the negation of the value its
     // value reference holds (logical NOT for a Boolean), when read and when
     // set.
     bool negated = false;
+    // FMI 3.0: causality="structuralParameter", which cosim otherwise holds
+    // as a parameter; set in Configuration Mode.
+    bool structural = false;
+    std::optional<std::string> min; // the attributes as written
+    std::optional<std::string> max;
+    // FMI 3.0: the array's dimensions, outermost first; empty for a scalar.
+    std::vector<Dimension> dimensions;
+    // A column of one element of an array (the array under the element's
+    // name, "A[1,2]"): the element's row-major index among the array's
+    // values. nullopt for a whole variable.
+    std::optional<std::size_t> element;
 };
 
 struct EnumerationItem {
@@ -81,6 +108,9 @@ struct SimpleType {
     VariableType type = VariableType::Float64;
     std::string unit;
     std::vector<EnumerationItem> items; // of an Enumeration
+    // Of a BinaryType: the defaults of its variables' maxSize and mimeType.
+    std::optional<std::size_t> maxSize;
+    std::string mimeType;
 };
 
 // An <Unknown> of ModelStructure: the 1-based index of a ScalarVariable (0
@@ -120,6 +150,7 @@ struct Fmi3StructureEntry {
 struct UnsupportedVariable {
     std::string name;
     fmi2ValueReference valueReference = 0;
+    Causality causality = Causality::local;
     std::string why;
 };
 
@@ -214,8 +245,8 @@ struct ModelDescription {
     std::vector<SimpleType> types;
     std::vector<Variable> variables;
     std::optional<ModelExchange> modelExchange; // when the FMU offers it
-    // The variables cosim cannot hold (binary values, clocks, arrays) with
-    // the reason, which `variables` leaves out.
+    // The variables cosim cannot hold (clocks, arrays of Strings and of
+    // Binary values) with the reason, which `variables` leaves out.
     std::vector<UnsupportedVariable> unsupportedVariables;
 
     // What only the description's own version has; the others are absent.
@@ -228,6 +259,16 @@ struct ModelDescription {
     std::string whyNotFound(std::string_view name) const;
     const SimpleType* findType(std::string_view name) const;
 };
+
+// The number of values the variable holds: 1 for a scalar and for an
+// array's element column, else the product of its dimensions' sizes.
+std::size_t valueCount(const Variable& variable);
+
+// Each dimension's size from the value of the structural parameter it
+// names: the value `given` for its value reference, else the parameter's
+// start; 0 when neither is a UInt64.
+void sizeDimensions(std::vector<Variable>& variables,
+                    const std::vector<std::pair<fmi2ValueReference, std::uint64_t>>& given = {});
 
 // The standard's default for an absent variability attribute: continuous in
 // FMI 1.0 and 2.0; in FMI 3.0 fixed for parameters, else continuous for floats and

@@ -198,9 +198,10 @@ std::optional<Error> readEnum(const xmlNode* node, const char* name, const std::
 std::optional<Error> readCausalityVariabilityInitial(const xmlNode* node,
                                                      const std::string& subject, FmiVersion version,
                                                      Variable& variable) {
-    // An FMI 3.0 structural parameter is set as a parameter is, in the
-    // instantiated state; cosim has no configuration mode to offer beyond
-    // that.
+    // An FMI 3.0 structural parameter is a parameter that is set in
+    // Configuration Mode, which `structural` marks.
+    variable.structural = version == FmiVersion::fmi3 &&
+                          attribute(node, "causality").value_or("") == "structuralParameter";
     const auto causality = [version](const std::string& text) {
         return version == FmiVersion::fmi3 && text == "structuralParameter"
                    ? std::optional<Causality>(Causality::parameter)

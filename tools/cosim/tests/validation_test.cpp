@@ -143,12 +143,18 @@ TEST(Validation, AValidDescriptionHasNoProblem) {
                                        "</DirectDependency>"))),
               std::vector<std::string>{});
     EXPECT_EQ(problemsOf(xml3({})), std::vector<std::string>{});
-    // An alias is no second variable of its value reference, and an array
-    // cosim cannot hold is still a variable ModelStructure may name.
+    // An alias is no second variable of its value reference; arrays, sized
+    // by a start or by a structural parameter.
     Parts parts = outputs("<Output valueReference=\"4\"/><Output valueReference=\"6\"/>");
+    parts.initialUnknowns += "<InitialUnknown valueReference=\"6\"/>";
     parts.extra = "<Float64 name=\"v\" valueReference=\"5\"><Alias name=\"w\"/></Float64>"
                   "<Float64 name=\"a\" valueReference=\"6\" causality=\"output\">"
-                  "<Dimension start=\"2\"/></Float64>";
+                  "<Dimension start=\"2\"/></Float64>"
+                  "<UInt64 name=\"n\" valueReference=\"7\" causality=\"structuralParameter\" "
+                  "variability=\"tunable\" start=\"2\"/>"
+                  "<Float64 name=\"b\" valueReference=\"8\" causality=\"parameter\" "
+                  "start=\"1 2 3 4\"><Dimension start=\"2\"/><Dimension valueReference=\"7\"/>"
+                  "</Float64>";
     EXPECT_EQ(problemsOf(xml3(parts)), std::vector<std::string>{});
 }
 
@@ -432,6 +438,45 @@ TEST(Validation, EachRuleWithItsSeverity) {
         {"an undeclared unit",
          extra("<Float64 name=\"w\" valueReference=\"5\" unit=\"W\"/>"),
          {md + "11: warning: variable 'w': the unit 'W' is not declared in UnitDefinitions"}},
+        {"a Binary start that is no hexadecimal",
+         extra("<Binary name=\"b\" valueReference=\"5\" causality=\"parameter\">"
+               "<Start value=\"abc\"/></Binary>"),
+         {md + "11: warning: variable 'b': the start value is no Binary value: an odd number of "
+               "hexadecimal digits (3): a byte takes two"}},
+        {"a Binary start longer than its maxSize",
+         extra("<Binary name=\"b\" valueReference=\"5\" causality=\"parameter\" maxSize=\"1\">"
+               "<Start value=\"0102\"/></Binary>"),
+         {md + "11: warning: variable 'b': the start value has 2 bytes, more than the maxSize "
+               "1"}},
+        {"a Dimension without a size",
+         extra("<Float64 name=\"a\" valueReference=\"5\"><Dimension/></Float64>"),
+         {md + "11: error: variable 'a': a Dimension has neither a start nor a valueReference, "
+               "where it takes one of them"}},
+        {"a Dimension with two sizes",
+         extra("<Float64 name=\"a\" valueReference=\"5\">"
+               "<Dimension start=\"2\" valueReference=\"3\"/></Float64>"),
+         {md + "11: error: variable 'a': a Dimension has both a start and a valueReference, "
+               "where it takes one of them"}},
+        {"a Dimension whose start is no size",
+         extra("<Float64 name=\"a\" valueReference=\"5\"><Dimension start=\"-2\"/></Float64>"),
+         {md + "11: error: variable 'a': a Dimension start '-2' is no 64-bit unsigned number"}},
+        {"a Dimension of no variable",
+         extra("<Float64 name=\"a\" valueReference=\"5\"><Dimension valueReference=\"9\"/>"
+               "</Float64>"),
+         {md + "11: error: variable 'a': a Dimension valueReference '9' names no variable"}},
+        {"a Dimension of a variable that is no structural parameter",
+         extra("<UInt64 name=\"k\" valueReference=\"5\" causality=\"parameter\" start=\"2\"/>"
+               "<Float64 name=\"a\" valueReference=\"6\"><Dimension valueReference=\"5\"/>"
+               "</Float64><Float64 name=\"b\" valueReference=\"7\"><Dimension "
+               "valueReference=\"3\"/></Float64>"),
+         {md + "11: error: variable 'a': a Dimension valueReference '5' is 'k', which is no UInt64 "
+               "structural parameter",
+          md + "11: error: variable 'b': a Dimension valueReference '3' is 'u', which is no UInt64 "
+               "structural parameter"}},
+        {"an array with a start value too few",
+         extra("<Float64 name=\"a\" valueReference=\"5\" causality=\"parameter\" "
+               "start=\"1 2 3\"><Dimension start=\"2\"/><Dimension start=\"2\"/></Float64>"),
+         {md + "11: warning: the array 'a' has 3 start values for its 4 elements"}},
         {"a parameter without a start",
          extra("<Float64 name=\"q\" valueReference=\"5\" causality=\"parameter\"/>"),
          {md + "11: warning: variable 'q' (causality parameter) has no start value"}},
@@ -586,8 +631,10 @@ TEST_F(ValidateCommand, TheSchemaOfTheVersion) {
         GTEST_SKIP() << "no FMI schemas: configure with -DHALLBLOCK_FMI2_SCHEMA_DIR=<folder> and "
                         "-DHALLBLOCK_FMI3_SCHEMA_DIR=<folder>";
     }
-    for (const std::string& fmu : {copy(), std::string(COSIM_INTEGRATOR_FMU)}) {
-        const fs::path schemas = fmu == COSIM_INTEGRATOR_FMU ? fmi3 : fmi2;
+    const std::string fmi2Fmu = copy();
+    for (const std::string& fmu : {fmi2Fmu, std::string(COSIM_INTEGRATOR_FMU),
+                                   std::string(COSIM_MATRIX_FMU), std::string(COSIM_VECTOR_FMU)}) {
+        const fs::path schemas = fmu == fmi2Fmu ? fmi2 : fmi3;
         const Outcome valid = cosim_test::runCosim({"--validate", "--schema-dir", schemas, fmu});
         EXPECT_EQ(valid.exitCode, 0) << fmu << valid.out << valid.err;
         EXPECT_EQ(valid.out, "");
