@@ -13,14 +13,15 @@ foreach(version 2 3)
       "Folder with fmi${version}ModelDescription.xsd for the schema test (empty: skipped)")
 endforeach()
 
-# The SSP schemas, for the system descriptions among cosim's test fixtures.
+# The SSP schemas the system descriptions are validated against: the closed
+# loop's (examples/closed-loop) and cosim's test fixtures, found in the same way.
 get_filename_component(candidate "${PROJECT_SOURCE_DIR}/../shared/ssp-schema" ABSOLUTE)
 set(default "")
 if(IS_DIRECTORY "${candidate}")
   set(default "${candidate}")
 endif()
 set(HALLBLOCK_SSP_SCHEMA_DIR "${default}" CACHE PATH
-    "Folder with SystemStructureDescription11.xsd for the SSP schema tests (empty: skipped)")
+    "Folder with the SSP schemas (SystemStructureDescription.xsd, ...) for the SSD schema tests (empty: skipped)")
 
 set(HALLBLOCK_VALIDATE_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/validate_model_description.cmake")
 
