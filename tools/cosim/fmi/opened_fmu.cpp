@@ -143,14 +143,14 @@ void OpenedFmu::loadBinary(FmuInterface interface) {
     if (loaded()) {
         return;
     }
-    if (isFmi3Version(description_.fmiVersion)) {
-        fmi3_ = std::make_unique<Fmi3Binary>(existingBinary(
-            given_, folder_, platforms_, description_.modelIdentifier, binaryPlatform3));
-        return;
-    }
     const bool me = interface == FmuInterface::modelExchange && description_.modelExchange;
     const std::string& identifier =
         me ? description_.modelExchange->modelIdentifier : description_.modelIdentifier;
+    if (isFmi3Version(description_.fmiVersion)) {
+        fmi3_ = std::make_unique<Fmi3Binary>(
+            existingBinary(given_, folder_, platforms_, identifier, binaryPlatform3), interface);
+        return;
+    }
     fmi2_ = std::make_unique<Fmi2Binary>(
         existingBinary(given_, folder_, platforms_, identifier, binaryPlatform), interface);
 }
