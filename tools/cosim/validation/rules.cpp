@@ -149,6 +149,7 @@ const Rule fmi3Rules[] = {
     fmi3::independentVariable,
     fmi3::structure,
     fmi3::derivatives,
+    fmi3::continuousStates,
     fmi3::initialUnknownsListed,
     causalityVariabilityInitial,
     fmi3::fmi2Spellings,
