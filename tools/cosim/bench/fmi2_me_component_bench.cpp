@@ -2,7 +2,8 @@
 // calls in a plain loop. The ramp fixture's functions do almost nothing, so
 // the difference is the component's own work per step: the solver, the
 // evaluation callbacks, the event checks. Its level is set out of reach, so
-// that every step is a plain one.
+// that every step is a plain one. And the FMI 3.0 component on the FMI 3.0
+// build of the same ramp against the FMI 2.0 one, on the same steps.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -37,10 +38,31 @@ class NullSink : public cosim::OutputSink {
     void finish() override {}
 };
 
-cosim::OpenedFmu& ramp() {
-    static cosim::OpenedFmu fmu(COSIM_RAMP_STAGE, cosim::OpenSettings{false});
+cosim::OpenedFmu& loaded(cosim::OpenedFmu& fmu) {
     fmu.loadBinary(cosim::FmuInterface::modelExchange);
     return fmu;
+}
+
+cosim::OpenedFmu& ramp() {
+    static cosim::OpenedFmu fmu(COSIM_RAMP_STAGE, cosim::OpenSettings{false});
+    return loaded(fmu);
+}
+
+cosim::OpenedFmu& ramp3() {
+    static cosim::OpenedFmu fmu(COSIM_RAMP3_STAGE, cosim::OpenSettings{false});
+    return loaded(fmu);
+}
+
+// Euler's plain steps on the ramp of `fmu`.
+cosim::Result<cosim::Plan> eulerPlan(const cosim::OpenedFmu& fmu) {
+    cosim::Options options;
+    options.fmu = fmu.given();
+    options.stopTime = stopTime;
+    options.outputInterval = outputInterval;
+    options.solver = "euler";
+    options.stepSize = stepSize;
+    options.startValues = {{"level", "1e300"}};
+    return cosim::makePlan(options, fmu.description(), {});
 }
 
 double seconds(Clock::duration d) {
@@ -91,9 +113,9 @@ double plainLoop(const cosim::Fmi2Binary& f) {
     return x;
 }
 
-double componentRun(const cosim::Plan& plan) {
+double componentRun(const cosim::Plan& plan, cosim::OpenedFmu& fmu = ramp()) {
     NullSink sink;
-    const cosim::RunOutcome outcome = cosim::simulate(ramp(), plan, sink, cosim::RunControl{});
+    const cosim::RunOutcome outcome = cosim::simulate(fmu, plan, sink, cosim::RunControl{});
     if (!outcome.ok()) {
         std::fprintf(stderr, "%s\n", outcome.message.c_str());
         std::abort();
@@ -105,14 +127,7 @@ double componentRun(const cosim::Plan& plan) {
 // own timer is paused, so that drifts of the machine's speed hit both alike.
 void eulerComponentAgainstPlainLoop(benchmark::State& state) {
     cosim::OpenedFmu& fmu = ramp();
-    cosim::Options options;
-    options.fmu = COSIM_RAMP_STAGE;
-    options.stopTime = stopTime;
-    options.outputInterval = outputInterval;
-    options.solver = "euler";
-    options.stepSize = stepSize;
-    options.startValues = {{"level", "1e300"}};
-    const cosim::Result<cosim::Plan> plan = cosim::makePlan(options, fmu.description(), {});
+    const cosim::Result<cosim::Plan> plan = eulerPlan(fmu);
     if (!plan) {
         state.SkipWithError(plan.error().c_str());
         return;
@@ -143,5 +158,37 @@ void eulerComponentAgainstPlainLoop(benchmark::State& state) {
 }
 
 BENCHMARK(eulerComponentAgainstPlainLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The FMI 3.0 component on ramp3 timed, the FMI 2.0 one on ramp run in each
+// iteration too while the timer is paused; the goal: FMI 3.0 within 1.1 x
+// FMI 2.0.
+void eulerFmi3ComponentAgainstFmi2(benchmark::State& state) {
+    const cosim::Result<cosim::Plan> plan2 = eulerPlan(ramp());
+    const cosim::Result<cosim::Plan> plan3 = eulerPlan(ramp3());
+    if (!plan2 || !plan3) {
+        state.SkipWithError((plan2 ? plan3.error() : plan2.error()).c_str());
+        return;
+    }
+    Clock::duration fmi2{};
+    Clock::duration fmi3{};
+    long runs = 0;
+    for (auto _ : state) {
+        const Clock::time_point begin = Clock::now();
+        benchmark::DoNotOptimize(componentRun(*plan3, ramp3()));
+        fmi3 += Clock::now() - begin;
+        state.PauseTiming();
+        const Clock::time_point start = Clock::now();
+        benchmark::DoNotOptimize(componentRun(*plan2, ramp()));
+        fmi2 += Clock::now() - start;
+        ++runs;
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(runs * steps);
+    state.counters["fmi3_steps_per_s"] = static_cast<double>(runs * steps) / seconds(fmi3);
+    state.counters["fmi2_steps_per_s"] = static_cast<double>(runs * steps) / seconds(fmi2);
+    state.counters["fmi3_over_fmi2"] = seconds(fmi3) / seconds(fmi2);
+}
+
+BENCHMARK(eulerFmi3ComponentAgainstFmi2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
