@@ -61,12 +61,8 @@ void Fmi2Instance::afterSetTime(fmi2Status status, double time) {
 }
 
 void Fmi2Instance::getContinuousStates(double x[], std::size_t nx) {
-    const fmi2Status status = fmu_.fmi2GetContinuousStates(component_, x, nx);
-    if (calls_.logged()) {
-        calls_.log("fmi2GetContinuousStates(nx=" + std::to_string(nx) + ") x=" + array(x, nx),
-                   status);
-    }
-    calls_.check(status, "fmi2GetContinuousStates");
+    calls_.checkArray(fmu_.fmi2GetContinuousStates(component_, x, nx),
+                      {"fmi2GetContinuousStates", "x", "nx", false}, x, nx);
 }
 
 bool Fmi2Instance::getNominalsOfContinuousStates(double nominals[], std::size_t nx) {

@@ -13,10 +13,6 @@ const char* boolean(bool value) {
     return value ? "true" : "false";
 }
 
-std::string array(const double values[], std::size_t n) {
-    return listOf(values, n, [](double value) { return formatReal(value); });
-}
-
 } // namespace
 
 void Fmi3Instance::enterEventMode() {
@@ -91,27 +87,23 @@ void Fmi3Instance::afterSetTime(fmi3Status status, double time) {
 }
 
 void Fmi3Instance::getContinuousStates(double x[], std::size_t nx) {
-    const fmi3Status status = fmu_.fmi3GetContinuousStates(instance_, x, nx);
-    if (calls_.logged()) {
-        calls_.log("fmi3GetContinuousStates(nContinuousStates=" + std::to_string(nx) +
-                       ") continuousStates=" + array(x, nx),
-                   status);
-    }
-    calls_.check(status, "fmi3GetContinuousStates");
+    calls_.checkArray(fmu_.fmi3GetContinuousStates(instance_, x, nx),
+                      {"fmi3GetContinuousStates", "continuousStates", "nContinuousStates", false},
+                      x, nx);
 }
 
 bool Fmi3Instance::getNominalsOfContinuousStates(double nominals[], std::size_t nx) {
     const fmi3Status status = fmu_.fmi3GetNominalsOfContinuousStates(instance_, nominals, nx);
-    if (calls_.logged()) {
-        calls_.log("fmi3GetNominalsOfContinuousStates(nContinuousStates=" + std::to_string(nx) +
-                       ") nominals=" + array(nominals, nx),
-                   status);
-    }
     // A discard is the FMU's "cannot tell"; an error has ended the instance.
     if (status == fmi3Discard) {
+        calls_.log("fmi3GetNominalsOfContinuousStates(nContinuousStates=" + std::to_string(nx) +
+                       ")",
+                   status);
         return false;
     }
-    calls_.check(status, "fmi3GetNominalsOfContinuousStates");
+    calls_.checkArray(status,
+                      {"fmi3GetNominalsOfContinuousStates", "nominals", "nContinuousStates", false},
+                      nominals, nx);
     return true;
 }
 

@@ -52,10 +52,7 @@ template <> DiscreteUpdate MeComponent<Fmi2>::updateDiscreteStates() {
 
 std::unique_ptr<Component> makeFmi2ModelExchange(const OpenedFmu& fmu, ComponentSettings settings,
                                                  const IntegrationSettings& integration) {
-    if (!fmu.description().modelExchange) {
-        throw Failure(fmu.given() + ": the FMU does not offer Model Exchange");
-    }
-    return std::make_unique<me::MeComponent<me::Fmi2>>(fmu, std::move(settings), integration);
+    return me::makeComponent<me::Fmi2>(fmu, std::move(settings), integration);
 }
 
 } // namespace cosim

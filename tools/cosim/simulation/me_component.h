@@ -482,6 +482,16 @@ StepResult MeComponent<Version>::advance(Integrator& integrator, const StepReque
     }
 }
 
+// The component of the version, for an FMU that offers Model Exchange.
+template <class Version>
+std::unique_ptr<Component> makeComponent(const OpenedFmu& fmu, ComponentSettings settings,
+                                         const IntegrationSettings& integration) {
+    if (!fmu.description().modelExchange) {
+        throw Failure(fmu.given() + ": the FMU does not offer Model Exchange");
+    }
+    return std::make_unique<MeComponent<Version>>(fmu, std::move(settings), integration);
+}
+
 } // namespace cosim::me
 
 #endif // COSIM_SIMULATION_ME_COMPONENT_H

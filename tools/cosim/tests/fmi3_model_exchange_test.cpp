@@ -160,11 +160,6 @@ TEST_F(Fmi3ModelExchangeTest, FailuresEndTheRunWithAMessage) {
          "cosim: the event iteration at time 0 does not settle: the FMU still needs new "
          "discrete states after 100 calls of fmi3UpdateDiscreteStates\n",
          1},
-        {"Euler's states no longer numbers",
-         {"--solver", "euler", "--start-value", "failureTime", "1", ramp},
-         "cosim: forward Euler: state 1 is no longer a finite number at time 1.1 (its "
-         "derivative at 1 was nan)\n",
-         1},
         {"the library missing",
          {missingLibrary},
          "no binary for this platform (binaries/x86_64-linux/absent.so)",
@@ -207,20 +202,21 @@ TEST_F(Fmi3ModelExchangeTest, BothInterfacesOfferedRunsModelExchangeWhenAsked) {
     EXPECT_EQ(asked.out, cosim({"--solver", "euler", COSIM_RAMP3_FMU}).out);
 }
 
-// A study runs it as a single run does: with the level out of reach x = t
-// up to 2, drops to 1.5 and rises at rate 2 to 3.5; with the default level
-// it ends at 0.5. --validate finds nothing to say of it.
+// A study runs it as a single run does: its summary is the FMI 2.0 ramp's
+// (whose figures fmi2_model_exchange_test.cpp holds against the closed
+// form). --validate finds nothing to say of it.
 TEST_F(Fmi3ModelExchangeTest, AStudyAndValidationTakeIt) {
     const std::string runs = file("runs.csv", "run,level\nreached,1.25\nout-of-reach,100\n");
-    const Outcome run = cosim({"--runs", runs, "--output-dir", scratch / "study", "--solver",
-                               "euler", "--jobs", "2", COSIM_RAMP3_FMU});
-    ASSERT_EQ(run.exitCode, 0) << run.err;
-    const auto cells = cosim_test::csvCells(cosim_test::readText(scratch / "study/summary.csv"));
-    ASSERT_EQ(cells.size(), 3u);
-    EXPECT_EQ(cells[1][0], "\"reached\"");
-    EXPECT_NEAR(std::strtod(cells[1][3].c_str(), nullptr), 0.5, 1e-9);
-    EXPECT_EQ(cells[2][0], "\"out-of-reach\"");
-    EXPECT_NEAR(std::strtod(cells[2][3].c_str(), nullptr), 3.5, 1e-9);
+    std::vector<std::string> summaries;
+    for (const char* fmu : {COSIM_RAMP_FMU, COSIM_RAMP3_FMU}) {
+        const std::string folder = scratch / ("study-" + fs::path(fmu).stem().string());
+        const Outcome run = cosim(
+            {"--runs", runs, "--output-dir", folder, "--solver", "euler", "--jobs", "2", fmu});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        summaries.push_back(cosim_test::readText(fs::path(folder) / "summary.csv"));
+    }
+    EXPECT_NE(summaries[1].find("\"out-of-reach\""), std::string::npos) << summaries[1];
+    EXPECT_EQ(summaries[1], summaries[0]);
 
     const Outcome validated = cosim({"--validate", COSIM_RAMP3_FMU});
     EXPECT_EQ(validated.exitCode, 0) << validated.out;

@@ -22,6 +22,24 @@
 
 namespace fixture {
 
+// The value references of the ramp's variables, in both versions.
+namespace ramp_references {
+enum : unsigned {
+    vrX,
+    vrDerX,
+    vrRate,
+    vrLevel,
+    vrSwitchTime,
+    vrBounces,
+    vrRestless,
+    vrFailureTime,
+    vrEndTime,
+    vrPush,
+    vrStepEventTime
+};
+} // namespace ramp_references
+inline constexpr unsigned rampReferences = ramp_references::vrStepEventTime + 1;
+
 struct Ramp {
     double time = 0.0;
     double x = 0.0;

@@ -17,19 +17,7 @@ namespace {
 
 #if defined(RAMP)
 constexpr char guid[] = "{6b0e4a52-93c1-4f1e-8d27-5c3a9e1b7f40}";
-enum : fmi2ValueReference {
-    vrX,
-    vrDerX,
-    vrRate,
-    vrLevel,
-    vrSwitchTime,
-    vrBounces,
-    vrRestless,
-    vrFailureTime,
-    vrEndTime,
-    vrPush,
-    vrStepEventTime
-};
+using namespace fixture::ramp_references;
 constexpr std::size_t stateCount = 1;
 constexpr std::size_t indicatorCount = 1;
 #elif defined(TICKER)

@@ -16,21 +16,9 @@ namespace {
 
 constexpr char token[] = "{3c9e27d4-8a51-4f06-b1e3-5d7a0c4f9b28}";
 
-enum : fmi3ValueReference {
-    vrX,
-    vrDerX,
-    vrRate,
-    vrLevel,
-    vrSwitchTime,
-    vrBounces,
-    vrRestless,
-    vrFailureTime,
-    vrEndTime,
-    vrPush,
-    vrStepEventTime,
-    vrTime,
-    vrOverLevel
-};
+// The FMI 2.0 ramp's, and the time and the event indicator.
+enum : fmi3ValueReference { vrTime = fixture::rampReferences, vrOverLevel };
+using namespace fixture::ramp_references;
 constexpr std::size_t stateCount = 1;
 constexpr std::size_t indicatorCount = 1;
 
@@ -87,9 +75,29 @@ const RealVariable* real(fmi3ValueReference vr) {
     return nullptr;
 }
 
-// An array of the FMU's size, in a mode that allows the call.
-bool sized(Model* m, std::size_t n, std::size_t expected) {
-    return n == expected && m->mode != Mode::terminated;
+// A call on an array of `expected` values, refused unless it has that size
+// and the mode is one `allowed` accepts.
+template <class Allowed, class Transfer>
+fmi3Status arrayCall(fmi3Instance instance, size_t n, size_t expected, const char* refusal,
+                     Allowed allowed, Transfer transfer) {
+    Model* m = model(instance);
+    if (n != expected || m->mode == Mode::terminated || !allowed(m->mode)) {
+        return refuse(m, refusal);
+    }
+    transfer(*m);
+    return fmi3OK;
+}
+
+bool initialized(Mode mode) {
+    return mode != Mode::instantiated;
+}
+
+bool continuousTime(Mode mode) {
+    return mode == Mode::continuousTime;
+}
+
+bool any(Mode) {
+    return true;
 }
 
 } // namespace
@@ -289,56 +297,41 @@ FIXTURE_EXPORT fmi3Status fmi3SetTime(fmi3Instance instance, fmi3Float64 time) {
 FIXTURE_EXPORT fmi3Status fmi3SetContinuousStates(fmi3Instance instance,
                                                   const fmi3Float64 continuousStates[],
                                                   size_t nContinuousStates) {
-    Model* m = model(instance);
-    if (!sized(m, nContinuousStates, stateCount) || m->mode != Mode::continuousTime) {
-        return refuse(m, "states set outside continuous-time mode, or not one");
-    }
-    m->x = continuousStates[0];
-    return fmi3OK;
+    return arrayCall(instance, nContinuousStates, stateCount,
+                     "states set outside continuous-time mode, or not one", continuousTime,
+                     [&](Model& m) { m.x = continuousStates[0]; });
 }
 
 FIXTURE_EXPORT fmi3Status fmi3GetContinuousStateDerivatives(fmi3Instance instance,
                                                             fmi3Float64 derivatives[],
                                                             size_t nContinuousStates) {
-    Model* m = model(instance);
-    if (!sized(m, nContinuousStates, stateCount) || m->mode == Mode::instantiated) {
-        return refuse(m, "derivatives asked before initialization, or not one");
-    }
-    derivatives[0] = m->derivative();
-    return fmi3OK;
+    return arrayCall(instance, nContinuousStates, stateCount,
+                     "derivatives asked before initialization, or not one", initialized,
+                     [&](Model& m) { derivatives[0] = m.derivative(); });
 }
 
 FIXTURE_EXPORT fmi3Status fmi3GetEventIndicators(fmi3Instance instance,
                                                  fmi3Float64 eventIndicators[],
                                                  size_t nEventIndicators) {
-    Model* m = model(instance);
-    if (!sized(m, nEventIndicators, indicatorCount) || m->mode == Mode::instantiated) {
-        return refuse(m, "event indicators asked before initialization, or not one");
-    }
-    eventIndicators[0] = m->indicator();
-    return fmi3OK;
+    return arrayCall(instance, nEventIndicators, indicatorCount,
+                     "event indicators asked before initialization, or not one", initialized,
+                     [&](Model& m) { eventIndicators[0] = m.indicator(); });
 }
 
 FIXTURE_EXPORT fmi3Status fmi3GetContinuousStates(fmi3Instance instance,
                                                   fmi3Float64 continuousStates[],
                                                   size_t nContinuousStates) {
-    Model* m = model(instance);
-    if (!sized(m, nContinuousStates, stateCount) || m->mode == Mode::instantiated) {
-        return refuse(m, "states asked before initialization, or not one");
-    }
-    continuousStates[0] = m->x;
-    return fmi3OK;
+    return arrayCall(instance, nContinuousStates, stateCount,
+                     "states asked before initialization, or not one", initialized,
+                     [&](Model& m) { continuousStates[0] = m.x; });
 }
 
 FIXTURE_EXPORT fmi3Status fmi3GetNominalsOfContinuousStates(fmi3Instance instance,
                                                             fmi3Float64 nominals[],
                                                             size_t nContinuousStates) {
-    Model* m = model(instance);
-    if (!sized(m, nContinuousStates, stateCount)) {
-        return refuse(m, "nominals asked of another number of states");
-    }
-    nominals[0] = 1.0;
-    return fmi3OK;
+    return arrayCall(instance, nContinuousStates, stateCount,
+                     "nominals asked of another number of states", any,
+                     [&](Model&) { nominals[0] = 1.0; });
 }
 
 FIXTURE_EXPORT fmi3Status fmi3GetNumberOfContinuousStates(fmi3Instance, size_t* nContinuousStates) {
