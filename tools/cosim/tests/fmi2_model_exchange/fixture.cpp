@@ -7,7 +7,6 @@
 //   multiple of `period` (a time event) `ticks` grows by its Enumeration
 //   input `increment` (single, double, triple: 1, 2, 3), which it refuses to
 //   be set in continuous-time mode.
-#include <cmath>
 #include <string>
 
 #include "../fmi2_fixture_fmu.h"
