@@ -139,6 +139,25 @@ TEST_F(Fmi3ModelExchangeTest, CallsInTheOrderOfTheStandard) {
          "fmi3FreeInstance()"});
 }
 
+// The FMU's counts rule, not the description's: without its EventIndicator
+// element ramp3 still reports one indicator, and the state events are
+// found as before.
+TEST_F(Fmi3ModelExchangeTest, TheNumbersOfStatesAndIndicatorsAreTheFmus) {
+    const std::string uncounted = copyOf(COSIM_RAMP3_STAGE, "uncounted", [](const fs::path& f) {
+        std::string text = cosim_test::readText(f / "modelDescription.xml");
+        const std::string indicator = "<EventIndicator valueReference=\"12\"/>";
+        text.erase(text.find(indicator), indicator.size());
+        cosim_test::writeText(f / "modelDescription.xml", text);
+    });
+    for (const std::string& solver : solvers()) {
+        SCOPED_TRACE(solver);
+        const Outcome run = cosim({"--solver", solver, "--record-events", uncounted});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.out, cosim({"--solver", solver, "--record-events", COSIM_RAMP3_FMU}).out);
+        EXPECT_NE(run.out.find(",-1,1\n"), std::string::npos) << "the first bounce:\n" << run.out;
+    }
+}
+
 // Every way an FMI 3.0 Model Exchange run fails: a clear message, exit
 // status 1 and nothing left behind.
 TEST_F(Fmi3ModelExchangeTest, FailuresEndTheRunWithAMessage) {
@@ -153,8 +172,17 @@ TEST_F(Fmi3ModelExchangeTest, FailuresEndTheRunWithAMessage) {
     const std::string missingLibrary =
         changed("missing-library", "modelIdentifier=\"ramp3\"", "modelIdentifier=\"absent\"");
     const std::string otherToken = changed("other-token", "{3c9e27d4", "{00000000");
+    const std::string countless = copyOf(COSIM_RAMP3_STAGE, "countless", [](const fs::path& f) {
+        fs::copy_file(COSIM_RAMP3_COUNTLESS, f / "binaries/x86_64-linux/ramp3.so",
+                      fs::copy_options::overwrite_existing);
+    });
     const std::string ramp = COSIM_RAMP3_FMU;
     const cosim_test::Refusal cases[] = {
+        {"more states than a solver takes",
+         {countless},
+         "cosim: fmi3GetNumberOfContinuousStates gave 18446744073709551615, more than cosim's "
+         "solvers take (2147483647)\n",
+         1},
         {"event iteration without end",
          {"--start-value", "restless", "true", ramp},
          "cosim: the event iteration at time 0 does not settle: the FMU still needs new "

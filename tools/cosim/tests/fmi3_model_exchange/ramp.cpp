@@ -2,7 +2,8 @@
 // variables as the FMI 2.0 ramp and a time variable, so that both runs give
 // the same rows. It holds its caller to the FMI 3.0 calling sequence: each
 // call is refused (fmi3Error, the instance then terminated) outside the
-// states that allow it, and the arrays must have the FMU's sizes.
+// states that allow it, and the arrays must have the FMU's sizes. Built with
+// RAMP3_COUNTLESS, it claims more states than there can be.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -335,7 +336,12 @@ FIXTURE_EXPORT fmi3Status fmi3GetNominalsOfContinuousStates(fmi3Instance instanc
 }
 
 FIXTURE_EXPORT fmi3Status fmi3GetNumberOfContinuousStates(fmi3Instance, size_t* nContinuousStates) {
+#ifdef RAMP3_COUNTLESS
+    // A count that no solver could take, as a broken FMU might give.
+    *nContinuousStates = static_cast<size_t>(-1);
+#else
     *nContinuousStates = stateCount;
+#endif
     return fmi3OK;
 }
 
