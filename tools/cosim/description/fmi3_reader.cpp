@@ -270,7 +270,8 @@ Result<ModelDescription> readFmi3Description(const xmlNode* root) {
         }
         description.modelExchange = std::move(*read);
     }
-    // The flag of the interface a run uses first, as the FMU is run by one.
+    // That of CoSimulation, which a run uses when the FMU offers it, else
+    // that of ModelExchange.
     if (std::optional<Error> error =
             xml::readFlag(coSimulation != nullptr ? coSimulation : modelExchange,
                           "canBeInstantiatedOnlyOncePerProcess",

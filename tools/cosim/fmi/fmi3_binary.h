@@ -1,8 +1,8 @@
 // An FMI 3.0 FMU's shared library and one instance of it, for co-simulation
-// or Model Exchange, called in the order the FMI 3.0 standard gives. Every status other than
-// fmi3OK is reported with the function that returned it; fmi3Warning lets the
-// run go on, anything worse throws Failure (the step's fmi3Discard is the
-// component's to judge).
+// or Model Exchange, called in the order the FMI 3.0 standard gives. Every
+// status other than fmi3OK is reported with the function that returned it;
+// fmi3Warning lets the run go on, anything worse throws Failure (the step's
+// fmi3Discard is the component's to judge).
 #ifndef COSIM_FMI_FMI3_BINARY_H
 #define COSIM_FMI_FMI3_BINARY_H
 
