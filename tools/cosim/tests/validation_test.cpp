@@ -132,6 +132,10 @@ TEST(Validation, AValidDescriptionHasNoProblem) {
                   "<Float64 name=\"a\" valueReference=\"6\" causality=\"output\">"
                   "<Dimension start=\"2\"/></Float64>";
     EXPECT_EQ(problemsOf(xml3(parts)), std::vector<std::string>{});
+    // Co-simulation ignores the event indicators, whatever they name.
+    Parts indicators;
+    indicators.initialUnknowns += "<EventIndicator valueReference=\"9\"/>";
+    EXPECT_EQ(problemsOf(xml3(indicators)), std::vector<std::string>{});
 }
 
 TEST(Validation, EachRuleWithItsSeverity) {
@@ -142,11 +146,12 @@ TEST(Validation, EachRuleWithItsSeverity) {
     notADerivative.initialUnknowns = "<InitialUnknown valueReference=\"4\"/>";
     Parts fmi2Flags;
     fmi2Flags.coSimulation = " canGetAndSetFMUstate=\"false\" canInterpolateInputs=\"true\"";
+    const std::string me = "<ModelExchange modelIdentifier=\"m\"/>";
     Parts indicators;
+    indicators.modelExchange = me;
     indicators.extra = "<Int32 name=\"n\" valueReference=\"5\"/>";
     indicators.initialUnknowns +=
         "<EventIndicator valueReference=\"5\"/><EventIndicator valueReference=\"9\"/>";
-    const std::string me = "<ModelExchange modelIdentifier=\"m\"/>";
     Parts discreteState;
     discreteState.modelExchange = me;
     discreteState.extra = "<Float64 name=\"d\" valueReference=\"5\" variability=\"discrete\" "
@@ -364,7 +369,7 @@ TEST(Validation, EachRuleWithItsSeverity) {
          notADerivative,
          {md + "13: error: ModelStructure: ContinuousStateDerivative 1 is 'x', which is no float "
                "with a derivative attribute"}},
-        {"event indicators of no variable and of no continuous float",
+        {"event indicators of no variable and of no continuous float, for Model Exchange",
          indicators,
          {md + "13: error: ModelStructure: EventIndicator 5 is 'n', which is no continuous float "
                "(Int32, variability discrete)",

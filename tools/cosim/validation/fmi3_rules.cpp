@@ -90,13 +90,16 @@ void structure(const ModelDescription& description, Problems& problems) {
         warning(problems, 0, "there is no ModelStructure");
         return;
     }
+    // Co-simulation ignores the event indicators.
+    const std::vector<Fmi3StructureEntry> none;
     const struct {
         const char* element;
         const std::vector<Fmi3StructureEntry>* entries;
-    } lists[] = {{"Output", &structure.outputs},
-                 {"ContinuousStateDerivative", &structure.continuousStateDerivatives},
-                 {"InitialUnknown", &structure.initialUnknowns},
-                 {"EventIndicator", &structure.eventIndicators}};
+    } lists[] = {
+        {"Output", &structure.outputs},
+        {"ContinuousStateDerivative", &structure.continuousStateDerivatives},
+        {"InitialUnknown", &structure.initialUnknowns},
+        {"EventIndicator", description.modelExchange ? &structure.eventIndicators : &none}};
     for (const auto& list : lists) {
         const std::string where = std::string("ModelStructure: ") + list.element;
         for (const Fmi3StructureEntry& entry : *list.entries) {
