@@ -1,16 +1,23 @@
-// Forward Euler through cosim's Model Exchange component against the same FMI
-// calls in a plain loop. The ramp fixture's functions do almost nothing, so
-// the difference is the component's own work per step: the solver, the
-// evaluation callbacks, the event checks. Its level is set out of reach, so
-// that every step is a plain one. And the FMI 3.0 component on the FMI 3.0
-// build of the same ramp against the FMI 2.0 one, on the same steps.
+// Forward Euler through cosim's Model Exchange components against the same
+// FMI calls in a plain loop: the FMI 2.0 component on the ramp fixture, the
+// FMI 1.0 one on the threshold fixture, which does the same work per step
+// (one state, one event indicator, functions that do almost nothing). The
+// difference is each component's own work per step: the solver, the
+// evaluation callbacks, the event checks. The levels and the time events are
+// set out of reach, so that every step is a plain one. And the FMI 3.0
+// component on ramp3, the FMI 3.0 build of the same ramp, against the FMI 2.0
+// one on the same steps.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "fmi/fmi1_binary.h"
 #include "fmi/fmi2_binary.h"
 #include "fmi/fmu_log.h"
 #include "fmi/opened_fmu.h"
@@ -38,31 +45,22 @@ class NullSink : public cosim::OutputSink {
     void finish() override {}
 };
 
-cosim::OpenedFmu& loaded(cosim::OpenedFmu& fmu) {
+cosim::OpenedFmu& ramp() {
+    static cosim::OpenedFmu fmu(COSIM_RAMP_STAGE, cosim::OpenSettings{false});
     fmu.loadBinary(cosim::FmuInterface::modelExchange);
     return fmu;
 }
 
-cosim::OpenedFmu& ramp() {
-    static cosim::OpenedFmu fmu(COSIM_RAMP_STAGE, cosim::OpenSettings{false});
-    return loaded(fmu);
-}
-
 cosim::OpenedFmu& ramp3() {
     static cosim::OpenedFmu fmu(COSIM_RAMP3_STAGE, cosim::OpenSettings{false});
-    return loaded(fmu);
+    fmu.loadBinary(cosim::FmuInterface::modelExchange);
+    return fmu;
 }
 
-// Euler's plain steps on the ramp of `fmu`.
-cosim::Result<cosim::Plan> eulerPlan(const cosim::OpenedFmu& fmu) {
-    cosim::Options options;
-    options.fmu = fmu.given();
-    options.stopTime = stopTime;
-    options.outputInterval = outputInterval;
-    options.solver = "euler";
-    options.stepSize = stepSize;
-    options.startValues = {{"level", "1e300"}};
-    return cosim::makePlan(options, fmu.description(), {});
+cosim::OpenedFmu& threshold() {
+    static cosim::OpenedFmu fmu(COSIM_THRESHOLD_STAGE, cosim::OpenSettings{false});
+    fmu.loadBinary(cosim::FmuInterface::modelExchange);
+    return fmu;
 }
 
 double seconds(Clock::duration d) {
@@ -113,7 +111,43 @@ double plainLoop(const cosim::Fmi2Binary& f) {
     return x;
 }
 
-double componentRun(const cosim::Plan& plan, cosim::OpenedFmu& fmu = ramp()) {
+// The same for FMI 1.0 on threshold, its level and drop time out of reach.
+double plainLoop1(const cosim::Fmi1Binary& f) {
+    fmi1Component c = f.fmi1InstantiateModel("threshold", "{2e7b9c10-4f6a-4d83-b1e5-7a0c3d9f6e28}",
+                                             cosim::fmi1ModelCallbacks(), fmi1False);
+    const fmi1ValueReference references[] = {2, 3}; // level, dropTime
+    const double values[] = {level, level};
+    f.fmi1SetTime(c, 0.0);
+    f.fmi1SetReal(c, references, 2, values);
+    fmi1EventInfo info{};
+    f.fmi1Initialize(c, fmi1False, 0.0, &info);
+    double x = 0.0;
+    double dx = 0.0;
+    double z = 0.0;
+    double zBefore = 0.0;
+    f.fmi1GetContinuousStates(c, &x, 1);
+    f.fmi1GetEventIndicators(c, &zBefore, 1);
+    f.fmi1GetDerivatives(c, &dx, 1);
+    long events = 0;
+    for (long k = 1; k <= steps; ++k) {
+        x += stepSize * dx;
+        const double t = static_cast<double>(k) * stepSize;
+        f.fmi1SetTime(c, t);
+        f.fmi1SetContinuousStates(c, &x, 1);
+        f.fmi1GetEventIndicators(c, &z, 1);
+        events += (z > 0.0) != (zBefore > 0.0);
+        zBefore = z;
+        fmi1Boolean callEventUpdate = fmi1False;
+        f.fmi1CompletedIntegratorStep(c, &callEventUpdate);
+        f.fmi1GetDerivatives(c, &dx, 1);
+    }
+    benchmark::DoNotOptimize(events);
+    f.fmi1Terminate(c);
+    f.fmi1FreeModelInstance(c);
+    return x;
+}
+
+double componentRun(cosim::OpenedFmu& fmu, const cosim::Plan& plan) {
     NullSink sink;
     const cosim::RunOutcome outcome = cosim::simulate(fmu, plan, sink, cosim::RunControl{});
     if (!outcome.ok()) {
@@ -123,11 +157,27 @@ double componentRun(const cosim::Plan& plan, cosim::OpenedFmu& fmu = ramp()) {
     return outcome.timeReached;
 }
 
+using Starts = std::vector<std::pair<std::string, std::string>>;
+
+// Euler's steps over the benchmark's span, with the start values.
+cosim::Result<cosim::Plan> eulerPlan(const cosim::OpenedFmu& fmu, const char* stage,
+                                     const Starts& starts) {
+    cosim::Options options;
+    options.fmu = stage;
+    options.stopTime = stopTime;
+    options.outputInterval = outputInterval;
+    options.solver = "euler";
+    options.stepSize = stepSize;
+    options.startValues = starts;
+    return cosim::makePlan(options, fmu.description(), {});
+}
+
 // One run of each per iteration, the plain loop timed while the benchmark's
 // own timer is paused, so that drifts of the machine's speed hit both alike.
-void eulerComponentAgainstPlainLoop(benchmark::State& state) {
-    cosim::OpenedFmu& fmu = ramp();
-    const cosim::Result<cosim::Plan> plan = eulerPlan(fmu);
+template <class Plain>
+void componentAgainstPlainLoop(benchmark::State& state, cosim::OpenedFmu& fmu, const char* stage,
+                               const Starts& starts, Plain plainLoop) {
+    const cosim::Result<cosim::Plan> plan = eulerPlan(fmu, stage, starts);
     if (!plan) {
         state.SkipWithError(plan.error().c_str());
         return;
@@ -137,11 +187,11 @@ void eulerComponentAgainstPlainLoop(benchmark::State& state) {
     long runs = 0;
     for (auto _ : state) {
         const Clock::time_point begin = Clock::now();
-        benchmark::DoNotOptimize(componentRun(*plan));
+        benchmark::DoNotOptimize(componentRun(fmu, *plan));
         component += Clock::now() - begin;
         state.PauseTiming();
         const Clock::time_point start = Clock::now();
-        benchmark::DoNotOptimize(plainLoop(fmu.fmi2()));
+        benchmark::DoNotOptimize(plainLoop());
         plain += Clock::now() - start;
         ++runs;
         state.ResumeTiming();
@@ -157,14 +207,29 @@ void eulerComponentAgainstPlainLoop(benchmark::State& state) {
         (seconds(component) - seconds(plain)) * 1e9 / static_cast<double>(runs * steps);
 }
 
-BENCHMARK(eulerComponentAgainstPlainLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
+void eulerComponentAgainstPlainLoop(benchmark::State& state) {
+    cosim::OpenedFmu& fmu = ramp();
+    componentAgainstPlainLoop(state, fmu, COSIM_RAMP_STAGE, {{"level", "1e300"}},
+                              [&] { return plainLoop(fmu.fmi2()); });
+}
+
+// FMI 1.0's component on equivalent work; the goal: within 1.1 x the time
+// of the FMI 2.0 one above.
+void fmi1EulerComponentAgainstPlainLoop(benchmark::State& state) {
+    cosim::OpenedFmu& fmu = threshold();
+    componentAgainstPlainLoop(state, fmu, COSIM_THRESHOLD_STAGE,
+                              {{"level", "1e300"}, {"dropTime", "1e300"}},
+                              [&] { return plainLoop1(fmu.fmi1()); });
+}
 
 // The FMI 3.0 component on ramp3 timed, the FMI 2.0 one on ramp run in each
 // iteration too while the timer is paused; the goal: FMI 3.0 within 1.1 x
 // FMI 2.0.
 void eulerFmi3ComponentAgainstFmi2(benchmark::State& state) {
-    const cosim::Result<cosim::Plan> plan2 = eulerPlan(ramp());
-    const cosim::Result<cosim::Plan> plan3 = eulerPlan(ramp3());
+    const cosim::Result<cosim::Plan> plan2 =
+        eulerPlan(ramp(), COSIM_RAMP_STAGE, {{"level", "1e300"}});
+    const cosim::Result<cosim::Plan> plan3 =
+        eulerPlan(ramp3(), COSIM_RAMP3_STAGE, {{"level", "1e300"}});
     if (!plan2 || !plan3) {
         state.SkipWithError((plan2 ? plan3.error() : plan2.error()).c_str());
         return;
@@ -174,11 +239,11 @@ void eulerFmi3ComponentAgainstFmi2(benchmark::State& state) {
     long runs = 0;
     for (auto _ : state) {
         const Clock::time_point begin = Clock::now();
-        benchmark::DoNotOptimize(componentRun(*plan3, ramp3()));
+        benchmark::DoNotOptimize(componentRun(ramp3(), *plan3));
         fmi3 += Clock::now() - begin;
         state.PauseTiming();
         const Clock::time_point start = Clock::now();
-        benchmark::DoNotOptimize(componentRun(*plan2, ramp()));
+        benchmark::DoNotOptimize(componentRun(ramp(), *plan2));
         fmi2 += Clock::now() - start;
         ++runs;
         state.ResumeTiming();
@@ -189,6 +254,8 @@ void eulerFmi3ComponentAgainstFmi2(benchmark::State& state) {
     state.counters["fmi3_over_fmi2"] = seconds(fmi3) / seconds(fmi2);
 }
 
+BENCHMARK(eulerComponentAgainstPlainLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(fmi1EulerComponentAgainstPlainLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(eulerFmi3ComponentAgainstFmi2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

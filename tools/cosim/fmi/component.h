@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "description/model_description.h"
@@ -31,9 +32,6 @@ namespace cosim {
 // value references sorted by type, so that each use costs one call per
 // type. The number a component's prepare() handed out.
 using ValueSet = std::size_t;
-
-// The bytes of a Binary value; its size is the vector's.
-using Bytes = std::vector<unsigned char>;
 
 // The values set into a component, one per value in the set, in the order
 // of its variables and each in its variable's type; a String's text is in
@@ -152,9 +150,8 @@ class Component {
     virtual ValueSet prepare(const std::vector<Variable>& variables,
                              const std::vector<std::size_t>& counts = {}) = 0;
     virtual void set(ValueSet set, ValuesIn values) = 0;
-    // The values as a row, Strings (and Binary values, once the row carries
-    // bytes beside its texts) copied at once, since the FMU's buffers live
-    // only until its next call.
+    // The values as a row, Strings and Binary values copied at once, since
+    // the FMU's buffers live only until its next call.
     virtual void get(ValueSet set, OutputValues& values) = 0;
 
     // For a component that samples its inputs: the source, before the first
@@ -175,16 +172,23 @@ class Component {
     StepObserver* observer_ = nullptr;
 };
 
-// Throws Failure when a count asks for more than one value per variable:
-// arrays are not read or written yet.
+// Throws Failure when a count asks for more than one value per variable,
+// for FMI versions without arrays.
 void refuseArrays(const std::vector<std::size_t>& counts);
 
-// The sets a component prepared, in the value set class of its FMI version.
+// The sets a component prepared, in the value set class of its FMI version:
+// one made with the counts where the version has arrays, else one that
+// refuses them.
 template <class Set> class PreparedSets {
   public:
     ValueSet add(const std::vector<Variable>& variables, const std::vector<std::size_t>& counts) {
-        refuseArrays(counts);
-        sets_.emplace_back(variables);
+        if constexpr (std::is_constructible_v<Set, const std::vector<Variable>&,
+                                              const std::vector<std::size_t>&>) {
+            sets_.emplace_back(variables, counts);
+        } else {
+            refuseArrays(counts);
+            sets_.emplace_back(variables);
+        }
         return sets_.size() - 1;
     }
     const Set& operator[](ValueSet set) const { return sets_[set]; }
@@ -214,6 +218,9 @@ template <class Instance, class Set> class InstanceComponent : public Component 
                       const ModelDescription* description = nullptr)
         : settings_(std::move(settings)), current_(settings_.messages),
           instance_(binary, settings_.logFmiCalls, described(settings_.messages, description)) {}
+
+    // A set that prepare() handed out.
+    const Set& prepared(ValueSet set) const { return sets_[set]; }
 
     const ComponentSettings settings_;
     const CurrentRun current_;

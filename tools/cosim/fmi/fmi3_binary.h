@@ -78,6 +78,11 @@ class Fmi3Binary {
 #undef COSIM_FMI3_ACCESS_POINTERS
     fmi3GetStringTYPE* fmi3GetString = nullptr;
     fmi3SetStringTYPE* fmi3SetString = nullptr;
+    fmi3GetBinaryTYPE* fmi3GetBinary = nullptr;
+    fmi3SetBinaryTYPE* fmi3SetBinary = nullptr;
+    // Needed only by a run that sets structural parameters.
+    fmi3EnterConfigurationModeTYPE* fmi3EnterConfigurationMode = nullptr;
+    fmi3ExitConfigurationModeTYPE* fmi3ExitConfigurationMode = nullptr;
 
   private:
     SharedLibrary library_;
@@ -96,14 +101,19 @@ inline constexpr std::size_t fmi3SlotCount = 0
     ;
 
 // Variables of any type, one group per element type of the typed calls
-// and, after those, one of the Strings.
+// and, after those, one of the Strings and one of the Binary values. The
+// i-th variable has counts[i] values (an array's elements, row-major), 1
+// each when `counts` is empty; a call passes all values of its group as
+// nValues.
 class Fmi3VariableSet : public VariableSet {
   public:
-    explicit Fmi3VariableSet(std::vector<Variable> variables);
+    explicit Fmi3VariableSet(std::vector<Variable> variables,
+                             const std::vector<std::size_t>& counts = {});
 
   private:
     friend class Fmi3Instance;
     const Group& strings() const { return groups()[fmi3SlotCount]; }
+    const Group& binaries() const { return groups()[fmi3SlotCount + 1]; }
 };
 
 class Fmi3Instance {
@@ -136,6 +146,9 @@ class Fmi3Instance {
     void enterInitializationMode(bool toleranceDefined, double tolerance, double startTime,
                                  double stopTime);
     void exitInitializationMode();
+    // Configuration Mode, in which only structural parameters are set.
+    void enterConfigurationMode();
+    void exitConfigurationMode();
 
     struct StepResult {
         fmi3Status status = fmi3OK;
@@ -213,10 +226,14 @@ class Fmi3Instance {
         return enterEventMode;
     }
 
-    // values[i] and, for a String, texts[i] belong to set.variables()[i].
+    // The set's values in the order of its variables, an array's elements
+    // in a row; texts at the positions of the Strings, bytes at those of the
+    // Binary values.
     void set(const Fmi3VariableSet& set, const std::vector<Value>& values,
-             const std::vector<std::string>* texts = nullptr);
-    // The values as a row: numbers, and texts when the set has a String.
+             const std::vector<std::string>* texts = nullptr,
+             const std::vector<Bytes>* bytes = nullptr);
+    // The values as a row: numbers, texts when the set has a String, bytes
+    // when it has a Binary.
     void get(const Fmi3VariableSet& set, OutputValues& values);
 
   private:
@@ -239,7 +256,7 @@ class Fmi3Instance {
         std::size_t size_ = 0;
     };
 
-    // The scratch for the typed call on the group's n values, nullptr when
+    // The scratch for the typed call on the group's values, nullptr when
     // the group is empty; throws Failure when the binary lacks the call.
     template <class E, class Function>
     E* scratchFor(const Fmi3VariableSet::Group& group, Function* function, const char* name);
@@ -252,13 +269,18 @@ class Fmi3Instance {
 
     void setStrings(const Fmi3VariableSet& set, const std::vector<std::string>& texts);
     void getStrings(const Fmi3VariableSet::Group& group, std::vector<std::string>& texts);
+    void setBinaries(const Fmi3VariableSet& set, const std::vector<Bytes>& bytes);
+    void getBinaries(const Fmi3VariableSet& set, std::vector<Bytes>& bytes);
 
     const Fmi3Binary& fmu_;
     FmiCalls calls_;
     MessageContext messages_;
     fmi3Instance instance_ = nullptr;
 #define COSIM_FMI3_SCRATCH_TYPE(T, V1, V2, V3, C, R) Scratch<C>,
-    std::tuple<COSIM_FMI3_ACCESS_TYPES(COSIM_FMI3_SCRATCH_TYPE) Scratch<fmi3String>> scratch_;
+    std::tuple<COSIM_FMI3_ACCESS_TYPES(COSIM_FMI3_SCRATCH_TYPE) Scratch<fmi3String>,
+               Scratch<fmi3Binary>>
+        scratch_;
+    Scratch<std::size_t> sizes_; // of the Binary values
 #undef COSIM_FMI3_SCRATCH_TYPE
 };
 

@@ -30,9 +30,13 @@ class Fmi3CoSimulation final : public InstanceComponent<Fmi3Instance, Fmi3Variab
                                 description.fmi3->logCategories);
     }
 
-    void enterConfigurationMode() override {
-        throw Failure("cosim cannot set structural parameters of " + name() + " yet");
+    // FMI 3.0 has Binary values beside the texts.
+    void set(ValueSet set, ValuesIn values) override {
+        instance_.set(prepared(set), values.numbers, values.texts, values.bytes);
     }
+
+    void enterConfigurationMode() override { instance_.enterConfigurationMode(); }
+    void exitConfigurationMode() override { instance_.exitConfigurationMode(); }
 
     // FMI 3.0 gives the experiment with the entry into initialization.
     void setupExperiment(const Experiment& experiment) override { experiment_ = experiment; }

@@ -136,11 +136,21 @@ OpenedFmu::OpenedFmu(const std::string& given, const OpenSettings& settings)
 }
 
 bool OpenedFmu::fatalReported() const {
-    return (fmi2_ && fmi2_->fatalReported()) || (fmi3_ && fmi3_->fatalReported());
+    return (fmi1_ && fmi1_->fatalReported()) || (fmi2_ && fmi2_->fatalReported()) ||
+           (fmi3_ && fmi3_->fatalReported());
 }
 
 void OpenedFmu::loadBinary(FmuInterface interface) {
     if (loaded()) {
+        return;
+    }
+    if (description_.version == FmiVersion::fmi1) {
+        // An FMI 1.0 FMU has one interface, whichever is asked for.
+        fmi1_ = std::make_unique<Fmi1Binary>(
+            existingBinary(given_, folder_, platforms_, description_.modelIdentifier,
+                           binaryPlatform),
+            description_.modelIdentifier,
+            description_.coSimulation ? FmuInterface::coSimulation : FmuInterface::modelExchange);
         return;
     }
     const bool me = interface == FmuInterface::modelExchange && description_.modelExchange;

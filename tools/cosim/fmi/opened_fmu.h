@@ -14,14 +14,15 @@
 
 #include "description/model_description.h"
 #include "fmi/archive.h"
+#include "fmi/fmi1_binary.h"
 #include "fmi/fmi2_binary.h"
 #include "fmi/fmi3_binary.h"
 #include "fmi/platform.h"
 
 namespace cosim {
 
-// The folder of binaries/ that holds this machine's binary, in FMI 2.0's and
-// FMI 3.0's names.
+// The folder of binaries/ that holds this machine's binary, in FMI 2.0's
+// names (FMI 1.0's too) and FMI 3.0's.
 inline constexpr const char* binaryPlatform =
     platformFolder(hostSystem, hostProcessor, FmiVersion::fmi2);
 inline constexpr const char* binaryPlatform3 =
@@ -61,7 +62,9 @@ class OpenedFmu {
     // names) unless it is loaded already; done before the runs share the
     // FMU. Throws Failure.
     void loadBinary(FmuInterface interface = FmuInterface::coSimulation);
-    bool loaded() const { return fmi2_ != nullptr || fmi3_ != nullptr; }
+    bool loaded() const { return fmi1_ != nullptr || fmi2_ != nullptr || fmi3_ != nullptr; }
+    // The FMI 1.0 functions of the binary of an FMI 1.0 FMU, once loaded.
+    const Fmi1Binary& fmi1() const { return *fmi1_; }
     // The FMI 2.0 functions of the binary; the FMU must have been loaded.
     const Fmi2Binary& fmi2() const { return *fmi2_; }
     // The FMI 3.0 functions of the binary of an FMI 3.0 FMU, once loaded.
@@ -78,6 +81,7 @@ class OpenedFmu {
     ModelDescription description_;
     std::string resourceUri_;
     std::optional<std::string> resourcePath_;
+    std::unique_ptr<Fmi1Binary> fmi1_;
     std::unique_ptr<Fmi2Binary> fmi2_;
     std::unique_ptr<Fmi3Binary> fmi3_;
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/numbers.h"
+#include "plan/arrays.h"
 #include "plan/values.h"
 
 namespace cosim {
@@ -19,6 +20,62 @@ std::optional<double> parseCell(std::string_view text) {
     }
     if (text == "false") {
         return 0.0;
+    }
+    return std::nullopt;
+}
+
+// FMI 3.0 sets an array whole: the columns of an array's elements are put
+// together in row-major order, where its first column stands, and an array
+// given in part is refused.
+std::optional<Error> gatherArrays(InputTable& table, std::vector<Variable>& inputs) {
+    std::vector<std::size_t> order;
+    std::vector<bool> taken(inputs.size(), false);
+    for (std::size_t c = 0; c < inputs.size(); ++c) {
+        if (taken[c]) {
+            continue;
+        }
+        if (!inputs[c].element) {
+            order.push_back(c);
+            taken[c] = true;
+            continue;
+        }
+        const Variable whole = arrayOf(inputs[c]);
+        const std::size_t count = valueCount(whole);
+        std::vector<std::optional<std::size_t>> columns(count);
+        for (std::size_t o = c; o < inputs.size(); ++o) {
+            if (!inputs[o].element || inputs[o].valueReference != inputs[c].valueReference) {
+                continue;
+            }
+            std::optional<std::size_t>& column = columns[*inputs[o].element];
+            if (column) {
+                return fail("column '" + table.names[o] + "' names " +
+                            elementName(whole, *inputs[o].element) + " again, which column '" +
+                            table.names[*column] + "' gives");
+            }
+            column = o;
+            taken[o] = true;
+        }
+        for (std::size_t k = 0; k < count; ++k) {
+            if (!columns[k]) {
+                return fail("column '" + table.names[c] + "': FMI 3.0 sets an array whole, and " +
+                            describeArray(whole) + " has no column '" + elementName(whole, k) +
+                            "'");
+            }
+            order.push_back(*columns[k]);
+        }
+    }
+    const auto permute = [&order](auto& list) {
+        auto ordered = list;
+        for (std::size_t c = 0; c < order.size(); ++c) {
+            ordered[c] = std::move(list[order[c]]);
+        }
+        list = std::move(ordered);
+    };
+    permute(table.names);
+    permute(inputs);
+    for (InputRow& row : table.rows) {
+        permute(row.values);
+        permute(row.texts);
     }
     return std::nullopt;
 }
@@ -53,7 +110,7 @@ Result<InputTable> parseInputCsv(std::string_view text) {
             row.push_back(cell);
             texts.push_back(std::move(fields[c]));
         }
-        table.rows.push_back({*time, std::move(row), std::move(texts), number});
+        table.rows.push_back({*time, std::move(row), std::move(texts), {}, number});
         return std::nullopt;
     };
     if (std::optional<Error> refused = reader.eachRow(readRow)) {
@@ -67,16 +124,36 @@ Result<std::vector<Variable>> bindInputs(InputTable& table, const ModelDescripti
     std::vector<Variable> inputs;
     for (const std::string& name : table.names) {
         const Variable* variable = description.find(name);
+        std::optional<Variable> element;
         if (variable == nullptr) {
-            return fail("column '" + name + "': " + description.whyNotFound(name));
+            Result<std::optional<Variable>> found = findElement(description, name);
+            if (!found || !*found) {
+                return fail("column '" + name +
+                            "': " + (found ? description.whyNotFound(name) : found.error()));
+            }
+            element = std::move(**found);
+            variable = &*element;
         }
         if (variable->causality != Causality::input) {
             return fail("column '" + name + "': the variable is no input (causality " +
                         toString(variable->causality) + ")");
         }
+        if (!variable->dimensions.empty() && !variable->element) {
+            return fail("column '" + name + "': " + describeArray(*variable) +
+                        " takes a column per element, named as " + elementName(*variable, 0));
+        }
         inputs.push_back(*variable);
     }
+    if (std::optional<Error> error = gatherArrays(table, inputs)) {
+        return *error;
+    }
+    const bool binary = std::any_of(inputs.begin(), inputs.end(), [](const Variable& input) {
+        return kindOf(input.type) == ValueKind::bytes;
+    });
     for (std::size_t r = 0; r < table.rows.size(); ++r) {
+        if (binary) {
+            table.rows[r].bytes.resize(inputs.size());
+        }
         for (std::size_t c = 0; c < inputs.size(); ++c) {
             const Variable& input = inputs[c];
             const std::string& text = table.rows[r].texts[c];
@@ -85,6 +162,14 @@ Result<std::vector<Variable>> bindInputs(InputTable& table, const ModelDescripti
             cell = Value{};
             const std::string at = lineLabel(table.rows[r].line) + ": ";
             if (kindOf(input.type) == ValueKind::text) {
+                continue;
+            }
+            if (kindOf(input.type) == ValueKind::bytes) {
+                Result<Bytes> bytes = parseBytes(input, trim(text));
+                if (!bytes) {
+                    return fail(at + "'" + input.name + "' is Binary: " + bytes.error());
+                }
+                table.rows[r].bytes[c] = std::move(*bytes);
                 continue;
             }
             // A whole number is read as one, so that a 64-bit integer stays
@@ -197,9 +282,17 @@ std::vector<double> inputChangeTimes(const InputTable& table, const std::vector<
                 continue;
             }
             const VariableType type = inputs[c].type;
-            changes = kindOf(type) == ValueKind::text
-                          ? row.texts[c] != before.texts[c]
-                          : !equal(type, row.values[c], before.values[c]);
+            switch (kindOf(type)) {
+            case ValueKind::number:
+                changes = !equal(type, row.values[c], before.values[c]);
+                break;
+            case ValueKind::text:
+                changes = row.texts[c] != before.texts[c];
+                break;
+            case ValueKind::bytes:
+                changes = row.bytes[c] != before.bytes[c];
+                break;
+            }
         }
         if (changes && (times.empty() || times.back() != row.time)) {
             times.push_back(row.time);

@@ -7,6 +7,7 @@
 
 #include "base/failure.h"
 #include "base/numbers.h"
+#include "plan/arrays.h"
 #include "plan/input_table.h"
 #include "simulation/progress.h"
 #include "simulation/run_parts.h"
@@ -28,7 +29,7 @@ class PlanInputs final : public InputSource {
     const std::vector<Variable>& variables() const override { return variables_; }
     ValuesIn valuesAt(double time) override {
         const std::size_t row = inputValuesAt(table_, variables_, time, slack_, values_, cursor_);
-        return {values_, &table_.rows[row].texts};
+        return {values_, &table_.rows[row].texts, &table_.rows[row].bytes};
     }
     double nextJumpAfter(double time) const override {
         const auto next = std::upper_bound(changes_.begin(), changes_.end(), time);
@@ -48,13 +49,18 @@ class PlanInputs final : public InputSource {
 // reached; and what the loop offers a component inside its step.
 class Rows final : public StepObserver {
   public:
-    Rows(Component& component, ValueSet outputs, OutputSink& sink, RunOutcome& outcome,
-         const RunControl& control, Progress* progress)
-        : component_(component), outputs_(outputs), sink_(sink), outcome_(outcome),
+    Rows(Component& component, const ColumnReads& reads, ValueSet outputs, OutputSink& sink,
+         RunOutcome& outcome, const RunControl& control, Progress* progress)
+        : component_(component), reads_(reads), outputs_(outputs), sink_(sink), outcome_(outcome),
           control_(control), progress_(progress) {}
 
     void write(double time) {
-        component_.get(outputs_, values_);
+        if (reads_.picks.empty()) {
+            component_.get(outputs_, values_);
+        } else {
+            component_.get(outputs_, read_);
+            pickColumns(reads_, read_, values_);
+        }
         sink_.row(time, values_);
         outcome_.timeReached = time;
         last_ = time;
@@ -72,11 +78,13 @@ class Rows final : public StepObserver {
 
   private:
     Component& component_;
+    const ColumnReads& reads_;
     const ValueSet outputs_;
     OutputSink& sink_;
     RunOutcome& outcome_;
     const RunControl& control_;
     Progress* const progress_;
+    OutputValues read_; // the arrays whole, when only some of their elements are columns
     OutputValues values_;
     double last_ = std::nan("");
 };
@@ -87,15 +95,29 @@ void runOne(Component& component, const Plan& plan, OutputSink& sink, const RunC
     const TimeGrid& grid = plan.grid;
     // A row lying a billionth of an interval past a point counts at it.
     const double slack = grid.interval * 1e-9;
-    const ValueSet startBefore = component.prepare(variablesOf(plan.startBefore));
-    const ValueSet startInInitialization =
-        component.prepare(variablesOf(plan.startInInitialization));
+    const ValueSet structural =
+        component.prepare(variablesOf(plan.structural), countsOf(plan.structural));
+    const ValueSet startBefore =
+        component.prepare(variablesOf(plan.startBefore), countsOf(plan.startBefore));
+    const ValueSet startInInitialization = component.prepare(
+        variablesOf(plan.startInInitialization), countsOf(plan.startInInitialization));
+    const std::vector<Value> valuesStructural = valuesOf(plan.structural);
+    const std::vector<std::string> textsStructural = textsOf(plan.structural);
     const std::vector<Value> valuesBefore = valuesOf(plan.startBefore);
     const std::vector<Value> valuesInInitialization = valuesOf(plan.startInInitialization);
     const std::vector<std::string> textsBefore = textsOf(plan.startBefore);
     const std::vector<std::string> textsInInitialization = textsOf(plan.startInInitialization);
-    const ValueSet outputs = component.prepare(plan.outputs);
-    const ValueSet inputSet = component.prepare(plan.inputs);
+    const std::vector<Bytes> bytesBefore = bytesOf(plan.startBefore);
+    const std::vector<Bytes> bytesInInitialization = bytesOf(plan.startInInitialization);
+    const ColumnReads outputReads = readsOf(plan.outputs);
+    const ValueSet outputs = component.prepare(outputReads.variables, outputReads.counts);
+    // The input file's columns hold each array's elements together, in
+    // order (bindInputs), so that its values are the set's as they stand.
+    const ColumnReads inputReads = readsOf(plan.inputs);
+    if (!inputReads.picks.empty()) {
+        throw Failure("the input columns of an array are not together and in order");
+    }
+    const ValueSet inputSet = component.prepare(inputReads.variables, inputReads.counts);
     const bool sampled = component.samplesInputs();
     // A component that samples its inputs inside a step gets each at its
     // time exactly, no row counted as reached early.
@@ -104,7 +126,8 @@ void runOne(Component& component, const Plan& plan, OutputSink& sink, const RunC
     if (control.progress) {
         progress.emplace(grid.start, grid.stop);
     }
-    Rows rows(component, outputs, sink, outcome, control, progress ? &*progress : nullptr);
+    Rows rows(component, outputReads, outputs, sink, outcome, control,
+              progress ? &*progress : nullptr);
     component.setObserver(rows);
     if (sampled && !inputs.empty()) {
         component.setInputSource(inputs);
@@ -116,10 +139,18 @@ void runOne(Component& component, const Plan& plan, OutputSink& sink, const RunC
     };
 
     component.instantiate();
+    // Structural parameters are set alone in Configuration Mode, and
+    // nothing is read there; every other value is set after it.
+    if (!plan.structural.empty()) {
+        component.enterConfigurationMode();
+        component.set(structural, {valuesStructural, &textsStructural});
+        component.exitConfigurationMode();
+    }
     component.setupExperiment({plan.tolerance, grid.start, grid.stop});
-    component.set(startBefore, {valuesBefore, &textsBefore});
+    component.set(startBefore, {valuesBefore, &textsBefore, &bytesBefore});
     component.enterInitializationMode();
-    component.set(startInInitialization, {valuesInInitialization, &textsInInitialization});
+    component.set(startInInitialization,
+                  {valuesInInitialization, &textsInInitialization, &bytesInInitialization});
     setInputs(grid.start);
     component.exitInitializationMode();
     if (component.inputsAgainAfterInitialization()) {

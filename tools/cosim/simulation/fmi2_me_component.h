@@ -8,7 +8,7 @@
 
 #include "fmi/component.h"
 #include "fmi/opened_fmu.h"
-#include "simulation/integration_settings.h"
+#include "simulation/model_exchange_component.h"
 
 namespace cosim {
 

@@ -1,37 +1,17 @@
 #include "simulation/fmi3_me_component.h"
 
 #include <climits>
+#include <string>
 
+#include "base/failure.h"
 #include "fmi/fmi3_binary.h"
-#include "simulation/me_component.h"
+#include "simulation/model_exchange_component.h"
 
 namespace cosim {
 
-namespace me {
-
-struct Fmi3 {
-    using Instance = Fmi3Instance;
-    using Set = Fmi3VariableSet;
-    static const Fmi3Binary& binaryOf(const OpenedFmu& fmu) { return fmu.fmi3(); }
-    static constexpr const char* updateFunction = "fmi3UpdateDiscreteStates";
-};
-
-template <> void MeComponent<Fmi3>::instantiate() {
-    const ModelDescription& description = fmu_.description();
-    instance_.checkVersion();
-    instance_.instantiateModelExchange(me_.modelIdentifier, description.guid, fmu_.resourcePath());
-    instance_.chooseLogging(settings_.debugLogging, settings_.logCategories,
-                            description.fmi3->logCategories);
-}
-
-// FMI 3.0 gives the experiment with the entry into initialization.
-template <> void MeComponent<Fmi3>::setupFmu() {}
-
-template <> void MeComponent<Fmi3>::enterInitializationMode() {
-    instance_.enterInitializationMode(toleranceDefined_, relativeTolerance_, startTime_, stopTime_);
-}
-
 namespace {
+
+using model_exchange::Settled;
 
 // The solvers count their states and roots in an int.
 std::size_t solverCount(std::size_t n, const char* function) {
@@ -42,31 +22,104 @@ std::size_t solverCount(std::size_t n, const char* function) {
     return n;
 }
 
+// FMI 3.0 leaves initialization in event mode, and the FMU tells its
+// numbers of states and event indicators there, as they may follow its
+// structural parameters.
+class Fmi3ModelExchange final
+    : public ModelExchangeComponent<Fmi3Instance, Fmi3VariableSet, Fmi3ModelExchange> {
+  public:
+    Fmi3ModelExchange(const OpenedFmu& fmu, ComponentSettings settings,
+                      const IntegrationSettings& integration)
+        : ModelExchangeComponent(fmu.fmi3(), std::move(settings), integration,
+                                 fmu.description().modelExchange->modelIdentifier, 0, 0,
+                                 !fmu.description().modelExchange->completedIntegratorStepNotNeeded,
+                                 &fmu.description()),
+          fmu_(fmu) {}
+
+    void instantiate() override {
+        const ModelDescription& description = fmu_.description();
+        instance_.checkVersion();
+        instance_.instantiateModelExchange(name(), description.guid, fmu_.resourcePath());
+        instance_.chooseLogging(settings_.debugLogging, settings_.logCategories,
+                                description.fmi3->logCategories);
+    }
+
+    // FMI 3.0 has Binary values beside the texts.
+    void set(ValueSet set, ValuesIn values) override { setRow(prepared(set), values); }
+    void setRow(const Fmi3VariableSet& set, ValuesIn values) {
+        instance_.set(set, values.numbers, values.texts, values.bytes);
+    }
+
+    void enterConfigurationMode() override { instance_.enterConfigurationMode(); }
+    void exitConfigurationMode() override { instance_.exitConfigurationMode(); }
+
+    // The experiment goes in with the entry into initialization; CVODE is
+    // always given its tolerance, as it integrates by it.
+    void setupExperiment(const Experiment& experiment) override {
+        takeExperiment(experiment);
+        toleranceDefined_ = usesCvode() || experiment.tolerance.has_value();
+        stopTime_ = experiment.stop;
+    }
+    void enterInitializationMode() override {
+        instance_.enterInitializationMode(toleranceDefined_, relativeTolerance(), startTime(),
+                                          stopTime_);
+    }
+    // The counts, the initial event iteration, then continuous-time mode
+    // with the solver at the start, unless the FMU ends the simulation here.
+    void exitInitializationMode() override {
+        instance_.exitInitializationMode();
+        const std::size_t states =
+            solverCount(instance_.numberOfContinuousStates(), "fmi3GetNumberOfContinuousStates");
+        const std::size_t indicators =
+            solverCount(instance_.numberOfEventIndicators(), "fmi3GetNumberOfEventIndicators");
+        countStates(states, indicators);
+        startIntegration(settle(startTime()));
+    }
+
+    void enterEventMode() { instance_.enterEventMode(); }
+    Settled settle(double time);
+    void leaveEventMode() { instance_.enterContinuousTimeMode(); }
+
+  private:
+    const OpenedFmu& fmu_;
+    bool toleranceDefined_ = false;
+    double stopTime_ = 0.0;
+};
+
+// The event iteration: fmi3UpdateDiscreteStates until the FMU needs no more.
+Settled Fmi3ModelExchange::settle(double time) {
+    Settled settled;
+    Fmi3Instance::DiscreteStates update;
+    for (int call = 1;; ++call) {
+        update = instance_.updateDiscreteStates();
+        settled.valuesChanged |= update.valuesOfContinuousStatesChanged;
+        settled.nominalsChanged |= update.nominalsOfContinuousStatesChanged;
+        if (update.terminateSimulation) {
+            settled.terminate = true;
+            return settled;
+        }
+        if (!update.discreteStatesNeedUpdate) {
+            break;
+        }
+        if (call == model_exchange::eventIterationLimit) {
+            model_exchange::unsettled(time, "fmi3UpdateDiscreteStates");
+        }
+    }
+    // A time event now or in the past would stop the solver where it is.
+    if (update.nextEventTimeDefined && update.nextEventTime > time) {
+        settled.nextEventTime = update.nextEventTime;
+    }
+    return settled;
+}
+
 } // namespace
-
-// The FMU's own counts, which may follow its structural parameters, rather
-// than the description's.
-template <> void MeComponent<Fmi3>::countStatesAndIndicators() {
-    states_ = solverCount(instance_.numberOfContinuousStates(), "fmi3GetNumberOfContinuousStates");
-    indicators_ =
-        solverCount(instance_.numberOfEventIndicators(), "fmi3GetNumberOfEventIndicators");
-}
-
-template <> DiscreteUpdate MeComponent<Fmi3>::updateDiscreteStates() {
-    const Fmi3Instance::DiscreteStates update = instance_.updateDiscreteStates();
-    return {update.discreteStatesNeedUpdate,
-            update.terminateSimulation,
-            update.nominalsOfContinuousStatesChanged,
-            update.valuesOfContinuousStatesChanged,
-            update.nextEventTimeDefined,
-            update.nextEventTime};
-}
-
-} // namespace me
 
 std::unique_ptr<Component> makeFmi3ModelExchange(const OpenedFmu& fmu, ComponentSettings settings,
                                                  const IntegrationSettings& integration) {
-    return me::makeComponent<me::Fmi3>(fmu, std::move(settings), integration);
+    if (!fmu.description().modelExchange) {
+        throw Failure(fmu.given() + ": the FMU does not offer Model Exchange");
+    }
+    return std::make_unique<Fmi3ModelExchange>(fmu, std::move(settings), integration);
 }
 
 } // namespace cosim

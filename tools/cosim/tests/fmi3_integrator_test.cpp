@@ -284,14 +284,10 @@ TEST_F(IntegratorTest, RefusesWhatItCannotRun) {
          {"--start-value", "x", "1", fmu},
          "cosim: --start-value x: the FMI 3.0 standard lets no importer set it: the FMU "
          "calculates it (causality output, initial calculated)\n"},
-        {"a binary value",
-         {"--output-variable", "blob", fmu},
-         "cosim: --output-variable blob: cosim cannot use this variable: it is of type Binary, "
-         "which cosim cannot hold\n"},
-        {"an array",
-         {"--start-value", "history", "1", fmu},
-         "cosim: --start-value history: cosim cannot use this variable: it is an array, and "
-         "cosim reads and writes scalar variables only\n"},
+        {"an element past the end of an array",
+         {"--output-variable", "history[3]", fmu},
+         "cosim: --output-variable history[3]: 'history[3]' is no element of the array "
+         "'history' of 2 elements (indices from 1, one per dimension)\n"},
         {"refused by the FMU",
          {"--start-value", "level", "-120", fmu},
          "integrator: logStatusError [fmi3Error]: level below -100\n"
@@ -315,6 +311,12 @@ TEST_F(IntegratorTest, RefusesWhatItCannotRun) {
                              "and the FMU offers neither Co-Simulation nor Model Exchange\n");
     // Its Co-Simulation interface runs as before.
     EXPECT_EQ(cosim({"--stop-time", "1", modelExchangeToo}).exitCode, 0);
+    // A Binary of a binary without fmi3GetBinary, after the header.
+    const Outcome blob = cosim({"--output-variable", "blob", fmu});
+    EXPECT_EQ(blob.exitCode, 1);
+    EXPECT_NE(blob.err.find("cosim: the FMU's binary does not export fmi3GetBinary\n"),
+              std::string::npos)
+        << blob.err;
 }
 
 } // namespace

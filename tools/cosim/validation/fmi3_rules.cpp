@@ -1,6 +1,11 @@
+#include <algorithm>
 #include <map>
 #include <set>
+#include <string_view>
 
+#include "base/numbers.h"
+
+#include "base/numbers.h"
 #include "validation/rule_parts.h"
 
 namespace cosim::fmi3 {
@@ -281,6 +286,67 @@ void continuousStates(const ModelDescription& description, Problems& problems) {
     }
 }
 
+void dimensions(const ModelDescription& description, Problems& problems) {
+    for (const Variable& variable : description.variables) {
+        if (variable.alias) {
+            continue;
+        }
+        bool sized = true;
+        for (const Dimension& dimension : variable.dimensions) {
+            const std::string subject = "variable " + quoted(variable.name) + ": a Dimension ";
+            if (dimension.start.has_value() == dimension.valueReference.has_value()) {
+                error(problems, dimension.line,
+                      subject +
+                          (dimension.start ? "has both a start and a valueReference"
+                                           : "has neither a start nor a valueReference") +
+                          ", where it takes one of them");
+                sized = false;
+                continue;
+            }
+            if (dimension.start) {
+                if (!parseWhole<std::uint64_t>(trim(*dimension.start))) {
+                    error(problems, dimension.line,
+                          subject + "start " + quoted(*dimension.start) +
+                              " is no 64-bit unsigned number");
+                    sized = false;
+                }
+                continue;
+            }
+            const Variable* parameter =
+                dimension.parameter ? variableOf(description, *dimension.parameter) : nullptr;
+            if (parameter == nullptr) {
+                error(problems, dimension.line,
+                      subject + "valueReference " + quoted(*dimension.valueReference) +
+                          " names no variable");
+                sized = false;
+            } else if (parameter->type != VariableType::UInt64 || !parameter->structural ||
+                       !parameter->dimensions.empty()) {
+                error(problems, dimension.line,
+                      subject + "valueReference " + quoted(*dimension.valueReference) + " is " +
+                          quoted(parameter->name) + ", which is no UInt64 structural parameter");
+                sized = false;
+            }
+        }
+        if (!sized || variable.dimensions.empty() || !variable.start ||
+            kindOf(variable.type) != ValueKind::number) {
+            continue;
+        }
+        std::size_t values = 0;
+        std::string_view rest = *variable.start;
+        while (!(rest = trim(rest)).empty()) {
+            rest.remove_prefix(std::min(rest.find_first_of(" \t\r\n"), rest.size()));
+            ++values;
+        }
+        // One value is left alone: tools differ on whether it fills the array.
+        if (values != 1 && values != valueCount(variable)) {
+            warning(problems, variable.line,
+                    "the array " + quoted(variable.name) + " has " + std::to_string(values) +
+                        " start values for its " + std::to_string(valueCount(variable)) +
+                        " elements");
+        }
+    }
+}
+
 // The schema lets any attribute onto CoSimulation, so an FMI 2.0 spelling
 // passes it, and FMI 3.0 tools then ignore the capability.
 void fmi2Spellings(const ModelDescription& description, Problems& problems) {
@@ -299,6 +365,25 @@ void fmi2Spellings(const ModelDescription& description, Problems& problems) {
             }
         }
         warning(problems, description.fmi3->coSimulationLine, text);
+    }
+}
+
+// A Binary's start is the value the FMU begins with, held to the form and
+// the limit that cosim holds a value given on its command line to.
+void binaryStarts(const ModelDescription& description, Problems& problems) {
+    for (const Variable& variable : description.variables) {
+        if (variable.alias || variable.type != VariableType::Binary || !variable.start) {
+            continue;
+        }
+        const std::string subject = "variable " + quoted(variable.name) + ": the start value ";
+        const Result<Bytes> bytes = parseHex(trim(*variable.start));
+        if (!bytes) {
+            warning(problems, variable.line, subject + "is no Binary value: " + bytes.error());
+        } else if (variable.maxSize && bytes->size() > *variable.maxSize) {
+            warning(problems, variable.line,
+                    subject + "has " + std::to_string(bytes->size()) +
+                        " bytes, more than the maxSize " + std::to_string(*variable.maxSize));
+        }
     }
 }
 

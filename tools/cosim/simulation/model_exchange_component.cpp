@@ -1,8 +1,6 @@
-#include "simulation/me_component.h"
+#include "simulation/model_exchange_component.h"
 
-#include "plan/input_table.h"
-
-namespace cosim::me {
+namespace cosim::model_exchange {
 
 const SolverFunctions& chooseSolver(const IntegrationSettings& integration) {
     if (!integration.solver) {
@@ -37,4 +35,10 @@ std::vector<Variable> columnsOf(const std::vector<Variable>& inputs,
     return chosen;
 }
 
-} // namespace cosim::me
+void unsettled(double time, const char* function) {
+    throw Failure("the event iteration at time " + formatReal(time) +
+                  " does not settle: the FMU still needs new discrete states after " +
+                  std::to_string(eventIterationLimit) + " calls of " + function);
+}
+
+} // namespace cosim::model_exchange

@@ -1,18 +1,27 @@
-// The Model Exchange component of either FMI version: the solver (CVODE or
-// forward Euler), the event iteration, time, state and step events, and the
-// inputs sampled at every evaluation. The versions differ in a few calls
-// only (how the FMU is instantiated and initialized, how its discrete states
-// are updated, where the numbers of states and event indicators come from);
-// each version's file defines those members of MeComponent<Version> and
-// makes its components, so that every call of a solver step goes straight
-// to the version's instance, without a table in between.
+// What the Model Exchange components of the FMI versions share: the solver
+// (CVODE or forward Euler) and the driving of it from one communication
+// point to the next, with the time events, the inputs' jumps, the state
+// events and the step events on the way.
 //
-// A Version names its instance and value set classes and its binary:
-//   using Instance = ...; using Set = ...;
-//   static const Binary& binaryOf(const OpenedFmu& fmu);
-//   static constexpr const char* updateFunction = "...";
-#ifndef COSIM_SIMULATION_ME_COMPONENT_H
-#define COSIM_SIMULATION_ME_COMPONENT_H
+// A version's component derives from ModelExchangeComponent<Instance, Set,
+// Version>, Version being itself, and gives what differs: instantiate(),
+// setupExperiment(), enterInitializationMode() and exitInitializationMode(),
+// which ends with startIntegration(); and the event mode of its standard:
+//   void enterEventMode();   before the inputs are set at an event
+//   Settled settle(double);  the event iteration
+//   void leaveEventMode();   back to integrating
+// A version whose values carry bytes beside numbers and texts gives its own
+// setRow(set, values), which sets an input file's row at an event, and a
+// version whose FMU tells its numbers of states and event indicators only
+// once it is initialized gives them to countStates() then.
+// The instance has the calls of every solver step under one set of names:
+// setTime, setContinuousStates, getDerivatives, getEventIndicators,
+// getContinuousStates, getNominalsOfContinuousStates,
+// completedIntegratorStep(bool& terminate) and terminate. All of it is
+// compiled for each version, so that the calls of a step go straight to the
+// FMU.
+#ifndef COSIM_SIMULATION_MODEL_EXCHANGE_COMPONENT_H
+#define COSIM_SIMULATION_MODEL_EXCHANGE_COMPONENT_H
 
 #include <algorithm>
 #include <cmath>
@@ -26,31 +35,31 @@
 #include "base/failure.h"
 #include "base/numbers.h"
 #include "fmi/component.h"
-#include "fmi/opened_fmu.h"
+#include "plan/input_table.h"
 #include "simulation/euler.h"
-#include "simulation/integration_settings.h"
 #include "simulation/solver.h"
 
-namespace cosim::me {
+namespace cosim {
+
+// How the component integrates: the solver as given (CVODE when none is and
+// cosim has it, else Euler), Euler's fixed step, and whether rows are
+// written at events.
+struct IntegrationSettings {
+    std::optional<std::string> solver;
+    double stepSize = 0.0;
+    bool recordEvents = false;
+};
+
+namespace model_exchange {
 
 inline constexpr double never = std::numeric_limits<double>::infinity();
 
 // Solver steps between two looks at the run's progress and interruption.
 inline constexpr unsigned reportEvery = 64;
 
-// Calls that update the discrete states at one event before the run is
-// given up: an FMU that still wants another after these does not settle.
+// Calls of the event iteration at one event before the run is given up: an
+// FMU that still wants another after these does not settle.
 inline constexpr int eventIterationLimit = 100;
-
-// What one update of the discrete states says, in either version's terms.
-struct DiscreteUpdate {
-    bool needsAnother = false;
-    bool terminate = false;
-    bool nominalsChanged = false;
-    bool valuesChanged = false;
-    bool nextEventTimeDefined = false;
-    double nextEventTime = 0.0;
-};
 
 // What the event iteration found, over all of its calls.
 struct Settled {
@@ -60,56 +69,100 @@ struct Settled {
     double nextEventTime = never;
 };
 
-// The solver asked for, or the one there is. Throws Failure.
+// The solver the settings ask for. Throws Failure.
 const SolverFunctions& chooseSolver(const IntegrationSettings& integration);
 
-// The input columns that are interpolated between rows.
+// The input columns that are interpolated between rows, and those columns'
+// variables.
 std::vector<std::size_t> interpolatedColumns(const std::vector<Variable>& inputs);
 std::vector<Variable> columnsOf(const std::vector<Variable>& inputs,
                                 const std::vector<std::size_t>& columns);
 
-template <class Version>
-class MeComponent final
-    : public InstanceComponent<typename Version::Instance, typename Version::Set> {
-    using Base = InstanceComponent<typename Version::Instance, typename Version::Set>;
-    using Set = typename Version::Set;
+// The message of an event iteration that does not settle at `time`;
+// `function` is the version's call.
+[[noreturn]] void unsettled(double time, const char* function);
 
+} // namespace model_exchange
+
+template <class Instance, class Set, class Version>
+class ModelExchangeComponent : public InstanceComponent<Instance, Set> {
   public:
-    MeComponent(const OpenedFmu& fmu, ComponentSettings settings,
-                const IntegrationSettings& integration)
-        : Base(Version::binaryOf(fmu), std::move(settings), &fmu.description()), fmu_(fmu),
-          integration_(integration), me_(*fmu.description().modelExchange),
-          solverFunctions_(chooseSolver(integration)),
-          completedStepNeeded_(!me_.completedIntegratorStepNotNeeded) {}
-
-    const std::string& name() const override { return me_.modelIdentifier; }
     // It ends its steps where it needs to, at the inputs' jumps too.
     bool variableStepSize() const override { return true; }
     bool samplesInputs() const override { return true; }
-
-    void setupExperiment(const Experiment& experiment) override;
-    // Each version's own.
-    void instantiate() override;
-    void enterInitializationMode() override;
-
-    void exitInitializationMode() override;
+    const std::string& name() const override { return name_; }
     bool endedInInitialization() const override { return endedInInitialization_; }
 
     void setInputSource(InputSource& source) override;
-    StepResult step(const StepRequest& request) override;
+    StepResult step(const StepRequest& request) override {
+        return euler_ ? advance(*euler_, request) : advance(*solver_, request);
+    }
     std::string endedMessage(double time) const override {
         return "the FMU ended the simulation at time " + formatReal(time);
     }
-    void terminate() override { instance_.terminate(); }
+    void terminate() override { this->instance_.terminate(); }
+    // An input file's row, at an event.
+    void setRow(const Set& set, ValuesIn values) {
+        this->instance_.set(set, values.numbers, values.texts);
+    }
+
+  protected:
+    using Settled = model_exchange::Settled;
+
+    // `name` outlives the component; `states` is the FMU's number of
+    // continuous states, `indicators` its event indicators; `description`,
+    // when given, names the variables in the FMU's messages.
+    template <class Binary>
+    ModelExchangeComponent(const Binary& binary, ComponentSettings settings,
+                           const IntegrationSettings& integration, const std::string& name,
+                           std::size_t states, std::size_t indicators, bool completedStepNeeded,
+                           const ModelDescription* description = nullptr)
+        : InstanceComponent<Instance, Set>(binary, std::move(settings), description), name_(name),
+          integration_(integration), solverFunctions_(model_exchange::chooseSolver(integration)),
+          completedStepNeeded_(completedStepNeeded) {
+        countStates(states, indicators);
+    }
+
+    bool usesCvode() const { return &solverFunctions_ == cvodeSolver; }
+    // The experiment's start and relative tolerance, kept for the solver.
+    void takeExperiment(const Experiment& experiment) {
+        relativeTolerance_ = experiment.tolerance.value_or(1e-6);
+        startTime_ = experiment.start;
+    }
+    double relativeTolerance() const { return relativeTolerance_; }
+    double startTime() const { return startTime_; }
+
+    // The FMU's numbers of continuous states and event indicators, before
+    // startIntegration() when the constructor could not know them.
+    void countStates(std::size_t states, std::size_t indicators) {
+        states_ = states;
+        indicators_ = indicators;
+        x_.assign(std::max<std::size_t>(states_, 1), 0.0);
+        nominals_.assign(states_, 1.0);
+        fmuStates_.assign(states_, 0.0);
+    }
+
+    // After initialization and its event iteration: the solver at the start
+    // with the FMU's states, unless the FMU ended the simulation.
+    void startIntegration(const Settled& settled) {
+        if (settled.terminate) {
+            endedInInitialization_ = true;
+            return;
+        }
+        const double time = startTime_;
+        version().leaveEventMode();
+        readStates();
+        startSolver(time);
+        nextTimeEvent_ = settled.nextEventTime;
+        inputEvent_ = nextInputEventAfter(time);
+    }
 
   private:
-    using Base::instance_;
-    using Base::observer_;
-    using Base::settings_;
+    Version& version() { return static_cast<Version&>(*this); }
 
     // Euler's model when Euler is chosen: the evaluations called directly.
     struct Evaluations {
-        MeComponent* component;
+        ModelExchangeComponent* component;
         // Euler asks for the derivatives where the FMU was left by the
         // last evaluation or step unless an event moved it: then only.
         void derivatives(double time, const double x[], double dx[]) {
@@ -123,14 +176,6 @@ class MeComponent final
         }
     };
 
-    // Each version's own: the experiment given to the FMU before it
-    // initializes, if the version does so apart from the initialization;
-    // the numbers of states and event indicators, once initialization is
-    // over; one update of the discrete states.
-    void setupFmu();
-    void countStatesAndIndicators();
-    DiscreteUpdate updateDiscreteStates();
-
     static void derivativesOf(void* component, double time, const double x[], double dx[]);
     static void indicatorsOf(void* component, double time, const double x[], double z[]);
     void evaluateDerivatives(double dx[]);
@@ -139,19 +184,19 @@ class MeComponent final
     void moveTime(double time);
     void setContinuousInputs(double time);
     void setInputs(double time);
-    Settled settle(double time);
     void readStates();
     void startSolver(double time);
     void restartSolver(double time);
     template <class Integrator>
     StepResult advance(Integrator& integrator, const StepRequest& request);
     bool handleEvent(double time, double nextOutput);
-    double nextInputEventAfter(double time) const;
-    void extraRow(double time) { observer_->extraRow(time); }
+    double nextInputEventAfter(double time) const {
+        return inputs_ != nullptr ? inputs_->nextJumpAfter(time) : model_exchange::never;
+    }
+    void extraRow(double time) { this->observer_->extraRow(time); }
 
-    const OpenedFmu& fmu_;
+    const std::string& name_;
     const IntegrationSettings integration_;
-    const ModelExchange& me_;
     const SolverFunctions& solverFunctions_;
     std::size_t states_ = 0; // the FMU's; the solver has at least one
     std::size_t indicators_ = 0;
@@ -165,22 +210,18 @@ class MeComponent final
     std::optional<Set> continuousInputs_;
     std::vector<Value> continuousValues_;
 
-    // The experiment: the tolerance is always given when CVODE integrates
-    // by it.
-    bool toleranceDefined_ = false;
     double relativeTolerance_ = 1e-6;
     double startTime_ = 0.0;
-    double stopTime_ = 0.0;
     bool endedInInitialization_ = false;
     // The solver: Euler inline, or another through the solvers' table.
     std::optional<Euler<Evaluations>> euler_;
     std::unique_ptr<Solver> solver_;
-    double nextTimeEvent_ = never;
-    double inputEvent_ = never;
+    double nextTimeEvent_ = model_exchange::never;
+    double inputEvent_ = model_exchange::never;
     // Where the solver's steps end now: the next output point, time event
     // or input jump. A member rather than a local of the stepping loop, as
     // a local double would be saved and restored around every FMU call.
-    double target_ = never;
+    double target_ = model_exchange::never;
     std::vector<double> x_;        // the solver's states
     std::vector<double> nominals_; // the FMU's nominal values of them
     // Where the FMU is, so that an evaluation at the same point as the last
@@ -193,26 +234,27 @@ class MeComponent final
     bool fmuAtLastPoint_ = false;
 };
 
-template <class Version>
-void MeComponent<Version>::derivativesOf(void* component, double time, const double x[],
-                                         double dx[]) {
-    MeComponent& r = *static_cast<MeComponent*>(component);
+template <class Instance, class Set, class Version>
+void ModelExchangeComponent<Instance, Set, Version>::derivativesOf(void* component, double time,
+                                                                   const double x[], double dx[]) {
+    auto& r = *static_cast<ModelExchangeComponent*>(component);
     r.moveTo(time, x);
     r.evaluateDerivatives(dx);
 }
 
-template <class Version> inline void MeComponent<Version>::evaluateDerivatives(double dx[]) {
+template <class Instance, class Set, class Version>
+inline void ModelExchangeComponent<Instance, Set, Version>::evaluateDerivatives(double dx[]) {
     if (states_ == 0) {
         dx[0] = 0.0; // the solver's one state when the FMU has none
         return;
     }
-    instance_.getDerivatives(dx, states_);
+    this->instance_.getDerivatives(dx, states_);
 }
 
-template <class Version>
-void MeComponent<Version>::indicatorsOf(void* component, double time, const double x[],
-                                        double z[]) {
-    MeComponent& r = *static_cast<MeComponent*>(component);
+template <class Instance, class Set, class Version>
+void ModelExchangeComponent<Instance, Set, Version>::indicatorsOf(void* component, double time,
+                                                                  const double x[], double z[]) {
+    auto& r = *static_cast<ModelExchangeComponent*>(component);
     r.moveTo(time, x);
     r.instance_.getEventIndicators(z, r.indicators_);
 }
@@ -222,7 +264,8 @@ void MeComponent<Version>::indicatorsOf(void* component, double time, const doub
 // states are compared and kept in one loop, which also spares the call of
 // memmove that a plain copy becomes; without a branch, as with Euler they
 // differ at nearly every step.
-template <class Version> inline void MeComponent<Version>::moveTo(double time, const double x[]) {
+template <class Instance, class Set, class Version>
+inline void ModelExchangeComponent<Instance, Set, Version>::moveTo(double time, const double x[]) {
     if (!(time == fmuTime_)) {
         moveTime(time);
     }
@@ -233,14 +276,15 @@ template <class Version> inline void MeComponent<Version>::moveTo(double time, c
         kept[i] = x[i];
     }
     if (moved && states_ > 0) {
-        instance_.setContinuousStates(x, states_);
+        this->instance_.setContinuousStates(x, states_);
         fmuStatesKnown_ = true;
     }
     fmuAtLastPoint_ = true;
 }
 
-template <class Version> inline void MeComponent<Version>::moveTime(double time) {
-    instance_.setTime(time);
+template <class Instance, class Set, class Version>
+inline void ModelExchangeComponent<Instance, Set, Version>::moveTime(double time) {
+    this->instance_.setTime(time);
     if (continuousInputs_) {
         setContinuousInputs(time);
     }
@@ -248,78 +292,47 @@ template <class Version> inline void MeComponent<Version>::moveTime(double time)
 }
 
 // Out of line: most runs have no continuous inputs.
-template <class Version> void MeComponent<Version>::setContinuousInputs(double time) {
+template <class Instance, class Set, class Version>
+__attribute__((noinline)) void
+ModelExchangeComponent<Instance, Set, Version>::setContinuousInputs(double time) {
     const std::vector<Value>& values = inputs_->valuesAt(time).numbers;
     for (std::size_t k = 0; k < continuousColumns_.size(); ++k) {
         continuousValues_[k] = values[continuousColumns_[k]];
     }
-    instance_.set(*continuousInputs_, continuousValues_);
+    this->instance_.set(*continuousInputs_, continuousValues_);
 }
 
-template <class Version> void MeComponent<Version>::setInputSource(InputSource& source) {
+template <class Instance, class Set, class Version>
+void ModelExchangeComponent<Instance, Set, Version>::setInputSource(InputSource& source) {
     inputs_ = &source;
     const std::vector<Variable>& inputs = source.variables();
     allInputs_.emplace(inputs);
-    continuousColumns_ = interpolatedColumns(inputs);
+    continuousColumns_ = model_exchange::interpolatedColumns(inputs);
     if (!continuousColumns_.empty()) {
-        continuousInputs_.emplace(columnsOf(inputs, continuousColumns_));
+        continuousInputs_.emplace(model_exchange::columnsOf(inputs, continuousColumns_));
         continuousValues_.assign(continuousColumns_.size(), Value{});
     }
 }
 
-// Event mode: every input, the discrete ones included.
-template <class Version> void MeComponent<Version>::setInputs(double time) {
+// At an event: every input, the discrete ones included.
+template <class Instance, class Set, class Version>
+void ModelExchangeComponent<Instance, Set, Version>::setInputs(double time) {
     if (inputs_ != nullptr) {
-        const ValuesIn values = inputs_->valuesAt(time);
-        instance_.set(*allInputs_, values.numbers, values.texts);
+        version().setRow(*allInputs_, inputs_->valuesAt(time));
     }
 }
 
-// The first time after `time` at which the inputs jump (a held value
-// changes, or a step change); infinity when none.
-template <class Version> double MeComponent<Version>::nextInputEventAfter(double time) const {
-    return inputs_ != nullptr ? inputs_->nextJumpAfter(time) : never;
-}
-
-// The event iteration: updates of the discrete states until the FMU needs
-// no more.
-template <class Version> Settled MeComponent<Version>::settle(double time) {
-    Settled settled;
-    DiscreteUpdate update;
-    for (int call = 1;; ++call) {
-        update = updateDiscreteStates();
-        settled.valuesChanged |= update.valuesChanged;
-        settled.nominalsChanged |= update.nominalsChanged;
-        if (update.terminate) {
-            settled.terminate = true;
-            return settled;
-        }
-        if (!update.needsAnother) {
-            break;
-        }
-        if (call == eventIterationLimit) {
-            throw Failure("the event iteration at time " + formatReal(time) +
-                          " does not settle: the FMU still needs new discrete states after " +
-                          std::to_string(eventIterationLimit) + " calls of " +
-                          Version::updateFunction);
-        }
-    }
-    // A time event now or in the past would stop the solver where it is.
-    if (update.nextEventTimeDefined && update.nextEventTime > time) {
-        settled.nextEventTime = update.nextEventTime;
-    }
-    return settled;
-}
-
-template <class Version> void MeComponent<Version>::readStates() {
+template <class Instance, class Set, class Version>
+void ModelExchangeComponent<Instance, Set, Version>::readStates() {
     if (states_ == 0) {
         return;
     }
-    instance_.getContinuousStates(x_.data(), states_);
+    this->instance_.getContinuousStates(x_.data(), states_);
 }
 
 // A solver from `time` on, with the states and nominal values as they are.
-template <class Version> void MeComponent<Version>::startSolver(double time) {
+template <class Instance, class Set, class Version>
+void ModelExchangeComponent<Instance, Set, Version>::startSolver(double time) {
     SolverProblem problem;
     problem.stateCount = x_.size();
     problem.indicatorCount = indicators_;
@@ -331,7 +344,7 @@ template <class Version> void MeComponent<Version>::startSolver(double time) {
     problem.relativeTolerance = relativeTolerance_;
     problem.stepSize = integration_.stepSize;
     std::fill(nominals_.begin(), nominals_.end(), 1.0);
-    if (states_ > 0 && !instance_.getNominalsOfContinuousStates(nominals_.data(), states_)) {
+    if (states_ > 0 && !this->instance_.getNominalsOfContinuousStates(nominals_.data(), states_)) {
         std::fill(nominals_.begin(), nominals_.end(), 1.0);
     }
     for (double& nominal : nominals_) {
@@ -352,7 +365,8 @@ template <class Version> void MeComponent<Version>::startSolver(double time) {
     }
 }
 
-template <class Version> void MeComponent<Version>::restartSolver(double time) {
+template <class Instance, class Set, class Version>
+void ModelExchangeComponent<Instance, Set, Version>::restartSolver(double time) {
     if (euler_) {
         euler_->reset(time, x_.data());
     } else {
@@ -360,21 +374,22 @@ template <class Version> void MeComponent<Version>::restartSolver(double time) {
     }
 }
 
-// Event mode at `time`, and back to continuous-time mode with the solver
-// started afresh and the next time events. Returns false when the FMU ended
-// the simulation. Kept apart from the stepping loop.
-template <class Version>
-__attribute__((noinline)) bool MeComponent<Version>::handleEvent(double time, double nextOutput) {
+// The event at `time`, and back to integrating with the solver started
+// afresh and the next time events. Returns false when the FMU ended the
+// simulation. Kept apart from the stepping loop.
+template <class Instance, class Set, class Version>
+__attribute__((noinline)) bool
+ModelExchangeComponent<Instance, Set, Version>::handleEvent(double time, double nextOutput) {
     if (integration_.recordEvents) {
         extraRow(time);
     }
-    instance_.enterEventMode();
+    version().enterEventMode();
     setInputs(time);
-    const Settled settled = settle(time);
+    const Settled settled = version().settle(time);
     if (settled.terminate) {
         return false;
     }
-    instance_.enterContinuousTimeMode();
+    version().leaveEventMode();
     if (settled.valuesChanged) {
         readStates();
     }
@@ -398,44 +413,12 @@ __attribute__((noinline)) bool MeComponent<Version>::handleEvent(double time, do
     return true;
 }
 
-template <class Version> void MeComponent<Version>::setupExperiment(const Experiment& experiment) {
-    toleranceDefined_ = &solverFunctions_ == cvodeSolver || experiment.tolerance.has_value();
-    relativeTolerance_ = experiment.tolerance.value_or(1e-6);
-    startTime_ = experiment.start;
-    stopTime_ = experiment.stop;
-    setupFmu();
-}
-
-// The initial event iteration, then continuous-time mode with the solver at
-// the start, unless the FMU ends the simulation here.
-template <class Version> void MeComponent<Version>::exitInitializationMode() {
-    instance_.exitInitializationMode();
-    countStatesAndIndicators();
-    x_.assign(std::max<std::size_t>(states_, 1), 0.0);
-    nominals_.assign(states_, 1.0);
-    fmuStates_.assign(states_, 0.0);
-    const double time = startTime_;
-    const Settled settled = settle(time);
-    if (settled.terminate) {
-        endedInInitialization_ = true;
-        return;
-    }
-    instance_.enterContinuousTimeMode();
-    readStates();
-    startSolver(time);
-    nextTimeEvent_ = settled.nextEventTime;
-    inputEvent_ = nextInputEventAfter(time);
-}
-
 // The solver's steps to the communication point, each ending at the point,
 // the FMU's next time event or the inputs' next jump, whichever is first.
-template <class Version> StepResult MeComponent<Version>::step(const StepRequest& request) {
-    return euler_ ? advance(*euler_, request) : advance(*solver_, request);
-}
-
-template <class Version>
+template <class Instance, class Set, class Version>
 template <class Integrator>
-StepResult MeComponent<Version>::advance(Integrator& integrator, const StepRequest& request) {
+StepResult ModelExchangeComponent<Instance, Set, Version>::advance(Integrator& integrator,
+                                                                   const StepRequest& request) {
     const double nextOutput = request.to;
     double time = request.from;
     // The loop's look at the run (progress, an interruption) now and then:
@@ -445,8 +428,8 @@ StepResult MeComponent<Version>::advance(Integrator& integrator, const StepReque
     target_ = std::min(std::min(nextOutput, nextTimeEvent_), inputEvent_);
     for (;;) {
         if (untilReport-- == 0) {
-            observer_->reached(time);
-            untilReport = reportEvery;
+            this->observer_->reached(time);
+            untilReport = model_exchange::reportEvery;
         }
         SolverStep step;
         if constexpr (std::is_same_v<Integrator, Euler<Evaluations>>) {
@@ -463,7 +446,7 @@ StepResult MeComponent<Version>::advance(Integrator& integrator, const StepReque
         bool terminate = false;
         bool stepEvent = false;
         if (completedStepNeeded_) {
-            stepEvent = instance_.completedIntegratorStep(terminate);
+            stepEvent = this->instance_.completedIntegratorStep(terminate);
         }
         if (terminate) {
             return {StepEnd::endedByFmu, time};
@@ -482,16 +465,6 @@ StepResult MeComponent<Version>::advance(Integrator& integrator, const StepReque
     }
 }
 
-// The component of the version, for an FMU that offers Model Exchange.
-template <class Version>
-std::unique_ptr<Component> makeComponent(const OpenedFmu& fmu, ComponentSettings settings,
-                                         const IntegrationSettings& integration) {
-    if (!fmu.description().modelExchange) {
-        throw Failure(fmu.given() + ": the FMU does not offer Model Exchange");
-    }
-    return std::make_unique<MeComponent<Version>>(fmu, std::move(settings), integration);
-}
+} // namespace cosim
 
-} // namespace cosim::me
-
-#endif // COSIM_SIMULATION_ME_COMPONENT_H
+#endif // COSIM_SIMULATION_MODEL_EXCHANGE_COMPONENT_H
