@@ -63,6 +63,11 @@ void FmiCalls::arrayChecked(Status status, const ArrayCall& call, const double v
     check(status, call.function);
 }
 
+void FmiCalls::checkArray(fmi1Status status, const ArrayCall& call, const double values[],
+                          std::size_t n) {
+    arrayChecked(status, call, values, n);
+}
+
 void FmiCalls::checkArray(fmi2Status status, const ArrayCall& call, const double values[],
                           std::size_t n) {
     arrayChecked(status, call, values, n);

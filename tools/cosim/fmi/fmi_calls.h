@@ -75,6 +75,7 @@ class FmiCalls {
         const char* count; // the size parameter's name
         bool input;        // the FMU is given the array, or fills it
     };
+    void checkArray(fmi1Status status, const ArrayCall& call, const double values[], std::size_t n);
     void checkArray(fmi2Status status, const ArrayCall& call, const double values[], std::size_t n);
     void checkArray(fmi3Status status, const ArrayCall& call, const double values[], std::size_t n);
 

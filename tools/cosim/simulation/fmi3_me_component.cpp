@@ -88,38 +88,22 @@ class Fmi3ModelExchange final
 
 // The event iteration: fmi3UpdateDiscreteStates until the FMU needs no more.
 Settled Fmi3ModelExchange::settle(double time) {
-    Settled settled;
-    Fmi3Instance::DiscreteStates update;
-    for (int call = 1;; ++call) {
-        update = instance_.updateDiscreteStates();
-        settled.valuesChanged |= update.valuesOfContinuousStatesChanged;
-        settled.nominalsChanged |= update.nominalsOfContinuousStatesChanged;
-        if (update.terminateSimulation) {
-            settled.terminate = true;
-            return settled;
-        }
-        if (!update.discreteStatesNeedUpdate) {
-            break;
-        }
-        if (call == model_exchange::eventIterationLimit) {
-            model_exchange::unsettled(time, "fmi3UpdateDiscreteStates");
-        }
-    }
-    // A time event now or in the past would stop the solver where it is.
-    if (update.nextEventTimeDefined && update.nextEventTime > time) {
-        settled.nextEventTime = update.nextEventTime;
-    }
-    return settled;
+    return model_exchange::iterate(time, "fmi3UpdateDiscreteStates", [this] {
+        const Fmi3Instance::DiscreteStates update = instance_.updateDiscreteStates();
+        return model_exchange::DiscreteUpdate{update.discreteStatesNeedUpdate,
+                                              update.terminateSimulation,
+                                              update.nominalsOfContinuousStatesChanged,
+                                              update.valuesOfContinuousStatesChanged,
+                                              update.nextEventTimeDefined,
+                                              update.nextEventTime};
+    });
 }
 
 } // namespace
 
 std::unique_ptr<Component> makeFmi3ModelExchange(const OpenedFmu& fmu, ComponentSettings settings,
                                                  const IntegrationSettings& integration) {
-    if (!fmu.description().modelExchange) {
-        throw Failure(fmu.given() + ": the FMU does not offer Model Exchange");
-    }
-    return std::make_unique<Fmi3ModelExchange>(fmu, std::move(settings), integration);
+    return model_exchange::make<Fmi3ModelExchange>(fmu, std::move(settings), integration);
 }
 
 } // namespace cosim

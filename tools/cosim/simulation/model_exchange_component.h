@@ -35,6 +35,7 @@
 #include "base/failure.h"
 #include "base/numbers.h"
 #include "fmi/component.h"
+#include "fmi/opened_fmu.h"
 #include "plan/input_table.h"
 #include "simulation/euler.h"
 #include "simulation/solver.h"
@@ -81,6 +82,44 @@ std::vector<Variable> columnsOf(const std::vector<Variable>& inputs,
 // The message of an event iteration that does not settle at `time`;
 // `function` is the version's call.
 [[noreturn]] void unsettled(double time, const char* function);
+
+// What one call that updates the discrete states says, in any version's
+// terms.
+struct DiscreteUpdate {
+    bool needsAnother = false;
+    bool terminate = false;
+    bool nominalsChanged = false;
+    bool valuesChanged = false;
+    bool nextEventTimeDefined = false;
+    double nextEventTime = 0.0;
+};
+
+// The event iteration at `time`: `update()`, a call of `function`, until the
+// FMU needs no more or ends the simulation.
+template <class Update> Settled iterate(double time, const char* function, Update update) {
+    Settled settled;
+    DiscreteUpdate last;
+    for (int call = 1;; ++call) {
+        last = update();
+        settled.valuesChanged |= last.valuesChanged;
+        settled.nominalsChanged |= last.nominalsChanged;
+        if (last.terminate) {
+            settled.terminate = true;
+            return settled;
+        }
+        if (!last.needsAnother) {
+            break;
+        }
+        if (call == eventIterationLimit) {
+            unsettled(time, function);
+        }
+    }
+    // A time event now or in the past would stop the solver where it is.
+    if (last.nextEventTimeDefined && last.nextEventTime > time) {
+        settled.nextEventTime = last.nextEventTime;
+    }
+    return settled;
+}
 
 } // namespace model_exchange
 
@@ -464,6 +503,21 @@ StepResult ModelExchangeComponent<Instance, Set, Version>::advance(Integrator& i
         }
     }
 }
+
+namespace model_exchange {
+
+// The version's component `C` for an FMU that offers Model Exchange. Throws
+// Failure for one that does not.
+template <class C>
+std::unique_ptr<Component> make(const OpenedFmu& fmu, ComponentSettings settings,
+                                const IntegrationSettings& integration) {
+    if (!fmu.description().modelExchange) {
+        throw Failure(fmu.given() + ": the FMU does not offer Model Exchange");
+    }
+    return std::make_unique<C>(fmu, std::move(settings), integration);
+}
+
+} // namespace model_exchange
 
 } // namespace cosim
 
