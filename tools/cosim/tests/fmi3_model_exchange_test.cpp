@@ -158,6 +158,50 @@ TEST_F(Fmi3ModelExchangeTest, TheNumbersOfStatesAndIndicatorsAreTheFmus) {
     }
 }
 
+// Structural parameters and arrays as in co-simulation: the vector fixture,
+// offering Model Exchange too, has n states v' = w from v = 0, n set in
+// Configuration Mode; its count is asked afterwards, so the solver
+// integrates three of them.
+TEST_F(Fmi3ModelExchangeTest, ConfigurationModeSetsTheNumberOfStates) {
+    const std::string both = copyOf(COSIM_VECTOR_STAGE, "vector-me", [](const fs::path& f) {
+        std::string text = cosim_test::readText(f / "modelDescription.xml");
+        const auto insert = [&](const std::string& before, const std::string& added) {
+            text.insert(text.find(before), added);
+        };
+        insert("<CoSimulation", "<ModelExchange modelIdentifier=\"vector\"/>");
+        insert("<Float64 name=\"v\"", "<Float64 name=\"der(v)\" valueReference=\"4\" "
+                                      "derivative=\"3\"><Dimension valueReference=\"1\"/>"
+                                      "</Float64>");
+        insert("<InitialUnknown", "<ContinuousStateDerivative valueReference=\"4\"/>");
+        insert("</ModelStructure>", "<InitialUnknown valueReference=\"4\"/>");
+        cosim_test::writeText(f / "modelDescription.xml", text);
+    });
+    for (const std::string& solver : solvers()) {
+        SCOPED_TRACE(solver);
+        const Outcome run =
+            cosim({"--interface-type", "me", "--solver", solver, "--log-fmi-calls", "--start-value",
+                   "n", "3", "--start-value", "w", "1 2 3", "--output-interval", "0.5", both});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        cosim_test::expectInOrder(run.err, {"fmi3EnterConfigurationMode() -> fmi3OK",
+                                            "fmi3ExitConfigurationMode() -> fmi3OK",
+                                            "fmi3ExitInitializationMode() -> fmi3OK",
+                                            "fmi3GetNumberOfContinuousStates() "
+                                            "nContinuousStates=3 -> fmi3OK"});
+        const auto cells = cosim_test::csvCells(run.out);
+        ASSERT_EQ(cells.size(), 6u) << run.out;
+        EXPECT_EQ(cells[0],
+                  (std::vector<std::string>{"\"time\"", "\"v[1]\"", "\"v[2]\"", "\"v[3]\""}));
+        for (std::size_t r = 1; r < cells.size(); ++r) {
+            const double t = std::strtod(cells[r][0].c_str(), nullptr);
+            for (std::size_t i = 1; i <= 3; ++i) {
+                EXPECT_NEAR(std::strtod(cells[r][i].c_str(), nullptr), static_cast<double>(i) * t,
+                            1e-9)
+                    << "v[" << i << "] at " << t;
+            }
+        }
+    }
+}
+
 // Every way an FMI 3.0 Model Exchange run fails: a clear message, exit
 // status 1 and nothing left behind.
 TEST_F(Fmi3ModelExchangeTest, FailuresEndTheRunWithAMessage) {
