@@ -165,10 +165,8 @@ class SystemRules {
                                        "offer Co-Simulation");
         }
         if (element.implementation == "ModelExchange" && !description->modelExchange) {
-            error(element.line, here + ": implementation=\"ModelExchange\", but " +
-                                    (description->fmi3 && description->fmi3->offersModelExchange
-                                         ? "cosim cannot run FMI 3.0 Model Exchange FMUs yet"
-                                         : "the FMU does not offer Model Exchange"));
+            error(element.line, here + ": implementation=\"ModelExchange\", but the FMU does not "
+                                       "offer Model Exchange");
         }
         for (const Variable& variable : description->variables) {
             if (variable.causality != Causality::independent || variable.unit.empty() ||
