@@ -128,7 +128,7 @@ std::string parameter(const std::string& name, const std::string& value) {
     return "<ssv:Parameter name=\"" + name + "\">" + value + "</ssv:Parameter>";
 }
 
-class SystemTest : public cosim_test::FixtureTest {
+class SystemPlanTest : public cosim_test::FixtureTest {
   protected:
     void SetUp() override {
         for (const fs::directory_entry& entry : fs::directory_iterator(COSIM_SSP_FIXTURES)) {
@@ -214,7 +214,7 @@ bool mentions(const std::vector<std::string>& lines, const std::string& part) {
     });
 }
 
-TEST_F(SystemTest, BindingsApplyFromTheDeepestLevelUpAndStartValuesLast) {
+TEST_F(SystemPlanTest, BindingsApplyFromTheDeepestLevelUpAndStartValuesLast) {
     const Result<SystemPlan> planned = plan(scratch / "bindings.ssd");
     ASSERT_TRUE(planned) << planned.error();
     const struct {
@@ -245,7 +245,7 @@ TEST_F(SystemTest, BindingsApplyFromTheDeepestLevelUpAndStartValuesLast) {
     EXPECT_EQ(startOf(*overridden, "a", "pendingPolls"), "5");
 }
 
-TEST_F(SystemTest, ComponentsShareTheirFmuAndChooseTheirInterface) {
+TEST_F(SystemPlanTest, ComponentsShareTheirFmuAndChooseTheirInterface) {
     const Result<SystemPlan> planned = plan(scratch / "bindings.ssd");
     ASSERT_TRUE(planned) << planned.error();
     ASSERT_EQ(planned->fmus.size(), 4u); // a and b share the feedthrough
@@ -290,7 +290,7 @@ TEST_F(SystemTest, ComponentsShareTheirFmuAndChooseTheirInterface) {
     }
 }
 
-TEST_F(SystemTest, ConnectionsFlattenWithTheirUnitsAndTransformations) {
+TEST_F(SystemPlanTest, ConnectionsFlattenWithTheirUnitsAndTransformations) {
     cosim_test::writeText(scratch.path() / "in.csv", "time,setpoint,sub.c.i,p.q.i\n0,1,2,3\n");
     const Result<SystemPlan> planned =
         plan(scratch / "connections.ssd", {"--input-file", scratch / "in.csv"});
@@ -347,7 +347,7 @@ TEST_F(SystemTest, ConnectionsFlattenWithTheirUnitsAndTransformations) {
     EXPECT_TRUE(mentions(without->run.notes, "the system input 'setpoint' has no column"));
 }
 
-TEST_F(SystemTest, SystemParametersPassTheirBoundValuesDown) {
+TEST_F(SystemPlanTest, SystemParametersPassTheirBoundValuesDown) {
     const std::string degC = "<ssv:Units><ssc:Unit name=\"degC\"><ssc:BaseUnit K=\"1\" "
                              "offset=\"273.15\"/></ssc:Unit></ssv:Units>";
     const std::string sub =
@@ -371,7 +371,7 @@ TEST_F(SystemTest, SystemParametersPassTheirBoundValuesDown) {
     EXPECT_TRUE(planned->connections.empty()); // a parameter is no connection of the run
 }
 
-TEST_F(SystemTest, NamesResolveByTheComponentsAlongThePath) {
+TEST_F(SystemPlanTest, NamesResolveByTheComponentsAlongThePath) {
     const std::string dotted = "source=\"fmus/dotted\"";
     const std::string system =
         file("names.ssd", ssd(component("p", "", dotted) + component("p.q", "", dotted) +
@@ -402,7 +402,7 @@ TEST_F(SystemTest, NamesResolveByTheComponentsAlongThePath) {
     }
 }
 
-TEST_F(SystemTest, TimesComeFromTheCommandLineTheAnnotationsOrTheExperiment) {
+TEST_F(SystemPlanTest, TimesComeFromTheCommandLineTheAnnotationsOrTheExperiment) {
     auto experiment = [](const std::string& attributes, const std::string& annotation) {
         return "<ssd:DefaultExperiment " + attributes + ">" +
                (annotation.empty() ? "" : "<ssd:Annotations>" + annotation + "</ssd:Annotations>") +
@@ -460,7 +460,7 @@ TEST_F(SystemTest, TimesComeFromTheCommandLineTheAnnotationsOrTheExperiment) {
     }
 }
 
-TEST_F(SystemTest, DebugLoggingPrintsTheSettingsAndWhereTheyCameFrom) {
+TEST_F(SystemPlanTest, DebugLoggingPrintsTheSettingsAndWhereTheyCameFrom) {
     const std::string system = file("a.ssd", ssd(component("a")));
     const cosim_test::Outcome run =
         cosim({"--debug-logging", "--output-file", scratch / "a.csv", "--start-time", "1", system});
@@ -481,7 +481,7 @@ std::string package(const fs::path& file, std::vector<Entry> entries) {
     return file.string();
 }
 
-TEST_F(SystemTest, APackageHoldsItsFmusAndVariants) {
+TEST_F(SystemPlanTest, APackageHoldsItsFmusAndVariants) {
     const std::string counter =
         ssd(component("c", connector("count", "output"), "source=\"resources/counter.fmu\""));
     const std::string system =
@@ -741,7 +741,7 @@ std::vector<Bad> badSystems() {
     };
 }
 
-TEST_F(SystemTest, RefusesBadSystemsWithTheirMessage) {
+TEST_F(SystemPlanTest, RefusesBadSystemsWithTheirMessage) {
     for (const Bad& bad : badSystems()) {
         SCOPED_TRACE(bad.label);
         const std::string system = file("bad.ssd", bad.text);
@@ -762,7 +762,7 @@ TEST_F(SystemTest, RefusesBadSystemsWithTheirMessage) {
     }
 }
 
-TEST_F(SystemTest, RefusesBadPackages) {
+TEST_F(SystemPlanTest, RefusesBadPackages) {
     const std::string good = ssd(component("c", "", "source=\"resources/counter.fmu\""));
     const struct {
         const char* label;
