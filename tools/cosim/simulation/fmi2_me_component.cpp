@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <string>
 #include <type_traits>
+#include <vector>
 
 #include "base/failure.h"
 #include "base/numbers.h"
@@ -73,16 +76,17 @@ class Fmi2ModelExchange final : public InstanceComponent<Fmi2Instance, Fmi2Varia
   public:
     Fmi2ModelExchange(const OpenedFmu& fmu, ComponentSettings settings,
                       const IntegrationSettings& integration)
-        : InstanceComponent(fmu.fmi2(), std::move(settings)), fmu_(fmu), integration_(integration),
-          me_(*fmu.description().modelExchange), solverFunctions_(chooseSolver(integration)),
-          states_(me_.states.size()), indicators_(me_.numberOfEventIndicators),
+        : InstanceComponent(fmu.fmi2(), std::move(settings),
+                            fmu.description().modelExchange->modelIdentifier),
+          fmu_(fmu), integration_(integration), me_(*fmu.description().modelExchange),
+          solverFunctions_(chooseSolver(integration)), states_(me_.states.size()),
+          indicators_(me_.numberOfEventIndicators),
           completedStepNeeded_(!me_.completedIntegratorStepNotNeeded) {
         x_.assign(std::max<std::size_t>(states_, 1), 0.0);
         nominals_.assign(states_, 1.0);
         fmuStates_.assign(states_, 0.0);
     }
 
-    const std::string& name() const override { return me_.modelIdentifier; }
     // It ends its steps where it needs to, at the inputs' jumps too.
     bool variableStepSize() const override { return true; }
     bool samplesInputs() const override { return true; }
@@ -93,6 +97,12 @@ class Fmi2ModelExchange final : public InstanceComponent<Fmi2Instance, Fmi2Varia
     void exitInitializationMode() override;
     bool endedInInitialization() const override { return endedInInitialization_; }
 
+    // Inputs set between two steps, as a system's loop sets those that
+    // other components feed: a change is an event at the time reached,
+    // handled before the next step (a discrete input may be set in event
+    // mode only, and the solver starts afresh at the jump). The same values
+    // again are no event.
+    void set(ValueSet set, ValuesIn values) override;
     void setInputSource(InputSource& source) override;
     StepResult step(const StepRequest& request) override;
     std::string endedMessage(double time) const override {
@@ -135,6 +145,8 @@ class Fmi2ModelExchange final : public InstanceComponent<Fmi2Instance, Fmi2Varia
     double nextInputEventAfter(double time) const;
     void extraRow(double time) { observer_->extraRow(time); }
 
+    bool heldAlready(ValueSet set, ValuesIn values);
+
     const OpenedFmu& fmu_;
     const IntegrationSettings integration_;
     const ModelExchange& me_;
@@ -154,6 +166,14 @@ class Fmi2ModelExchange final : public InstanceComponent<Fmi2Instance, Fmi2Varia
     double relativeTolerance_ = 1e-6;
     double startTime_ = 0.0;
     bool endedInInitialization_ = false;
+    // Past initialization: where the last step ended, and where the FMU
+    // ended the simulation in the event of a set, if it did.
+    bool running_ = false;
+    double reached_ = 0.0;
+    std::optional<double> endedAtSet_;
+    // The values last set through each set, to tell a change.
+    std::vector<std::vector<Value>> heldNumbers_;
+    std::vector<std::vector<std::string>> heldTexts_;
     // The solver: Euler inline, or another through the solvers' table.
     std::optional<Euler<Evaluations>> euler_;
     std::unique_ptr<Solver> solver_;
@@ -232,6 +252,59 @@ void Fmi2ModelExchange::setContinuousInputs(double time) {
         continuousValues_[k] = values[continuousColumns_[k]];
     }
     instance_.set(*continuousInputs_, continuousValues_);
+}
+
+bool Fmi2ModelExchange::heldAlready(ValueSet set, ValuesIn values) {
+    if (heldNumbers_.size() <= set) {
+        heldNumbers_.resize(set + 1);
+        heldTexts_.resize(set + 1);
+    }
+    std::vector<Value>& numbers = heldNumbers_[set];
+    std::vector<std::string>& texts = heldTexts_[set];
+    const bool sameNumbers =
+        numbers.size() == values.numbers.size() &&
+        std::memcmp(numbers.data(), values.numbers.data(), numbers.size() * sizeof(Value)) == 0;
+    const bool sameTexts = values.texts == nullptr || texts == *values.texts;
+    if (sameNumbers && sameTexts) {
+        return true;
+    }
+    numbers = values.numbers;
+    if (values.texts != nullptr) {
+        texts = *values.texts;
+    }
+    return false;
+}
+
+void Fmi2ModelExchange::set(ValueSet set, ValuesIn values) {
+    const bool held = heldAlready(set, values);
+    if (!running_) {
+        InstanceComponent::set(set, values);
+        return;
+    }
+    if (held) {
+        return;
+    }
+    const double time = reached_;
+    instance_.enterEventMode();
+    InstanceComponent::set(set, values);
+    const Settled settled = settle(time);
+    if (settled.terminate) {
+        endedAtSet_ = time;
+        return;
+    }
+    instance_.enterContinuousTimeMode();
+    if (settled.valuesChanged) {
+        readStates();
+    }
+    if (settled.nominalsChanged) {
+        startSolver(time);
+    } else {
+        restartSolver(time);
+    }
+    fmuTime_ = std::nan("");
+    fmuStatesKnown_ = false;
+    fmuAtLastPoint_ = false;
+    nextTimeEvent_ = settled.nextEventTime;
 }
 
 void Fmi2ModelExchange::setInputSource(InputSource& source) {
@@ -375,8 +448,8 @@ __attribute__((noinline)) bool Fmi2ModelExchange::handleEvent(double time, doubl
 
 void Fmi2ModelExchange::instantiate() {
     instance_.checkPlatform();
-    instance_.instantiate(me_.modelIdentifier, fmu_.description().guid, fmu_.resourceUri(),
-                          fmi2ModelExchange, settings_.debugLogging);
+    instance_.instantiate(name(), fmu_.description().guid, fmu_.resourceUri(), fmi2ModelExchange,
+                          settings_.debugLogging);
     if (settings_.debugLogging) {
         instance_.setDebugLogging(settings_.logCategories);
     }
@@ -406,12 +479,19 @@ void Fmi2ModelExchange::exitInitializationMode() {
     startSolver(time);
     nextTimeEvent_ = settled.nextEventTime;
     inputEvent_ = nextInputEventAfter(time);
+    running_ = true;
+    reached_ = time;
 }
 
 // The solver's steps to the communication point, each ending at the point,
 // the FMU's next time event or the inputs' next jump, whichever is first.
 StepResult Fmi2ModelExchange::step(const StepRequest& request) {
-    return euler_ ? advance(*euler_, request) : advance(*solver_, request);
+    if (endedAtSet_) {
+        return {StepEnd::endedByFmu, *endedAtSet_};
+    }
+    const StepResult result = euler_ ? advance(*euler_, request) : advance(*solver_, request);
+    reached_ = result.reached;
+    return result;
 }
 
 template <class Integrator>
