@@ -81,8 +81,11 @@ const char* usage() {
            "                          DefaultExperiment, else 0)\n"
            "  --stop-time T           end of the simulation (default: the FMU's\n"
            "                          DefaultExperiment, else the start time + 1)\n"
-           "  --output-interval H     communication step (default: the FMU's\n"
+           "  --output-interval H     time between two rows (default: the FMU's\n"
            "                          DefaultExperiment stepSize, else 1/500 of the span)\n"
+           "  --communication-step H  the step between two communication points, of which\n"
+           "                          the output interval must be a whole multiple\n"
+           "                          (default: the output interval)\n"
            "  --start-value NAME V    set a parameter, an input or another variable with\n"
            "                          initial exact or approx (such as a state) to V before\n"
            "                          initialization; an Enumeration by number or item\n"
@@ -259,9 +262,11 @@ Result<Options> parseCommandLine(const std::vector<std::string>& arguments) {
             error = time(options.stopTime);
         } else if (argument == "--output-interval") {
             error = time(options.outputInterval);
-        } else if (argument == "--step-size" || argument == "--tolerance") {
-            std::optional<double>& target =
-                argument == "--step-size" ? options.stepSize : options.tolerance;
+        } else if (argument == "--step-size" || argument == "--tolerance" ||
+                   argument == "--communication-step") {
+            std::optional<double>& target = argument == "--step-size"   ? options.stepSize
+                                            : argument == "--tolerance" ? options.tolerance
+                                                                        : options.communicationStep;
             error = time(target);
             if (!error && !(*target > 0.0)) {
                 error =

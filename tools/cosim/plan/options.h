@@ -18,6 +18,9 @@ struct Options {
     std::optional<double> startTime;
     std::optional<double> stopTime;
     std::optional<double> outputInterval;
+    // The step of the fixed-step master, of which the output interval is a
+    // whole multiple; default: the output interval.
+    std::optional<double> communicationStep;
     std::vector<std::pair<std::string, std::string>> startValues; // name, value text
     std::optional<std::string> inputFile;
     std::optional<std::string> outputFile;

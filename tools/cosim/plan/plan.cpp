@@ -7,17 +7,34 @@ namespace cosim {
 
 namespace {
 
-Result<TimeGrid> gridFor(const Options& options, const ModelDescription& description) {
+// The output interval: --output-interval, the DefaultExperiment's stepSize,
+// else 1/500 of the span.
+double outputInterval(const Options& options, const DefaultExperiment& defaults, double start,
+                      double stop) {
+    if (options.outputInterval) {
+        return *options.outputInterval;
+    }
+    if (defaults.stepSize) {
+        return *defaults.stepSize;
+    }
+    return stop > start ? (stop - start) / 500.0 : 1.0;
+}
+
+Result<TimeGrid> gridFor(const Options& options, const ModelDescription& description,
+                         std::uint64_t& stepsPerRow) {
     const DefaultExperiment& defaults = description.defaultExperiment;
     const double start = options.startTime.value_or(defaults.startTime.value_or(0.0));
     const double stop = options.stopTime.value_or(defaults.stopTime.value_or(start + 1.0));
-    double interval = stop > start ? (stop - start) / 500.0 : 1.0;
-    if (options.outputInterval) {
-        interval = *options.outputInterval;
-    } else if (defaults.stepSize) {
-        interval = *defaults.stepSize;
+    const double interval = outputInterval(options, defaults, start, stop);
+    if (!options.communicationStep) {
+        return makeTimeGrid(start, stop, interval);
     }
-    return makeTimeGrid(start, stop, interval);
+    Result<std::uint64_t> every = stepsPerInterval(interval, *options.communicationStep);
+    if (!every) {
+        return fail(every.error());
+    }
+    stepsPerRow = *every;
+    return makeTimeGrid(start, stop, *options.communicationStep);
 }
 
 // An FMU that cannot vary its communication step size is given whole
@@ -138,7 +155,7 @@ Result<Plan> makePlan(const Options& options, const ModelDescription& descriptio
         return fail(interface.error());
     }
     plan.interface = *interface;
-    Result<TimeGrid> grid = gridFor(options, description);
+    Result<TimeGrid> grid = gridFor(options, description, plan.stepsPerRow);
     if (!grid) {
         return fail(grid.error());
     }
@@ -151,7 +168,8 @@ Result<Plan> makePlan(const Options& options, const ModelDescription& descriptio
         options.tolerance ? options.tolerance : description.defaultExperiment.tolerance;
     if (plan.interface == FmuInterface::modelExchange) {
         plan.solver = options.solver;
-        plan.stepSize = options.stepSize.value_or(plan.grid.interval);
+        plan.stepSize =
+            options.stepSize.value_or(plan.grid.interval * static_cast<double>(plan.stepsPerRow));
         plan.recordEvents = options.recordEvents;
     } else {
         const struct {
