@@ -248,6 +248,9 @@ struct Link {
     VariableType fromType = VariableType::Float64;
     VariableType toType = VariableType::Float64;
     Carried carried = Carried::real;
+    // The value passes as it is: one type at both ends and nothing on the
+    // path, as on most connections.
+    bool direct = false;
     const ValuePath* path = nullptr;
     const std::string* name = nullptr; // the connection, for messages
 };
@@ -467,6 +470,9 @@ void SystemLoop::layLinks() {
         }
         link.carried = *carried;
         link.toType = input.type;
+        link.direct = link.carried != Carried::text && link.fromType == link.toType &&
+                      !link.path->unit.active && !link.path->linear.active &&
+                      link.path->map.empty();
         link.target = target.inputVariables.size();
         target.inputVariables.push_back(input);
         target.textInputs |= link.carried == Carried::text;
@@ -552,6 +558,11 @@ void SystemLoop::layLinks() {
 // Every input of the member from the values in `buffer` and the file's.
 void SystemLoop::gather(Member& member, unsigned buffer) {
     for (const Link& link : member.links) {
+        if (link.direct && !link.fromFile) {
+            member.inputValues[link.target] =
+                members_[link.source].values[buffer].numbers[link.slot];
+            continue;
+        }
         Value value{};
         const std::string* text = nullptr;
         if (link.fromFile) {

@@ -432,30 +432,37 @@ TEST(SystemTest, SystemInputsComeFromTheInputFile) {
 // FMU that ends the simulation ends it for all after the step, with a row
 // at its end.
 TEST(SystemTest, FailuresAndTheEndOfTheSimulationByAComponent) {
-    {
-        SystemBuilder system(2.0, 1.0);
-        system.add("f", feedthrough, {}).add("i", integrator, {"doubled"});
-        system.start("f", "i", "300").connect("f", "yi", "i", "level");
-        EXPECT_EQ(system.run(), "failed: the value 300 on f.yi -> i.level lies outside the "
-                                "range of i.level, of type Int8");
-    }
-    {
-        SystemBuilder system(4.0, 1.0);
-        system.add("a", feedthrough, {"clock"}).add("b", feedthrough, {"clock"});
-        system.start("b", "endTime", "-2.5");
-        const std::string rows = system.run();
-        EXPECT_EQ(rows.rfind("failed: b at time 2: fmi2DoStep returned fmi2Discard", 0), 0u)
-            << rows;
-    }
-    {
-        SystemBuilder system(4.0, 1.0);
-        system.add("a", feedthrough, {"clock"}).add("b", feedthrough, {"clock"});
-        system.start("b", "endTime", "2.5");
-        cosim::RunOutcome outcome;
-        EXPECT_EQ(system.run(&outcome), "\"time\",\"a.clock\",\"b.clock\"\n"
-                                        "0,0,0\n1,1,1\n2,2,2\n3,3,2.5\n");
-        EXPECT_EQ(outcome.end, cosim::RunEnd::endedByFmu);
-        EXPECT_EQ(outcome.message, "b: the FMU ended the simulation at 2.5");
+    // On one thread, and with b on a thread of its own.
+    for (const unsigned jobs : {1u, 2u}) {
+        SCOPED_TRACE("jobs " + std::to_string(jobs));
+        {
+            SystemBuilder system(2.0, 1.0);
+            system.add("f", feedthrough, {}).add("i", integrator, {"doubled"});
+            system.start("f", "i", "300").connect("f", "yi", "i", "level");
+            system.plan.jobs = jobs;
+            EXPECT_EQ(system.run(), "failed: the value 300 on f.yi -> i.level lies outside the "
+                                    "range of i.level, of type Int8");
+        }
+        {
+            SystemBuilder system(4.0, 1.0);
+            system.add("a", feedthrough, {"clock"}).add("b", feedthrough, {"clock"});
+            system.start("b", "endTime", "-2.5");
+            system.plan.jobs = jobs;
+            const std::string rows = system.run();
+            EXPECT_EQ(rows.rfind("failed: b at time 2: fmi2DoStep returned fmi2Discard", 0), 0u)
+                << rows;
+        }
+        {
+            SystemBuilder system(4.0, 1.0);
+            system.add("a", feedthrough, {"clock"}).add("b", feedthrough, {"clock"});
+            system.start("b", "endTime", "2.5");
+            system.plan.jobs = jobs;
+            cosim::RunOutcome outcome;
+            EXPECT_EQ(system.run(&outcome), "\"time\",\"a.clock\",\"b.clock\"\n"
+                                            "0,0,0\n1,1,1\n2,2,2\n3,3,2.5\n");
+            EXPECT_EQ(outcome.end, cosim::RunEnd::endedByFmu);
+            EXPECT_EQ(outcome.message, "b: the FMU ended the simulation at 2.5");
+        }
     }
 }
 
