@@ -75,7 +75,10 @@ struct SystemComponent {
 };
 
 // A column of the system's input file and the component inputs it reaches,
-// each with the value path from the system's connector to it.
+// each with the value path from the system's connector to it. The input
+// table's values of the column are in the type of `variable`, as bindInputs
+// gives them for a single run; the run interpolates the column when every
+// target is continuous and holds it otherwise.
 struct SystemInput {
     std::string column; // the column's name in the input file
     Variable variable;  // the connector, as the file's values are read

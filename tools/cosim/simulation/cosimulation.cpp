@@ -234,7 +234,8 @@ RunOutcome coSimulate(const System& system, const Plan& plan, OutputSink& sink,
     });
 }
 
-// ---- Systems ----------------------------------------------------------
+// The run of a system, below: its components, the links that carry values
+// into their inputs, and the loop over the communication points.
 
 namespace {
 
