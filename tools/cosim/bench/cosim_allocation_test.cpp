@@ -54,10 +54,8 @@ void operator delete(void* block, std::size_t) noexcept {
 
 namespace {
 
-// The allocations of one run up to `stop` into a file.
-std::size_t allocationsOfRun(double stop, bool background) {
-    const cosim::OpenedFmu& fmu = bench::hallblockFmu();
-    const cosim::Plan plan = bench::hourPlan(stop);
+// The allocations of `run(sink)`, the rows going into a temporary file.
+template <class Run> std::size_t allocationsInto(bool background, Run&& run) {
     std::FILE* file = std::tmpfile();
     EXPECT_NE(file, nullptr);
     std::size_t used = 0;
@@ -67,12 +65,20 @@ std::size_t allocationsOfRun(double stop, bool background) {
             sink.formatInBackground();
         }
         const std::size_t before = allocations.load();
-        const cosim::RunOutcome outcome = cosim::simulate(fmu, plan, sink, {});
+        const cosim::RunOutcome outcome = run(sink);
         used = allocations.load() - before;
         EXPECT_TRUE(outcome.ok()) << outcome.message;
     }
     std::fclose(file);
     return used;
+}
+
+// The allocations of one run up to `stop` into a file.
+std::size_t allocationsOfRun(double stop, bool background) {
+    const cosim::OpenedFmu& fmu = bench::hallblockFmu();
+    const cosim::Plan plan = bench::hourPlan(stop);
+    return allocationsInto(
+        background, [&](cosim::CsvSink& sink) { return cosim::simulate(fmu, plan, sink, {}); });
 }
 
 // Written as it goes, and by the sink's own thread as cosim writes its
@@ -122,18 +128,8 @@ std::size_t allocationsOfSystem(double stop, unsigned jobs) {
             plan.connections.push_back(connection);
         }
     }
-    std::FILE* file = std::tmpfile();
-    EXPECT_NE(file, nullptr);
-    std::size_t used = 0;
-    {
-        cosim::CsvSink sink(file, "the check's file");
-        const std::size_t before = allocations.load();
-        const cosim::RunOutcome outcome = cosim::simulateSystem(plan, {&fmu}, sink, {});
-        used = allocations.load() - before;
-        EXPECT_TRUE(outcome.ok()) << outcome.message;
-    }
-    std::fclose(file);
-    return used;
+    return allocationsInto(
+        false, [&](cosim::CsvSink& sink) { return cosim::simulateSystem(plan, {&fmu}, sink, {}); });
 }
 
 TEST(CosimAllocation, NoAllocationPerStepOfASystem) {

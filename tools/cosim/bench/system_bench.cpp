@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/null_sink.h"
 #include "fmi/component.h"
 #include "fmi/fmi2_binary.h"
 #include "fmi/fmu_log.h"
@@ -37,14 +38,7 @@ constexpr std::size_t chainLength = 100;
 constexpr std::uint64_t chainSteps = 10000;
 constexpr double chainStep = 1e-3;
 
-class NullSink : public cosim::OutputSink {
-  public:
-    void header(const std::vector<cosim::Variable>&) override {}
-    void row(double, const cosim::OutputValues& values) override {
-        benchmark::DoNotOptimize(values.numbers.data());
-    }
-    void finish() override {}
-};
+using bench::NullSink;
 
 double seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();

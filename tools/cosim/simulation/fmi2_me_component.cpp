@@ -142,6 +142,10 @@ class Fmi2ModelExchange final : public InstanceComponent<Fmi2Instance, Fmi2Varia
     template <class Integrator>
     StepResult advance(Integrator& integrator, const StepRequest& request);
     bool handleEvent(double time, double nextOutput);
+    // In event mode with what the event set: the event iteration, then
+    // continuous-time mode with the solver started afresh and the next time
+    // event. False when the FMU ended the simulation.
+    bool settleAndResume(double time);
     double nextInputEventAfter(double time) const;
     void extraRow(double time) { observer_->extraRow(time); }
 
@@ -287,24 +291,9 @@ void Fmi2ModelExchange::set(ValueSet set, ValuesIn values) {
     const double time = reached_;
     instance_.enterEventMode();
     InstanceComponent::set(set, values);
-    const Settled settled = settle(time);
-    if (settled.terminate) {
+    if (!settleAndResume(time)) {
         endedAtSet_ = time;
-        return;
     }
-    instance_.enterContinuousTimeMode();
-    if (settled.valuesChanged) {
-        readStates();
-    }
-    if (settled.nominalsChanged) {
-        startSolver(time);
-    } else {
-        restartSolver(time);
-    }
-    fmuTime_ = std::nan("");
-    fmuStatesKnown_ = false;
-    fmuAtLastPoint_ = false;
-    nextTimeEvent_ = settled.nextEventTime;
 }
 
 void Fmi2ModelExchange::setInputSource(InputSource& source) {
@@ -418,6 +407,19 @@ __attribute__((noinline)) bool Fmi2ModelExchange::handleEvent(double time, doubl
     }
     instance_.enterEventMode();
     setInputs(time);
+    if (!settleAndResume(time)) {
+        return false;
+    }
+    if (time >= inputEvent_) {
+        inputEvent_ = nextInputEventAfter(time);
+    }
+    if (integration_.recordEvents && !(time == nextOutput)) {
+        extraRow(time);
+    }
+    return true;
+}
+
+bool Fmi2ModelExchange::settleAndResume(double time) {
     const Settled settled = settle(time);
     if (settled.terminate) {
         return false;
@@ -437,12 +439,6 @@ __attribute__((noinline)) bool Fmi2ModelExchange::handleEvent(double time, doubl
     fmuStatesKnown_ = false;
     fmuAtLastPoint_ = false;
     nextTimeEvent_ = settled.nextEventTime;
-    if (time >= inputEvent_) {
-        inputEvent_ = nextInputEventAfter(time);
-    }
-    if (integration_.recordEvents && !(time == nextOutput)) {
-        extraRow(time);
-    }
     return true;
 }
 
