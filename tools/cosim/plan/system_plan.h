@@ -107,7 +107,8 @@ struct SystemPlan {
     // and outputs are empty, as they belong to the components.
     Plan run;
     std::vector<SystemInput> inputs;
-    // How often a communication step fits into an output interval.
+    // How often a communication step fits into an output interval; the
+    // run takes run.stepsPerRow when this is left at 1.
     std::uint64_t stepsPerRow = 1;
 };
 

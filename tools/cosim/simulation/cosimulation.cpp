@@ -774,7 +774,8 @@ void SystemLoop::run() {
     lay();
     initialize();
     const TimeGrid& grid = plan_.run.grid;
-    const std::uint64_t every = std::max<std::uint64_t>(plan_.stepsPerRow, 1);
+    const std::uint64_t every = std::max<std::uint64_t>(
+        plan_.stepsPerRow != 1 ? plan_.stepsPerRow : plan_.run.stepsPerRow, 1);
     row_.numbers.assign(columns_.size(), Value{});
     for (const Variable& column : columns_) {
         if (kindOf(column.type) == ValueKind::text) {

@@ -38,8 +38,8 @@ struct System {
 };
 
 // Runs the plan. Every failure, the sink's included, comes back as the
-// outcome; the rows are finished when the run ends well. Systems of more
-// than one component are refused for now.
+// outcome; the rows are finished when the run ends well. A System of more
+// than one component is refused: systems run by coSimulateSystem below.
 RunOutcome coSimulate(const System& system, const Plan& plan, OutputSink& sink,
                       const RunControl& control);
 
@@ -67,7 +67,7 @@ using MakeComponent = std::function<std::unique_ptr<Component>(std::size_t index
 //   it steps from the outputs as they stand then;
 // - a jump of the input file's values between two points ends a step of
 //   every component there; rows are written every plan.stepsPerRow steps
-//   and at the stop time.
+//   (or plan.run.stepsPerRow, when only that is set) and at the stop time.
 // A failure names the component and the time; when a component ends the
 // simulation the others finish the step, its row is written and every
 // component is terminated. Every failure comes back as the outcome.
