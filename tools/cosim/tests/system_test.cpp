@@ -197,19 +197,24 @@ ValuePath unitConversion(double factorFrom, double offsetFrom, double offsetTo, 
 // A chain a.clock -> b.u, b.y -> c.u, c.y -> d.u of feedthrough components:
 // with Jacobi each link passes on the value of the point before, so that b
 // is one step behind a's clock, c two and d three; with Gauss-Seidel each
-// component steps after its source and none is behind.
+// component steps after its source and none is behind. The rows come at
+// the output points and at the stop time.
 TEST(SystemTest, ChainsDelayEachLinkByOneStepWithJacobiAndNoneWithGaussSeidel) {
     const struct {
         MasterAlgorithm algorithm;
         unsigned jobs;
+        std::uint64_t stepsPerRow;
         const char* rows;
     } cases[] = {
-        {MasterAlgorithm::jacobi, 1, "0,0,0,0,0\n1,1,0,0,0\n2,2,1,0,0\n3,3,2,1,0\n4,4,3,2,1\n"},
-        {MasterAlgorithm::jacobi, 3, "0,0,0,0,0\n1,1,0,0,0\n2,2,1,0,0\n3,3,2,1,0\n4,4,3,2,1\n"},
-        {MasterAlgorithm::gaussSeidel, 1,
+        {MasterAlgorithm::jacobi, 1, 1, "0,0,0,0,0\n1,1,0,0,0\n2,2,1,0,0\n3,3,2,1,0\n4,4,3,2,1\n"},
+        {MasterAlgorithm::jacobi, 3, 1, "0,0,0,0,0\n1,1,0,0,0\n2,2,1,0,0\n3,3,2,1,0\n4,4,3,2,1\n"},
+        {MasterAlgorithm::gaussSeidel, 1, 1,
          "0,0,0,0,0\n1,1,1,1,1\n2,2,2,2,2\n3,3,3,3,3\n4,4,4,4,4\n"},
-        {MasterAlgorithm::gaussSeidel, 8,
+        {MasterAlgorithm::gaussSeidel, 8, 1,
          "0,0,0,0,0\n1,1,1,1,1\n2,2,2,2,2\n3,3,3,3,3\n4,4,4,4,4\n"},
+        // Rows at every second and every third point, and at the stop time.
+        {MasterAlgorithm::jacobi, 1, 2, "0,0,0,0,0\n2,2,1,0,0\n4,4,3,2,1\n"},
+        {MasterAlgorithm::jacobi, 1, 3, "0,0,0,0,0\n3,3,2,1,0\n4,4,3,2,1\n"},
     };
     for (const auto& c : cases) {
         SystemBuilder system(4.0, 1.0);
@@ -222,6 +227,7 @@ TEST(SystemTest, ChainsDelayEachLinkByOneStepWithJacobiAndNoneWithGaussSeidel) {
             .connect("c", "y", "d", "u");
         system.plan.algorithm = c.algorithm;
         system.plan.jobs = c.jobs;
+        system.plan.stepsPerRow = c.stepsPerRow;
         EXPECT_EQ(system.run(),
                   std::string("\"time\",\"a.clock\",\"b.y\",\"c.y\",\"d.y\"\n") + c.rows)
             << "jobs " << c.jobs;
