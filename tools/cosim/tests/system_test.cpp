@@ -353,7 +353,8 @@ TEST(SystemTest, DiscreteValuesPassThroughTheirMaps) {
 // feedthrough's Enumeration 2 into the ticker (Model Exchange), whose ticks
 // at 0.3, 0.6 and 0.9 each add it; its Integer ticks into the integrator's
 // Int8 level (FMI 3.0), doubled; the integrator's x, 10 + the integral of
-// u = 1, into a feedthrough; the ramp's x (= t) into another.
+// u = 1, into a feedthrough; the ramp's x (= t) into another. The
+// integrator, instantiated without early return, does not stop at 0.25.
 TEST(SystemTest, MixesFmiVersionsAndInterfaces) {
     SystemBuilder system(1.0, 0.5);
     system.add("f", feedthrough, {})
@@ -363,6 +364,7 @@ TEST(SystemTest, MixesFmiVersionsAndInterfaces) {
         .add("r", ramp, {"x"}, cosim::FmuInterface::modelExchange)
         .add("h", feedthrough, {"y"})
         .start("f", "e", "2")
+        .start("i", "earlyAt", "0.25")
         .connect("f", "ye", "t", "increment")
         .connect("t", "ticks", "i", "level")
         .connect("i", "x", "g", "u")
