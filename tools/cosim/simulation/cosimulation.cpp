@@ -256,34 +256,34 @@ struct Link {
     const std::string* name = nullptr; // the connection, for messages
 };
 
-// A component of the system with what the loop keeps of it.
+// A component of the system with what the loop keeps of it, what each step
+// touches first.
 struct Member {
-    const SystemComponent* spec = nullptr;
     std::unique_ptr<Component> component;
-    unsigned worker = 0;
-
-    ValueSet startBefore = 0;
-    ValueSet startInInitialization = 0;
+    // Its inputs that connections or the input file set, in one set, and
+    // where their values come from.
+    std::vector<Link> links;
+    std::vector<Value> inputValues;
+    ValueSet inputs = 0;
     // Read at every communication point: the columns first, then the
     // outputs that only connections need.
     ValueSet reads = 0;
-    std::vector<Variable> readVariables;
-    std::size_t columns = 0;
     // The values at the point reached and at the next, which a step of
     // the components on several threads writes while the others read.
     OutputValues values[2];
-
-    // Its inputs that connections or the input file set, in one set.
-    std::vector<Link> links;
-    std::vector<std::size_t> sources; // the components its links read, each once
-    std::vector<Variable> inputVariables;
-    ValueSet inputs = 0;
-    std::vector<Value> inputValues;
-    std::vector<std::string> inputTexts;
-    bool textInputs = false;
-
     StepResult result;
     std::exception_ptr error;
+    bool textInputs = false;
+    std::vector<std::string> inputTexts;
+
+    const SystemComponent* spec = nullptr;
+    unsigned worker = 0;
+    ValueSet startBefore = 0;
+    ValueSet startInInitialization = 0;
+    std::vector<Variable> readVariables;
+    std::size_t columns = 0;
+    std::vector<std::size_t> sources; // the components its links read, each once
+    std::vector<Variable> inputVariables;
 };
 
 // The system's input file: each column with the connector it feeds, held

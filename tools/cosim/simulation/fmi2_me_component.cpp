@@ -265,9 +265,9 @@ bool Fmi2ModelExchange::heldAlready(ValueSet set, ValuesIn values) {
     }
     std::vector<Value>& numbers = heldNumbers_[set];
     std::vector<std::string>& texts = heldTexts_[set];
-    const bool sameNumbers =
-        numbers.size() == values.numbers.size() &&
-        std::memcmp(numbers.data(), values.numbers.data(), numbers.size() * sizeof(Value)) == 0;
+    const bool sameNumbers = numbers.size() == values.numbers.size() &&
+                             (numbers.empty() || std::memcmp(numbers.data(), values.numbers.data(),
+                                                             numbers.size() * sizeof(Value)) == 0);
     const bool sameTexts = values.texts == nullptr || texts == *values.texts;
     if (sameNumbers && sameTexts) {
         return true;
