@@ -13,7 +13,8 @@ namespace {
 class Fmi2CoSimulation final : public InstanceComponent<Fmi2Instance, Fmi2VariableSet> {
   public:
     Fmi2CoSimulation(const OpenedFmu& fmu, ComponentSettings settings)
-        : InstanceComponent(fmu.fmi2(), std::move(settings), fmu.description().modelIdentifier),
+        : InstanceComponent(fmu.fmi2(FmuInterface::coSimulation), std::move(settings),
+                            fmu.description().modelIdentifier),
           fmu_(fmu) {}
 
     bool variableStepSize() const override {

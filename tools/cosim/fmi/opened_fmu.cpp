@@ -136,22 +136,26 @@ OpenedFmu::OpenedFmu(const std::string& given, const OpenSettings& settings)
 }
 
 bool OpenedFmu::fatalReported() const {
-    return (fmi2_ && fmi2_->fatalReported()) || (fmi3_ && fmi3_->fatalReported());
+    return (fmi2_ && fmi2_->fatalReported()) || (fmi2Me_ && fmi2Me_->fatalReported()) ||
+           (fmi3_ && fmi3_->fatalReported());
 }
 
 void OpenedFmu::loadBinary(FmuInterface interface) {
-    if (loaded()) {
+    if (isFmi3Version(description_.fmiVersion)) {
+        if (!fmi3_) {
+            fmi3_ = std::make_unique<Fmi3Binary>(existingBinary(
+                given_, folder_, platforms_, description_.modelIdentifier, binaryPlatform3));
+        }
         return;
     }
-    if (isFmi3Version(description_.fmiVersion)) {
-        fmi3_ = std::make_unique<Fmi3Binary>(existingBinary(
-            given_, folder_, platforms_, description_.modelIdentifier, binaryPlatform3));
+    std::unique_ptr<Fmi2Binary>& binary = interface == FmuInterface::coSimulation ? fmi2_ : fmi2Me_;
+    if (binary) {
         return;
     }
     const bool me = interface == FmuInterface::modelExchange && description_.modelExchange;
     const std::string& identifier =
         me ? description_.modelExchange->modelIdentifier : description_.modelIdentifier;
-    fmi2_ = std::make_unique<Fmi2Binary>(
+    binary = std::make_unique<Fmi2Binary>(
         existingBinary(given_, folder_, platforms_, identifier, binaryPlatform), interface);
 }
 

@@ -76,7 +76,7 @@ class Fmi2ModelExchange final : public InstanceComponent<Fmi2Instance, Fmi2Varia
   public:
     Fmi2ModelExchange(const OpenedFmu& fmu, ComponentSettings settings,
                       const IntegrationSettings& integration)
-        : InstanceComponent(fmu.fmi2(), std::move(settings),
+        : InstanceComponent(fmu.fmi2(FmuInterface::modelExchange), std::move(settings),
                             fmu.description().modelExchange->modelIdentifier),
           fmu_(fmu), integration_(integration), me_(*fmu.description().modelExchange),
           solverFunctions_(chooseSolver(integration)), states_(me_.states.size()),

@@ -11,8 +11,8 @@ namespace cosim {
 
 namespace {
 
-// Loads each FMU's binary once, for the one interface its components use,
-// after the checks that the FMUs allow what the system asks of them.
+// Loads each FMU's binary once for each interface its components use,
+// after the check that the FMUs allow what the system asks of them.
 void loadBinaries(const SystemPlan& plan, const std::vector<OpenedFmu*>& fmus) {
     if (fmus.size() != plan.fmus.size()) {
         throw Failure("the system names " + std::to_string(plan.fmus.size()) + " FMUs, and " +
@@ -24,30 +24,20 @@ void loadBinaries(const SystemPlan& plan, const std::vector<OpenedFmu*>& fmus) {
         if (component.fmu >= fmus.size() || fmus[component.fmu] == nullptr) {
             throw Failure(component.name + ": its FMU is not open");
         }
-        const OpenedFmu& fmu = *fmus[component.fmu];
+        OpenedFmu& fmu = *fmus[component.fmu];
         const SystemComponent* earlier = first[component.fmu];
-        if (earlier == nullptr) {
-            first[component.fmu] = &component;
-            continue;
-        }
-        if (fmu.description().canBeInstantiatedOnlyOncePerProcess) {
+        if (earlier != nullptr && fmu.description().canBeInstantiatedOnlyOncePerProcess) {
             throw Failure(fmu.given() +
                           " can be instantiated only once per process "
                           "(canBeInstantiatedOnlyOncePerProcess), and the components " +
                           earlier->name + " and " + component.name + " both instantiate it");
         }
-        if (earlier->interface != component.interface) {
-            throw Failure(fmu.given() + ": the component " + earlier->name + " runs it for " +
-                          interfaceName(earlier->interface) + " and " + component.name + " for " +
-                          interfaceName(component.interface) +
-                          "; cosim loads one binary of an FMU, so its components use one "
-                          "interface");
+        if (earlier == nullptr) {
+            first[component.fmu] = &component;
         }
     }
-    for (std::size_t f = 0; f < fmus.size(); ++f) {
-        if (first[f] != nullptr) {
-            fmus[f]->loadBinary(first[f]->interface);
-        }
+    for (const SystemComponent& component : plan.components) {
+        fmus[component.fmu]->loadBinary(component.interface);
     }
 }
 

@@ -514,11 +514,7 @@ TEST(SystemTest, FmusInstantiatedOnlyOnceAndCopiesOfOneFmu) {
     const std::string attribute = "canHandleVariableCommunicationStepSize=\"true\"";
     description.replace(description.find(attribute), attribute.size(),
                         attribute + " canBeInstantiatedOnlyOncePerProcess=\"true\"");
-    {
-        std::FILE* out = std::fopen((once / "modelDescription.xml").c_str(), "w");
-        std::fputs(description.c_str(), out);
-        std::fclose(out);
-    }
+    cosim_test::writeText(once / "modelDescription.xml", description);
     {
         SystemBuilder system(1.0, 1.0);
         system.add("a", once.string(), {"clock"}).add("b", once.string(), {"clock"});
@@ -537,6 +533,31 @@ TEST(SystemTest, FmusInstantiatedOnlyOnceAndCopiesOfOneFmu) {
             .connect("b", "y", "c", "u", linear(2.0, 0.0));
         EXPECT_EQ(system.run(),
                   "\"time\",\"a.clock\",\"b.y\",\"c.y\"\n0,0,0,0\n1,1,0,0\n2,2,1,0\n");
+    }
+}
+
+// An FMU that offers both interfaces is loaded for each one its components
+// use: the ramp's Model Exchange binary runs, and a component that asks for
+// co-simulation gets the binary of that interface, which this one lacks.
+TEST(SystemTest, AnFmuOfBothInterfacesIsLoadedForEachOneItsComponentsUse) {
+    cosim_test::ScratchFolder scratch;
+    const fs::path both = scratch.path() / "both";
+    fs::copy(COSIM_RAMP_STAGE, both, fs::copy_options::recursive);
+    std::string text = cosim_test::readText(both / "modelDescription.xml");
+    const std::string me = "<ModelExchange modelIdentifier=\"ramp\"/>";
+    text.replace(text.find(me), me.size(), me + "<CoSimulation modelIdentifier=\"ramp\"/>");
+    cosim_test::writeText(both / "modelDescription.xml", text);
+    {
+        SystemBuilder system(1.0, 0.5);
+        system.add("r", both.string(), {"x"}, cosim::FmuInterface::modelExchange);
+        EXPECT_EQ(system.run(), "\"time\",\"r.x\"\n0,0\n0.5,0.5\n1,1\n");
+    }
+    {
+        SystemBuilder system(1.0, 0.5);
+        system.add("r", both.string(), {"x"}, cosim::FmuInterface::modelExchange);
+        system.add("c", both.string(), {"x"});
+        const std::string rows = system.run();
+        EXPECT_NE(rows.find("ramp.so does not export fmi2DoStep"), std::string::npos) << rows;
     }
 }
 
