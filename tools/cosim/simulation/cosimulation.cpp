@@ -536,8 +536,12 @@ void SystemLoop::layLinks() {
         file_.changes = inputChangeTimes(table, file_.columns);
     }
     for (const SystemInput& input : plan_.inputs) {
-        if (file_.table == nullptr ||
-            std::find(table.names.begin(), table.names.end(), input.column) == table.names.end()) {
+        if (file_.table == nullptr) {
+            say(control_, "note: ",
+                "no input file gives the system input " + input.column +
+                    " values, so the inputs it feeds keep their start values");
+        } else if (std::find(table.names.begin(), table.names.end(), input.column) ==
+                   table.names.end()) {
             say(control_, "note: ",
                 "the input file has no column " + input.column +
                     ", so the inputs it feeds keep their start values");

@@ -433,6 +433,15 @@ TEST(SystemTest, SystemInputsComeFromTheInputFile) {
                     "1,0,0,0,10\n"
                     "2,3,3,3,10.5\n"
                     "3,3,3,4,11.5\n");
+
+    // Without an input file, every system input is noted.
+    system.plan.run.inputTable = {};
+    system.plan.inputs.resize(1);
+    testing::internal::CaptureStderr();
+    system.run();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "cosim: note: no input file gives the system input smooth values, so the inputs it "
+              "feeds keep their start values\n");
 }
 
 // A value outside the target's range and a step that fails end the run
