@@ -1,16 +1,22 @@
-// Forward Euler through cosim's Model Exchange component against the same FMI
-// calls in a plain loop. The ramp fixture's functions do almost nothing, so
-// the difference is the component's own work per step: the solver, the
-// evaluation callbacks, the event checks. Its level is set out of reach, so
-// that every step is a plain one.
+// Forward Euler through cosim's Model Exchange components against the same
+// FMI calls in a plain loop: the FMI 2.0 component on the ramp fixture, the
+// FMI 1.0 one on the threshold fixture, which does the same work per step
+// (one state, one event indicator, functions that do almost nothing). The
+// difference is each component's own work per step: the solver, the
+// evaluation callbacks, the event checks. The levels and the time events are
+// set out of reach, so that every step is a plain one.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "bench/null_sink.h"
+#include "fmi/fmi1_binary.h"
 #include "fmi/fmi2_binary.h"
 #include "fmi/fmu_log.h"
 #include "fmi/opened_fmu.h"
@@ -33,6 +39,12 @@ using bench::NullSink;
 
 cosim::OpenedFmu& ramp() {
     static cosim::OpenedFmu fmu(COSIM_RAMP_STAGE, cosim::OpenSettings{false});
+    fmu.loadBinary(cosim::FmuInterface::modelExchange);
+    return fmu;
+}
+
+cosim::OpenedFmu& threshold() {
+    static cosim::OpenedFmu fmu(COSIM_THRESHOLD_STAGE, cosim::OpenSettings{false});
     fmu.loadBinary(cosim::FmuInterface::modelExchange);
     return fmu;
 }
@@ -85,9 +97,45 @@ double plainLoop(const cosim::Fmi2Binary& f) {
     return x;
 }
 
-double componentRun(const cosim::Plan& plan) {
+// The same for FMI 1.0 on threshold, its level and drop time out of reach.
+double plainLoop1(const cosim::Fmi1Binary& f) {
+    fmi1Component c = f.fmi1InstantiateModel("threshold", "{2e7b9c10-4f6a-4d83-b1e5-7a0c3d9f6e28}",
+                                             cosim::fmi1ModelCallbacks(), fmi1False);
+    const fmi1ValueReference references[] = {2, 3}; // level, dropTime
+    const double values[] = {level, level};
+    f.fmi1SetTime(c, 0.0);
+    f.fmi1SetReal(c, references, 2, values);
+    fmi1EventInfo info{};
+    f.fmi1Initialize(c, fmi1False, 0.0, &info);
+    double x = 0.0;
+    double dx = 0.0;
+    double z = 0.0;
+    double zBefore = 0.0;
+    f.fmi1GetContinuousStates(c, &x, 1);
+    f.fmi1GetEventIndicators(c, &zBefore, 1);
+    f.fmi1GetDerivatives(c, &dx, 1);
+    long events = 0;
+    for (long k = 1; k <= steps; ++k) {
+        x += stepSize * dx;
+        const double t = static_cast<double>(k) * stepSize;
+        f.fmi1SetTime(c, t);
+        f.fmi1SetContinuousStates(c, &x, 1);
+        f.fmi1GetEventIndicators(c, &z, 1);
+        events += (z > 0.0) != (zBefore > 0.0);
+        zBefore = z;
+        fmi1Boolean callEventUpdate = fmi1False;
+        f.fmi1CompletedIntegratorStep(c, &callEventUpdate);
+        f.fmi1GetDerivatives(c, &dx, 1);
+    }
+    benchmark::DoNotOptimize(events);
+    f.fmi1Terminate(c);
+    f.fmi1FreeModelInstance(c);
+    return x;
+}
+
+double componentRun(cosim::OpenedFmu& fmu, const cosim::Plan& plan) {
     NullSink sink;
-    const cosim::RunOutcome outcome = cosim::simulate(ramp(), plan, sink, cosim::RunControl{});
+    const cosim::RunOutcome outcome = cosim::simulate(fmu, plan, sink, cosim::RunControl{});
     if (!outcome.ok()) {
         std::fprintf(stderr, "%s\n", outcome.message.c_str());
         std::abort();
@@ -97,15 +145,17 @@ double componentRun(const cosim::Plan& plan) {
 
 // One run of each per iteration, the plain loop timed while the benchmark's
 // own timer is paused, so that drifts of the machine's speed hit both alike.
-void eulerComponentAgainstPlainLoop(benchmark::State& state) {
-    cosim::OpenedFmu& fmu = ramp();
+template <class Plain>
+void componentAgainstPlainLoop(benchmark::State& state, cosim::OpenedFmu& fmu, const char* stage,
+                               const std::vector<std::pair<std::string, std::string>>& starts,
+                               Plain plainLoop) {
     cosim::Options options;
-    options.fmu = COSIM_RAMP_STAGE;
+    options.fmu = stage;
     options.stopTime = stopTime;
     options.outputInterval = outputInterval;
     options.solver = "euler";
     options.stepSize = stepSize;
-    options.startValues = {{"level", "1e300"}};
+    options.startValues = starts;
     const cosim::Result<cosim::Plan> plan = cosim::makePlan(options, fmu.description(), {});
     if (!plan) {
         state.SkipWithError(plan.error().c_str());
@@ -116,11 +166,11 @@ void eulerComponentAgainstPlainLoop(benchmark::State& state) {
     long runs = 0;
     for (auto _ : state) {
         const Clock::time_point begin = Clock::now();
-        benchmark::DoNotOptimize(componentRun(*plan));
+        benchmark::DoNotOptimize(componentRun(fmu, *plan));
         component += Clock::now() - begin;
         state.PauseTiming();
         const Clock::time_point start = Clock::now();
-        benchmark::DoNotOptimize(plainLoop(fmu.fmi2()));
+        benchmark::DoNotOptimize(plainLoop());
         plain += Clock::now() - start;
         ++runs;
         state.ResumeTiming();
@@ -136,6 +186,22 @@ void eulerComponentAgainstPlainLoop(benchmark::State& state) {
         (seconds(component) - seconds(plain)) * 1e9 / static_cast<double>(runs * steps);
 }
 
+void eulerComponentAgainstPlainLoop(benchmark::State& state) {
+    cosim::OpenedFmu& fmu = ramp();
+    componentAgainstPlainLoop(state, fmu, COSIM_RAMP_STAGE, {{"level", "1e300"}},
+                              [&] { return plainLoop(fmu.fmi2()); });
+}
+
+// FMI 1.0's component on equivalent work; the goal: within 1.1 x the time
+// of the FMI 2.0 one above.
+void fmi1EulerComponentAgainstPlainLoop(benchmark::State& state) {
+    cosim::OpenedFmu& fmu = threshold();
+    componentAgainstPlainLoop(state, fmu, COSIM_THRESHOLD_STAGE,
+                              {{"level", "1e300"}, {"dropTime", "1e300"}},
+                              [&] { return plainLoop1(fmu.fmi1()); });
+}
+
 BENCHMARK(eulerComponentAgainstPlainLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(fmi1EulerComponentAgainstPlainLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -18,7 +18,6 @@ using xml::attribute;
 using xml::child;
 using xml::lineOf;
 using xml::named;
-using xml::parseValueReference;
 using xml::validModelIdentifier;
 
 // A whole number of at least 1, or 0.
@@ -115,16 +114,9 @@ Result<Variable> readVariable(const xmlNode* node) {
     variable.name = *name;
     const std::string subject = where + "variable '" + variable.name + "'";
 
-    const std::optional<std::string> reference = attribute(node, "valueReference");
-    if (!reference) {
-        return fail(subject + " has no valueReference");
+    if (std::optional<Error> error = xml::readValueReference(node, subject, variable)) {
+        return *error;
     }
-    const std::optional<fmi2ValueReference> vr = parseValueReference(*reference);
-    if (!vr) {
-        return fail(subject + ": valueReference '" + *reference +
-                    "' is not a 32-bit unsigned number");
-    }
-    variable.valueReference = *vr;
 
     if (std::optional<Error> error =
             xml::readCausalityVariabilityInitial(node, subject, FmiVersion::fmi2, variable)) {
@@ -323,15 +315,10 @@ Result<ModelDescription> readFmi2Description(const xmlNode* root) {
             if (!variable) {
                 return fail(variable.error());
             }
-            if (!names.insert(variable->name).second) {
-                return fail(where + "two variables are named '" + variable->name + "'");
+            if (std::optional<Error> error =
+                    xml::addVariable(std::move(*variable), names, description)) {
+                return *error;
             }
-            if (variable->unit.empty() && !variable->declaredType.empty()) {
-                if (const SimpleType* type = description.findType(variable->declaredType)) {
-                    variable->unit = type->unit;
-                }
-            }
-            description.variables.push_back(std::move(*variable));
         }
     }
     for (const char* part : {"ModelVariables", "ModelStructure"}) {

@@ -115,8 +115,27 @@ Result<Variable> readVariable(const xmlNode* node, VariableType type,
     } else {
         variable.start = attribute(node, "start");
     }
-    if (child(node, "Dimension") != nullptr) {
-        unsupported = "it is an array, and cosim reads and writes scalar variables only";
+    variable.min = attribute(node, "min");
+    variable.max = attribute(node, "max");
+    for (const xmlNode* element = node->children; element != nullptr; element = element->next) {
+        if (!named(element, "Dimension")) {
+            continue;
+        }
+        Dimension dimension;
+        dimension.line = lineOf(element);
+        dimension.start = attribute(element, "start");
+        dimension.valueReference = attribute(element, "valueReference");
+        if (dimension.start) {
+            dimension.size = parseWhole<std::uint64_t>(trim(*dimension.start)).value_or(0);
+        }
+        if (dimension.valueReference) {
+            dimension.parameter = xml::parseValueReference(*dimension.valueReference);
+        }
+        variable.dimensions.push_back(std::move(dimension));
+    }
+    if (!variable.dimensions.empty() && kindOf(type) != ValueKind::number) {
+        unsupported = std::string("it is an array of ") + fmi3Name(type) +
+                      " values, and cosim reads and writes arrays of numbers only";
     }
     return variable;
 }
@@ -253,7 +272,7 @@ Result<ModelDescription> readFmi3Description(const xmlNode* root) {
                                 "'");
                 }
                 description.unsupportedVariables.push_back(
-                    {variable->name, variable->valueReference, unsupported});
+                    {variable->name, variable->valueReference, variable->causality, unsupported});
                 continue;
             }
             if (std::optional<Error> error = add(*variable)) {
@@ -279,6 +298,8 @@ Result<ModelDescription> readFmi3Description(const xmlNode* root) {
             }
         }
     }
+
+    sizeDimensions(description.variables);
 
     if (const xmlNode* structure = child(root, "ModelStructure")) {
         Fmi3ModelStructure& read = description.fmi3->structure;

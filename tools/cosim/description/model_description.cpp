@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "base/numbers.h"
+
 namespace cosim {
 
 namespace {
@@ -56,6 +58,9 @@ std::optional<Initial> parseInitial(std::string_view text) {
 const char* toString(VariableType type, FmiVersion version) {
     const char* name = nullptr;
     switch (version) {
+    case FmiVersion::fmi1:
+        name = fmi1Name(type);
+        break;
     case FmiVersion::fmi2:
         name = fmi2Name(type);
         break;
@@ -68,6 +73,8 @@ const char* toString(VariableType type, FmiVersion version) {
 
 const char* toString(FmiVersion version) {
     switch (version) {
+    case FmiVersion::fmi1:
+        return "FMI 1.0";
     case FmiVersion::fmi2:
         return "FMI 2.0";
     case FmiVersion::fmi3:
@@ -105,8 +112,47 @@ const SimpleType* ModelDescription::findType(std::string_view name) const {
     return named(types, name);
 }
 
+std::size_t valueCount(const Variable& variable) {
+    if (variable.element) {
+        return 1;
+    }
+    std::size_t count = 1;
+    for (const Dimension& dimension : variable.dimensions) {
+        count *= static_cast<std::size_t>(dimension.size);
+    }
+    return count;
+}
+
+void sizeDimensions(std::vector<Variable>& variables,
+                    const std::vector<std::pair<fmi2ValueReference, std::uint64_t>>& given) {
+    // A size the parameter's value cannot give stays 0, which validation
+    // reports.
+    const auto sizeOf = [&](fmi2ValueReference vr) -> std::uint64_t {
+        for (const auto& [reference, value] : given) {
+            if (reference == vr) {
+                return value;
+            }
+        }
+        for (const Variable& parameter : variables) {
+            if (parameter.valueReference == vr && !parameter.alias &&
+                parameter.type == VariableType::UInt64 && parameter.dimensions.empty()) {
+                return parseWhole<std::uint64_t>(trim(parameter.start.value_or(""))).value_or(0);
+            }
+        }
+        return 0;
+    };
+    for (Variable& variable : variables) {
+        for (Dimension& dimension : variable.dimensions) {
+            if (dimension.parameter) {
+                dimension.size = sizeOf(*dimension.parameter);
+            }
+        }
+    }
+}
+
 Variability defaultVariability(FmiVersion version, Causality causality, VariableType type) {
     switch (version) {
+    case FmiVersion::fmi1:
     case FmiVersion::fmi2:
         return Variability::continuous;
     case FmiVersion::fmi3:

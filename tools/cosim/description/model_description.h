@@ -1,8 +1,8 @@
 // What cosim needs to know of an FMU, read from its modelDescription.xml:
 // the identity, the co-simulation interface, the default experiment and the
-// scalar variables. FMI 2.0 and FMI 3.0 descriptions are read into the same
+// scalar variables. FMI 1.0, 2.0 and 3.0 descriptions are read into the same
 // form, each variable with its type from description/variable_type.h; the
-// few things only FMI 3.0 has are marked.
+// few things only one version has are marked.
 #ifndef COSIM_DESCRIPTION_MODEL_DESCRIPTION_H
 #define COSIM_DESCRIPTION_MODEL_DESCRIPTION_H
 
@@ -26,7 +26,7 @@ enum class Variability { constant, fixed, tunable, discrete, continuous };
 enum class Initial { exact, approx, calculated, none };
 // The FMI versions cosim reads, as the file names of their readers and
 // rules say them.
-enum class FmiVersion : unsigned char { fmi2, fmi3 };
+enum class FmiVersion : unsigned char { fmi1, fmi2, fmi3 };
 
 const char* toString(Causality causality);
 const char* toString(Variability variability);
@@ -38,8 +38,20 @@ std::optional<Initial> parseInitial(std::string_view text);
 
 // The type's name in the FMI version ("Real" in FMI 2.0, "Float64" in FMI 3.0).
 const char* toString(VariableType type, FmiVersion version);
-// "FMI 2.0", "FMI 3.0".
+// "FMI 1.0", "FMI 2.0", "FMI 3.0".
 const char* toString(FmiVersion version);
+
+// An FMI 3.0 Dimension of an array: its size as written (`start`), or the
+// value reference of the UInt64 structural parameter that holds it. `size`
+// is the one in force: the start, or that parameter's start as read, until
+// a plan gives the parameter another value.
+struct Dimension {
+    int line = 0;
+    std::optional<std::string> start;            // as written
+    std::optional<std::string> valueReference;   // as written
+    std::optional<fmi2ValueReference> parameter; // the valueReference, when it is one
+    std::uint64_t size = 0;
+};
 
 struct Variable {
     std::string name;
@@ -60,8 +72,24 @@ struct Variable {
     // attribute is no whole number), FMI 3.0 by its value reference (the
     // largest one when the attribute is no number).
     std::optional<std::size_t> derivative;
-    // FMI 3.0: whether it is an <Alias> of the variable before it.
+    // FMI 3.0: whether it is an <Alias> of the variable before it. FMI 1.0:
+    // whether its alias attribute is alias or negatedAlias.
     bool alias = false;
+    // FMI 1.0's negatedAlias: the variable is the negation of the value its
+    // value reference holds (logical NOT for a Boolean), when read and when
+    // set.
+    bool negated = false;
+    // FMI 3.0: causality="structuralParameter", which cosim otherwise holds
+    // as a parameter; set in Configuration Mode.
+    bool structural = false;
+    std::optional<std::string> min; // the attributes as written
+    std::optional<std::string> max;
+    // FMI 3.0: the array's dimensions, outermost first; empty for a scalar.
+    std::vector<Dimension> dimensions;
+    // A column of one element of an array (the array under the element's
+    // name, "A[1,2]"): the element's row-major index among the array's
+    // values. nullopt for a whole variable.
+    std::optional<std::size_t> element;
 };
 
 struct EnumerationItem {
@@ -115,6 +143,7 @@ struct Fmi3StructureEntry {
 struct UnsupportedVariable {
     std::string name;
     fmi2ValueReference valueReference = 0;
+    Causality causality = Causality::local;
     std::string why;
 };
 
@@ -152,6 +181,35 @@ struct Fmi3Part {
     int coSimulationLine = 0;
 };
 
+// A DirectDependency of an FMI 1.0 output: the name of an input, and its
+// line.
+struct Fmi1Dependency {
+    std::string input;
+    int line = 0;
+};
+
+// What only an FMI 1.0 description has: the root's counts, whether they were
+// written; the form of its Co-Simulation (a Tool's slave drives another
+// program, whose MIME type fmiInstantiateSlave is given); and for each
+// variable, by its position, the facts its rules look at.
+struct Fmi1Variable {
+    bool variabilityDeclared = false;
+    bool fixedWithoutStart = false;
+    bool dependenciesGiven = false;
+    std::vector<Fmi1Dependency> dependencies; // of DirectDependency
+};
+
+struct Fmi1Part {
+    std::size_t numberOfContinuousStates = 0;
+    bool statesDeclared = false;
+    bool indicatorsDeclared = false;
+    bool tool = false;
+    std::string mimeType; // for fmiInstantiateSlave
+    bool canRunAsynchronuously = false;
+    int implementationLine = 0;
+    std::vector<Fmi1Variable> variables;
+};
+
 struct DefaultExperiment {
     std::optional<double> startTime;
     std::optional<double> stopTime;
@@ -163,7 +221,7 @@ struct DefaultExperiment {
 enum class FmuInterface { coSimulation, modelExchange };
 
 struct ModelDescription {
-    std::string fmiVersion; // as written: "2.0", "3.0", ...
+    std::string fmiVersion; // as written: "1.0", "2.0", "3.0", ...
     FmiVersion version = FmiVersion::fmi2;
     std::string modelName;
     // The text instantiation hands to the FMU: the guid of FMI 2.0, the
@@ -180,11 +238,12 @@ struct ModelDescription {
     std::vector<SimpleType> types;
     std::vector<Variable> variables;
     std::optional<ModelExchange> modelExchange; // when the FMU offers it
-    // The variables cosim cannot hold (binary values, clocks, arrays) with
-    // the reason, which `variables` leaves out.
+    // The variables cosim cannot hold (binary values, clocks, arrays of
+    // Strings) with the reason, which `variables` leaves out.
     std::vector<UnsupportedVariable> unsupportedVariables;
 
-    // What only the description's own version has; the other is absent.
+    // What only the description's own version has; the others are absent.
+    std::optional<Fmi1Part> fmi1;
     std::optional<Fmi2Part> fmi2;
     std::optional<Fmi3Part> fmi3;
 
@@ -194,8 +253,18 @@ struct ModelDescription {
     const SimpleType* findType(std::string_view name) const;
 };
 
+// The number of values the variable holds: 1 for a scalar and for an
+// array's element column, else the product of its dimensions' sizes.
+std::size_t valueCount(const Variable& variable);
+
+// Each dimension's size from the value of the structural parameter it
+// names: the value `given` for its value reference, else the parameter's
+// start; 0 when neither is a UInt64.
+void sizeDimensions(std::vector<Variable>& variables,
+                    const std::vector<std::pair<fmi2ValueReference, std::uint64_t>>& given = {});
+
 // The standard's default for an absent variability attribute: continuous in
-// FMI 2.0; in FMI 3.0 fixed for parameters, else continuous for floats and
+// FMI 1.0 and 2.0; in FMI 3.0 fixed for parameters, else continuous for floats and
 // discrete for the others.
 Variability defaultVariability(FmiVersion version, Causality causality, VariableType type);
 

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "base/numbers.h"
+#include "description/fmi1_reader.h"
 #include "description/fmi2_reader.h"
 #include "description/fmi3_reader.h"
 #include "description/xml.h"
@@ -67,9 +68,12 @@ Result<ModelDescription> readDocument(const xmlNode* root) {
     if (isFmi3Version(*version)) {
         return readFmi3Description(root);
     }
+    if (*version == "1.0") {
+        return readFmi1Description(root);
+    }
     if (*version != "2.0") {
         return fail(where + "the FMU is made for FMI version '" + *version +
-                    "'; cosim runs FMI 2.0 and 3.x FMUs only");
+                    "'; cosim runs FMI 1.0, 2.0 and 3.x FMUs only");
     }
     return readFmi2Description(root);
 }

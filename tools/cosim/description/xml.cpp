@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <system_error>
 
 #include "base/numbers.h"
@@ -93,6 +94,46 @@ std::optional<fmi2ValueReference> parseValueReference(std::string_view text) {
     return parseWhole<fmi2ValueReference>(text);
 }
 
+std::optional<std::size_t> parseCount(std::string_view text) {
+    text = trim(text);
+    unsigned long long value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc{} || ptr != end || value > INT_MAX) {
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(value);
+}
+
+std::optional<Error> readValueReference(const xmlNode* node, const std::string& subject,
+                                        Variable& variable) {
+    const std::optional<std::string> reference = attribute(node, "valueReference");
+    if (!reference) {
+        return Error{subject + " has no valueReference"};
+    }
+    const std::optional<fmi2ValueReference> vr = parseValueReference(*reference);
+    if (!vr) {
+        return Error{subject + ": valueReference '" + *reference +
+                     "' is not a 32-bit unsigned number"};
+    }
+    variable.valueReference = *vr;
+    return std::nullopt;
+}
+
+std::optional<Error> addVariable(Variable variable, std::set<std::string>& names,
+                                 ModelDescription& description) {
+    if (!names.insert(variable.name).second) {
+        return Error{where + std::string("two variables are named '") + variable.name + "'"};
+    }
+    if (variable.unit.empty() && !variable.declaredType.empty()) {
+        if (const SimpleType* type = description.findType(variable.declaredType)) {
+            variable.unit = type->unit;
+        }
+    }
+    description.variables.push_back(std::move(variable));
+    return std::nullopt;
+}
+
 Result<DefaultExperiment> readDefaultExperiment(const xmlNode* node) {
     DefaultExperiment experiment;
     const struct {
@@ -157,9 +198,10 @@ std::optional<Error> readEnum(const xmlNode* node, const char* name, const std::
 std::optional<Error> readCausalityVariabilityInitial(const xmlNode* node,
                                                      const std::string& subject, FmiVersion version,
                                                      Variable& variable) {
-    // An FMI 3.0 structural parameter is set as a parameter is, in the
-    // instantiated state; cosim has no configuration mode to offer beyond
-    // that.
+    // An FMI 3.0 structural parameter is a parameter that is set in
+    // Configuration Mode, which `structural` marks.
+    variable.structural = version == FmiVersion::fmi3 &&
+                          attribute(node, "causality").value_or("") == "structuralParameter";
     const auto causality = [version](const std::string& text) {
         return version == FmiVersion::fmi3 && text == "structuralParameter"
                    ? std::optional<Causality>(Causality::parameter)

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,8 @@ bool validModelIdentifier(std::string_view identifier);
 // xs:boolean, with XML white space around it.
 std::optional<bool> parseBoolean(std::string_view text);
 std::optional<fmi2ValueReference> parseValueReference(std::string_view text);
+// A whole number from 0 to INT_MAX, the largest count CVODE takes.
+std::optional<std::size_t> parseCount(std::string_view text);
 // The boolean attribute `name` into `value`, which stays as it is when the
 // node has none; refuses one that is no xs:boolean.
 std::optional<Error> readFlag(const xmlNode* node, const char* name, bool& value);
@@ -57,6 +60,17 @@ Result<DefaultExperiment> readDefaultExperiment(const xmlNode* node);
 std::optional<Error> readCausalityVariabilityInitial(const xmlNode* node,
                                                      const std::string& subject, FmiVersion version,
                                                      Variable& variable);
+
+// A variable element's valueReference into `variable`; the message of a
+// refusal starts with `subject`.
+std::optional<Error> readValueReference(const xmlNode* node, const std::string& subject,
+                                        Variable& variable);
+
+// Adds a variable read to the description, with the unit of its declared
+// type when it has none of its own; refuses a second variable of a name in
+// `names`, which holds those added so far.
+std::optional<Error> addVariable(Variable variable, std::set<std::string>& names,
+                                 ModelDescription& description);
 
 // What both versions write alike under the root: the DefaultExperiment, with
 // its line, and the names of the units UnitDefinitions declares.

@@ -20,7 +20,7 @@ void Component::setInputSource(InputSource&) {
 void refuseArrays(const std::vector<std::size_t>& counts) {
     for (std::size_t count : counts) {
         if (count != 1) {
-            throw Failure("cosim cannot read or write arrays yet");
+            throw Failure("this kind of FMU has no arrays");
         }
     }
 }

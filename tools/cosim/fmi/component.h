@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "description/model_description.h"
@@ -134,6 +135,10 @@ class Component {
     virtual bool variableStepSize() const = 0;
     virtual bool samplesInputs() const { return false; }
     virtual bool inputsAgainAfterInitialization() const { return false; }
+    // Whether the FMU initializes in exitInitializationMode alone and gives
+    // its values only after it (FMI 1.0): a system's loop then reads it, and
+    // passes its values on, only once it has left initialization.
+    virtual bool initializesOnExit() const { return false; }
 
     // Checks the binary's version and platform and instantiates. Throws
     // Failure, as every call below does for a status worse than a warning.
@@ -181,16 +186,23 @@ class Component {
     StepObserver* observer_ = nullptr;
 };
 
-// Throws Failure when a count asks for more than one value per variable:
-// arrays are not read or written yet.
+// Throws Failure when a count asks for more than one value per variable,
+// for FMI versions without arrays.
 void refuseArrays(const std::vector<std::size_t>& counts);
 
-// The sets a component prepared, in the value set class of its FMI version.
+// The sets a component prepared, in the value set class of its FMI version:
+// one made with the counts where the version has arrays, else one that
+// refuses them.
 template <class Set> class PreparedSets {
   public:
     ValueSet add(const std::vector<Variable>& variables, const std::vector<std::size_t>& counts) {
-        refuseArrays(counts);
-        sets_.emplace_back(variables);
+        if constexpr (std::is_constructible_v<Set, const std::vector<Variable>&,
+                                              const std::vector<std::size_t>&>) {
+            sets_.emplace_back(variables, counts);
+        } else {
+            refuseArrays(counts);
+            sets_.emplace_back(variables);
+        }
         return sets_.size() - 1;
     }
     const Set& operator[](ValueSet set) const { return sets_[set]; }

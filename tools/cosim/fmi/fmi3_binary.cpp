@@ -23,6 +23,10 @@ Fmi3Binary::Fmi3Binary(const std::filesystem::path& file) : library_(file) {
 #undef COSIM_FMI3_RESOLVE_ACCESS
     fmi3GetString = library_.find<fmi3GetStringTYPE>("fmi3GetString");
     fmi3SetString = library_.find<fmi3SetStringTYPE>("fmi3SetString");
+    fmi3EnterConfigurationMode =
+        library_.find<fmi3EnterConfigurationModeTYPE>("fmi3EnterConfigurationMode");
+    fmi3ExitConfigurationMode =
+        library_.find<fmi3ExitConfigurationModeTYPE>("fmi3ExitConfigurationMode");
 }
 
 namespace {
@@ -86,11 +90,15 @@ template <class E> Value valueOf(E element) {
 static_assert(std::is_same_v<fmi2ValueReference, fmi3ValueReference>,
               "a set's references go to the FMI 3.0 calls as they are");
 
-Fmi3VariableSet::Fmi3VariableSet(std::vector<Variable> variables)
-    : VariableSet(std::move(variables), fmi3SlotCount + 1, [](const Variable& variable) {
-          const std::optional<Fmi3Slot> slot = slotOf(variable.type);
-          return slot ? static_cast<std::size_t>(*slot) : fmi3SlotCount;
-      }) {}
+Fmi3VariableSet::Fmi3VariableSet(std::vector<Variable> variables,
+                                 const std::vector<std::size_t>& counts)
+    : VariableSet(
+          std::move(variables), fmi3SlotCount + 1,
+          [](const Variable& variable) {
+              const std::optional<Fmi3Slot> slot = slotOf(variable.type);
+              return slot ? static_cast<std::size_t>(*slot) : fmi3SlotCount;
+          },
+          counts) {}
 
 Fmi3Instance::Fmi3Instance(const Fmi3Binary& binary, bool logCalls, MessageContext messages)
     : fmu_(binary), calls_(binary.library(), logCalls), messages_(std::move(messages)) {}
@@ -166,6 +174,21 @@ void Fmi3Instance::exitInitializationMode() {
     calls_.plain(fmu_.fmi3ExitInitializationMode, instance_, "fmi3ExitInitializationMode");
 }
 
+void Fmi3Instance::enterConfigurationMode() {
+    if (fmu_.fmi3EnterConfigurationMode == nullptr) {
+        throw Failure("the FMU's binary does not export fmi3EnterConfigurationMode, which "
+                      "setting a structural parameter needs");
+    }
+    calls_.plain(fmu_.fmi3EnterConfigurationMode, instance_, "fmi3EnterConfigurationMode");
+}
+
+void Fmi3Instance::exitConfigurationMode() {
+    if (fmu_.fmi3ExitConfigurationMode == nullptr) {
+        throw Failure("the FMU's binary does not export fmi3ExitConfigurationMode");
+    }
+    calls_.plain(fmu_.fmi3ExitConfigurationMode, instance_, "fmi3ExitConfigurationMode");
+}
+
 Fmi3Instance::StepResult Fmi3Instance::doStep(double currentCommunicationPoint,
                                               double communicationStepSize) {
     // Preset, so that an FMU that leaves an output unwritten reads as a
@@ -210,7 +233,7 @@ E* Fmi3Instance::scratchFor(const Fmi3VariableSet::Group& group, Function* funct
     if (function == nullptr) {
         throw Failure(std::string("the FMU's binary does not export ") + name);
     }
-    return std::get<Scratch<E>>(scratch_).hold(group.refs.size());
+    return std::get<Scratch<E>>(scratch_).hold(group.values.size());
 }
 
 template <class E, class Getter>
@@ -220,11 +243,11 @@ void Fmi3Instance::getGroup(const Fmi3VariableSet::Group& group, Getter* functio
     if (buffer == nullptr) {
         return;
     }
-    const std::size_t n = group.refs.size();
+    const std::size_t n = group.values.size();
     for (std::size_t k = 0; k < n; ++k) {
         buffer[k] = E{};
     }
-    const fmi3Status status = function(instance_, group.refs.data(), n, buffer, n);
+    const fmi3Status status = function(instance_, group.refs.data(), group.refs.size(), buffer, n);
     if (calls_.logged()) {
         calls_.log(std::string(name) + "(" + references(group.refs) +
                        ", nValues=" + std::to_string(n) + ") values=" + list(buffer, n),
@@ -232,7 +255,7 @@ void Fmi3Instance::getGroup(const Fmi3VariableSet::Group& group, Getter* functio
     }
     calls_.check(status, name);
     for (std::size_t k = 0; k < n; ++k) {
-        values[group.at[k]] = valueOf(buffer[k]);
+        values[group.values[k]] = valueOf(buffer[k]);
     }
 }
 
@@ -243,12 +266,12 @@ void Fmi3Instance::setGroup(const Fmi3VariableSet& set, const Fmi3VariableSet::G
     if (buffer == nullptr) {
         return;
     }
-    const std::size_t n = group.refs.size();
+    const std::size_t n = group.values.size();
     for (std::size_t k = 0; k < n; ++k) {
-        buffer[k] = as<E>(values[group.at[k]]);
+        buffer[k] = as<E>(values[group.values[k]]);
     }
     const std::uint64_t errors = fmuErrorCount();
-    const fmi3Status status = function(instance_, group.refs.data(), n, buffer, n);
+    const fmi3Status status = function(instance_, group.refs.data(), group.refs.size(), buffer, n);
     if (calls_.logged()) {
         calls_.log(std::string(name) + "(" + references(group.refs) +
                        ", values=" + list(buffer, n) + ", nValues=" + std::to_string(n) + ")",
@@ -265,7 +288,7 @@ void Fmi3Instance::setStrings(const Fmi3VariableSet& set, const std::vector<std:
     }
     const std::size_t n = group.refs.size();
     for (std::size_t k = 0; k < n; ++k) {
-        buffer[k] = texts[group.at[k]].c_str();
+        buffer[k] = texts[group.values[k]].c_str();
     }
     const std::uint64_t errors = fmuErrorCount();
     const fmi3Status status = fmu_.fmi3SetString(instance_, group.refs.data(), n, buffer, n);
@@ -297,19 +320,19 @@ void Fmi3Instance::getStrings(const Fmi3VariableSet::Group& group,
     }
     calls_.check(status, "fmi3GetString");
     for (std::size_t k = 0; k < n; ++k) {
-        texts[group.at[k]].assign(buffer[k] != nullptr ? buffer[k] : "");
+        texts[group.values[k]].assign(buffer[k] != nullptr ? buffer[k] : "");
     }
 }
 
 void Fmi3Instance::get(const Fmi3VariableSet& set, OutputValues& values) {
-    values.numbers.resize(set.variables().size());
+    values.numbers.resize(set.valueCount());
     std::size_t slot = 0;
 #define COSIM_FMI3_GET_GROUP(T, V1, V2, V3, C, R)                                                  \
     getGroup<C>(set.groups()[slot++], fmu_.fmi3Get##T, "fmi3Get" #T, values.numbers);
     COSIM_FMI3_ACCESS_TYPES(COSIM_FMI3_GET_GROUP)
 #undef COSIM_FMI3_GET_GROUP
     if (!set.strings().refs.empty()) {
-        values.texts.resize(set.variables().size());
+        values.texts.resize(set.valueCount());
         getStrings(set.strings(), values.texts);
     }
 }

@@ -57,6 +57,9 @@ class Fmi3Binary {
 #undef COSIM_FMI3_ACCESS_POINTERS
     fmi3GetStringTYPE* fmi3GetString = nullptr;
     fmi3SetStringTYPE* fmi3SetString = nullptr;
+    // Needed only by a run that sets structural parameters.
+    fmi3EnterConfigurationModeTYPE* fmi3EnterConfigurationMode = nullptr;
+    fmi3ExitConfigurationModeTYPE* fmi3ExitConfigurationMode = nullptr;
 
   private:
     SharedLibrary library_;
@@ -75,10 +78,13 @@ inline constexpr std::size_t fmi3SlotCount = 0
     ;
 
 // Variables of any type, one group per element type of the typed calls
-// and, after those, one of the Strings.
+// and, after those, one of the Strings. The i-th variable has counts[i]
+// values (an array's elements, row-major), 1 each when `counts` is empty;
+// a call passes all values of its group as nValues.
 class Fmi3VariableSet : public VariableSet {
   public:
-    explicit Fmi3VariableSet(std::vector<Variable> variables);
+    explicit Fmi3VariableSet(std::vector<Variable> variables,
+                             const std::vector<std::size_t>& counts = {});
 
   private:
     friend class Fmi3Instance;
@@ -106,6 +112,9 @@ class Fmi3Instance {
     void enterInitializationMode(bool toleranceDefined, double tolerance, double startTime,
                                  double stopTime);
     void exitInitializationMode();
+    // Configuration Mode, in which only structural parameters are set.
+    void enterConfigurationMode();
+    void exitConfigurationMode();
 
     struct StepResult {
         fmi3Status status = fmi3OK;
@@ -118,7 +127,8 @@ class Fmi3Instance {
     StepResult doStep(double currentCommunicationPoint, double communicationStepSize);
     void terminate();
 
-    // values[i] and, for a String, texts[i] belong to set.variables()[i].
+    // The set's values in the order of its variables, an array's elements
+    // in a row; texts at the positions of the Strings.
     void set(const Fmi3VariableSet& set, const std::vector<Value>& values,
              const std::vector<std::string>* texts = nullptr);
     // The values as a row: numbers, and texts when the set has a String.
@@ -140,7 +150,7 @@ class Fmi3Instance {
         std::size_t size_ = 0;
     };
 
-    // The scratch for the typed call on the group's n values, nullptr when
+    // The scratch for the typed call on the group's values, nullptr when
     // the group is empty; throws Failure when the binary lacks the call.
     template <class E, class Function>
     E* scratchFor(const Fmi3VariableSet::Group& group, Function* function, const char* name);

@@ -35,9 +35,8 @@ class Fmi3CoSimulation final : public InstanceComponent<Fmi3Instance, Fmi3Variab
         chooseLogging();
     }
 
-    void enterConfigurationMode() override {
-        throw Failure("cosim cannot set structural parameters of " + name() + " yet");
-    }
+    void enterConfigurationMode() override { instance_.enterConfigurationMode(); }
+    void exitConfigurationMode() override { instance_.exitConfigurationMode(); }
 
     // FMI 3.0 gives the experiment with the entry into initialization.
     void setupExperiment(const Experiment& experiment) override { experiment_ = experiment; }

@@ -8,13 +8,15 @@ namespace cosim {
 
 namespace {
 
-// By the statuses' values, which FMI 2.0 and 3.0 share (fmi2Pending, 5, is
-// FMI 2.0's alone): OK, warning, discard, error, fatal, pending.
+// By the statuses' values, which FMI 1.0, 2.0 and 3.0 share (the pending
+// status, 5, is FMI 1.0's and 2.0's alone): OK, warning, discard, error, fatal, pending.
 constexpr StatusWeight weights[] = {StatusWeight::ok,      StatusWeight::warning,
                                     StatusWeight::failure, StatusWeight::failure,
                                     StatusWeight::fatal,   StatusWeight::failure};
 static_assert(fmi2OK == 0 && fmi2Warning == 1 && fmi2Discard == 2 && fmi2Error == 3 &&
               fmi2Fatal == 4 && fmi2Pending == 5);
+static_assert(fmi1OK == 0 && fmi1Warning == 1 && fmi1Discard == 2 && fmi1Error == 3 &&
+              fmi1Fatal == 4 && fmi1Pending == 5);
 static_assert(fmi3OK == 0 && fmi3Warning == 1 && fmi3Discard == 2 && fmi3Error == 3 &&
               fmi3Fatal == 4);
 
@@ -23,6 +25,10 @@ StatusWeight weightOfValue(int status) {
 }
 
 } // namespace
+
+StatusWeight weightOf(fmi1Status status) {
+    return weightOfValue(static_cast<int>(status));
+}
 
 StatusWeight weightOf(fmi2Status status) {
     return weightOfValue(static_cast<int>(status));

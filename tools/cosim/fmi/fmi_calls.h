@@ -19,6 +19,7 @@ namespace cosim {
 
 // How much a status weighs on the run.
 enum class StatusWeight { ok, warning, failure, fatal };
+StatusWeight weightOf(fmi1Status status);
 StatusWeight weightOf(fmi2Status status);
 StatusWeight weightOf(fmi3Status status);
 

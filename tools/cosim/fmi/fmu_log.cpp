@@ -17,6 +17,13 @@ const char* statusName(fmi2Status status) {
     return value < std::size(names) ? names[value] : "an unknown status";
 }
 
+const char* statusName(fmi1Status status) {
+    constexpr const char* names[] = {"fmiOK",    "fmiWarning", "fmiDiscard",
+                                     "fmiError", "fmiFatal",   "fmiPending"};
+    const auto value = static_cast<unsigned>(status);
+    return value < std::size(names) ? names[value] : "an unknown status";
+}
+
 const char* statusName(fmi3Status status) {
     constexpr const char* names[] = {"fmi3OK", "fmi3Warning", "fmi3Discard", "fmi3Error",
                                      "fmi3Fatal"};
@@ -69,14 +76,15 @@ CurrentRun::~CurrentRun() {
     currentRun = previous_;
 }
 
-// Called from inside the FMU, so it must not throw: it formats into a stack
-// buffer, or into a heap block when the message is long, and prints.
-void logFmuMessage(fmi2ComponentEnvironment environment, fmi2String instanceName, fmi2Status status,
-                   fmi2String category, fmi2String message, ...) {
-    // The thread's run first: an FMU need not hand back the environment it
-    // was given (hallblock's refusals carry none).
-    const MessageContext* context =
-        currentRun != nullptr ? currentRun : static_cast<const MessageContext*>(environment);
+namespace {
+
+// A message of an FMI 1.0 or 2.0 FMU, printf-style, of the run `context`
+// (nullptr: none known). Called from inside the FMU, so it must not throw: it
+// formats into a stack buffer, or into a heap block when the message is long,
+// and prints. The statuses of both versions have the same values.
+void printFmuMessage(const MessageContext* context, const char* instanceName, int status,
+                     const char* statusText, const char* category, const char* message,
+                     va_list args) {
     // Without debug logging only what may matter to the results is shown,
     // whatever an FMU sends with loggingOn false.
     const bool matters = status != fmi2OK && status != fmi2Pending;
@@ -89,8 +97,6 @@ void logFmuMessage(fmi2ComponentEnvironment environment, fmi2String instanceName
     if (message == nullptr) {
         std::snprintf(small, sizeof small, "(no message)");
     } else {
-        va_list args;
-        va_start(args, message);
         va_list again;
         va_copy(again, args);
         const int length = std::vsnprintf(small, sizeof small, message, args);
@@ -104,7 +110,6 @@ void logFmuMessage(fmi2ComponentEnvironment environment, fmi2String instanceName
             std::snprintf(small, sizeof small, "%s", message);
         }
         va_end(again);
-        va_end(args);
     }
     std::size_t end = std::string_view(text).size();
     while (end > 0 && (text[end - 1] == '\n' || text[end - 1] == '\r')) {
@@ -112,19 +117,41 @@ void logFmuMessage(fmi2ComponentEnvironment environment, fmi2String instanceName
     }
     const bool named = context != nullptr && !context->run.empty();
     std::fprintf(stderr, "%s%s%s: %s [%s]: %.*s\n", named ? context->run.c_str() : "",
-                 named ? ": " : "", orNull(instanceName), orNull(category), statusName(status),
+                 named ? ": " : "", orNull(instanceName), orNull(category), statusText,
                  static_cast<int>(end), text);
-    if (status == fmi2Error || status == fmi2Fatal) {
+    const bool error = status == fmi2Error || status == fmi2Fatal;
+    if (error) {
         noteError(text, end);
     }
-    if (context != nullptr && context->lastError != nullptr &&
-        (status == fmi2Error || status == fmi2Fatal)) {
+    if (context != nullptr && context->lastError != nullptr && error) {
         try {
             context->lastError->assign(text, end);
         } catch (...) { // nothing may be thrown through the FMU's frames
         }
     }
     std::free(large);
+}
+
+} // namespace
+
+void logFmuMessage(fmi2ComponentEnvironment environment, fmi2String instanceName, fmi2Status status,
+                   fmi2String category, fmi2String message, ...) {
+    // The thread's run first: an FMU need not hand back the environment it
+    // was given (hallblock's refusals carry none).
+    const MessageContext* context =
+        currentRun != nullptr ? currentRun : static_cast<const MessageContext*>(environment);
+    va_list args;
+    va_start(args, message);
+    printFmuMessage(context, instanceName, status, statusName(status), category, message, args);
+    va_end(args);
+}
+
+void logFmu1Message(fmi1Component, fmi1String instanceName, fmi1Status status, fmi1String category,
+                    fmi1String message, ...) {
+    va_list args;
+    va_start(args, message);
+    printFmuMessage(currentRun, instanceName, status, statusName(status), category, message, args);
+    va_end(args);
 }
 
 namespace {
@@ -216,6 +243,14 @@ const std::string& latestFmuError() {
 
 fmi2CallbackFunctions callbacksFor(MessageContext& context) {
     return {logFmuMessage, allocateMemory, freeMemory, nullptr, &context};
+}
+
+fmi1MECallbackFunctions fmi1ModelCallbacks() {
+    return {logFmu1Message, allocateMemory, freeMemory};
+}
+
+fmi1CSCallbackFunctions fmi1SlaveCallbacks() {
+    return {logFmu1Message, allocateMemory, freeMemory, nullptr};
 }
 
 } // namespace cosim

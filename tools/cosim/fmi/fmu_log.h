@@ -9,12 +9,14 @@
 #include <string>
 
 #include "description/model_description.h"
+#include "fmi/fmi1_types.h"
 #include "fmi2/fmi2_function_types.h"
 #include "fmi3/fmi3_function_types.h"
 
 namespace cosim {
 
 // The name of a status as the standard spells it, for messages.
+const char* statusName(fmi1Status status);
 const char* statusName(fmi2Status status);
 const char* statusName(fmi3Status status);
 
@@ -75,6 +77,16 @@ class CurrentRun {
 // The callbacks of one instance: the logger above with `context`, and
 // zero-filled blocks from calloc.
 fmi2CallbackFunctions callbacksFor(MessageContext& context);
+
+// The FMI 1.0 logger callback. Its first argument is the FMU's component,
+// no environment of cosim's, so a message is taken to be of the run current
+// on the calling thread.
+void logFmu1Message(fmi1Component component, fmi1String instanceName, fmi1Status status,
+                    fmi1String category, fmi1String message, ...);
+// The FMI 1.0 callback records, of Model Exchange and of Co-Simulation (no
+// stepFinished: cosim runs no step asynchronously).
+fmi1MECallbackFunctions fmi1ModelCallbacks();
+fmi1CSCallbackFunctions fmi1SlaveCallbacks();
 
 } // namespace cosim
 

@@ -136,8 +136,8 @@ OpenedFmu::OpenedFmu(const std::string& given, const OpenSettings& settings)
 }
 
 bool OpenedFmu::fatalReported() const {
-    return (fmi2_ && fmi2_->fatalReported()) || (fmi2Me_ && fmi2Me_->fatalReported()) ||
-           (fmi3_ && fmi3_->fatalReported());
+    return (fmi1_ && fmi1_->fatalReported()) || (fmi2_ && fmi2_->fatalReported()) ||
+           (fmi2Me_ && fmi2Me_->fatalReported()) || (fmi3_ && fmi3_->fatalReported());
 }
 
 void OpenedFmu::loadBinary(FmuInterface interface) {
@@ -146,6 +146,18 @@ void OpenedFmu::loadBinary(FmuInterface interface) {
             fmi3_ = std::make_unique<Fmi3Binary>(existingBinary(
                 given_, folder_, platforms_, description_.modelIdentifier, binaryPlatform3));
         }
+        return;
+    }
+    if (description_.version == FmiVersion::fmi1) {
+        if (fmi1_) {
+            return;
+        }
+        // An FMI 1.0 FMU has one interface, whichever is asked for.
+        fmi1_ = std::make_unique<Fmi1Binary>(
+            existingBinary(given_, folder_, platforms_, description_.modelIdentifier,
+                           binaryPlatform),
+            description_.modelIdentifier,
+            description_.coSimulation ? FmuInterface::coSimulation : FmuInterface::modelExchange);
         return;
     }
     std::unique_ptr<Fmi2Binary>& binary = interface == FmuInterface::coSimulation ? fmi2_ : fmi2Me_;

@@ -14,14 +14,15 @@
 
 #include "description/model_description.h"
 #include "fmi/archive.h"
+#include "fmi/fmi1_binary.h"
 #include "fmi/fmi2_binary.h"
 #include "fmi/fmi3_binary.h"
 #include "fmi/platform.h"
 
 namespace cosim {
 
-// The folder of binaries/ that holds this machine's binary, in FMI 2.0's and
-// FMI 3.0's names.
+// The folder of binaries/ that holds this machine's binary, in FMI 2.0's
+// names (FMI 1.0's too) and FMI 3.0's.
 inline constexpr const char* binaryPlatform =
     platformFolder(hostSystem, hostProcessor, FmiVersion::fmi2);
 inline constexpr const char* binaryPlatform3 =
@@ -62,7 +63,11 @@ class OpenedFmu {
     // FMU. An FMI 2.0 FMU may have the binaries of both interfaces loaded,
     // for the components of a system that use one each. Throws Failure.
     void loadBinary(FmuInterface interface = FmuInterface::coSimulation);
-    bool loaded() const { return fmi2_ != nullptr || fmi2Me_ != nullptr || fmi3_ != nullptr; }
+    bool loaded() const {
+        return fmi1_ != nullptr || fmi2_ != nullptr || fmi2Me_ != nullptr || fmi3_ != nullptr;
+    }
+    // The FMI 1.0 functions of the binary of an FMI 1.0 FMU, once loaded.
+    const Fmi1Binary& fmi1() const { return *fmi1_; }
     // The FMI 2.0 functions of the binary; the FMU must have been loaded:
     // those of co-simulation when they are, else those of Model Exchange.
     const Fmi2Binary& fmi2() const { return fmi2_ ? *fmi2_ : *fmi2Me_; }
@@ -84,6 +89,7 @@ class OpenedFmu {
     ModelDescription description_;
     std::string resourceUri_;
     std::optional<std::string> resourcePath_;
+    std::unique_ptr<Fmi1Binary> fmi1_;
     std::unique_ptr<Fmi2Binary> fmi2_;   // co-simulation
     std::unique_ptr<Fmi2Binary> fmi2Me_; // Model Exchange
     std::unique_ptr<Fmi3Binary> fmi3_;

@@ -12,12 +12,12 @@ enum class Processor : unsigned char { x86, x86_64, aarch64 };
 
 // The folder of binaries/ that holds an FMU's binary for the platform, as its
 // FMI version names it ("linux64", "x86_64-linux", "aarch64-linux", "win64",
-// ...). FMI 2.0 names no ARM folders: its archives, this project's too, use
-// FMI 3.0's names for them.
+// ...). FMI 1.0 and 2.0 give the same names; they name no ARM folders: their
+// archives, this project's too, use FMI 3.0's names for them.
 constexpr const char* platformFolder(OperatingSystem system, Processor processor,
                                      FmiVersion version) {
     struct Names {
-        const char* fmi2;
+        const char* fmi2; // and FMI 1.0's
         const char* fmi3;
     };
     // By processor, then by operating system, in the order of the enums.
@@ -29,7 +29,7 @@ constexpr const char* platformFolder(OperatingSystem system, Processor processor
          {"aarch64-darwin", "aarch64-darwin"}},
     };
     const Names& folder = names[static_cast<int>(processor)][static_cast<int>(system)];
-    return version == FmiVersion::fmi2 ? folder.fmi2 : folder.fmi3;
+    return version == FmiVersion::fmi3 ? folder.fmi3 : folder.fmi2;
 }
 
 // The platform this cosim runs on, the one whose binaries it loads.

@@ -68,7 +68,8 @@ std::vector<Problem> validateFmu(const std::string& given, std::uint64_t maxUnpa
         identifiers.push_back(description->modelIdentifier);
     }
     if (description->modelExchange &&
-        description->modelExchange->modelIdentifier != description->modelIdentifier) {
+        (identifiers.empty() ||
+         description->modelExchange->modelIdentifier != identifiers.front())) {
         identifiers.push_back(description->modelExchange->modelIdentifier);
     }
     for (const std::string& identifier : identifiers) {

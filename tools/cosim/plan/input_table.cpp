@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/numbers.h"
+#include "plan/arrays.h"
 #include "plan/values.h"
 
 namespace cosim {
@@ -19,6 +20,62 @@ std::optional<double> parseCell(std::string_view text) {
     }
     if (text == "false") {
         return 0.0;
+    }
+    return std::nullopt;
+}
+
+// FMI 3.0 sets an array whole: the columns of an array's elements are put
+// together in row-major order, where its first column stands, and an array
+// given in part is refused.
+std::optional<Error> gatherArrays(InputTable& table, std::vector<Variable>& inputs) {
+    std::vector<std::size_t> order;
+    std::vector<bool> taken(inputs.size(), false);
+    for (std::size_t c = 0; c < inputs.size(); ++c) {
+        if (taken[c]) {
+            continue;
+        }
+        if (!inputs[c].element) {
+            order.push_back(c);
+            taken[c] = true;
+            continue;
+        }
+        const Variable whole = arrayOf(inputs[c]);
+        const std::size_t count = valueCount(whole);
+        std::vector<std::optional<std::size_t>> columns(count);
+        for (std::size_t o = c; o < inputs.size(); ++o) {
+            if (!inputs[o].element || inputs[o].valueReference != inputs[c].valueReference) {
+                continue;
+            }
+            std::optional<std::size_t>& column = columns[*inputs[o].element];
+            if (column) {
+                return fail("column '" + table.names[o] + "' names " +
+                            elementName(whole, *inputs[o].element) + " again, which column '" +
+                            table.names[*column] + "' gives");
+            }
+            column = o;
+            taken[o] = true;
+        }
+        for (std::size_t k = 0; k < count; ++k) {
+            if (!columns[k]) {
+                return fail("column '" + table.names[c] + "': FMI 3.0 sets an array whole, and " +
+                            describeArray(whole) + " has no column '" + elementName(whole, k) +
+                            "'");
+            }
+            order.push_back(*columns[k]);
+        }
+    }
+    const auto permute = [&order](auto& list) {
+        auto ordered = list;
+        for (std::size_t c = 0; c < order.size(); ++c) {
+            ordered[c] = std::move(list[order[c]]);
+        }
+        list = std::move(ordered);
+    };
+    permute(table.names);
+    permute(inputs);
+    for (InputRow& row : table.rows) {
+        permute(row.values);
+        permute(row.texts);
     }
     return std::nullopt;
 }
@@ -67,14 +124,28 @@ Result<std::vector<Variable>> bindInputs(InputTable& table, const ModelDescripti
     std::vector<Variable> inputs;
     for (const std::string& name : table.names) {
         const Variable* variable = description.find(name);
+        std::optional<Variable> element;
         if (variable == nullptr) {
-            return fail("column '" + name + "': " + description.whyNotFound(name));
+            Result<std::optional<Variable>> found = findElement(description, name);
+            if (!found || !*found) {
+                return fail("column '" + name +
+                            "': " + (found ? description.whyNotFound(name) : found.error()));
+            }
+            element = std::move(**found);
+            variable = &*element;
         }
         if (variable->causality != Causality::input) {
             return fail("column '" + name + "': the variable is no input (causality " +
                         toString(variable->causality) + ")");
         }
+        if (!variable->dimensions.empty() && !variable->element) {
+            return fail("column '" + name + "': " + describeArray(*variable) +
+                        " takes a column per element, named as " + elementName(*variable, 0));
+        }
         inputs.push_back(*variable);
+    }
+    if (std::optional<Error> error = gatherArrays(table, inputs)) {
+        return *error;
     }
     for (std::size_t r = 0; r < table.rows.size(); ++r) {
         for (std::size_t c = 0; c < inputs.size(); ++c) {

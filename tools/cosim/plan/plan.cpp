@@ -1,6 +1,10 @@
 #include "plan/plan.h"
 
+#include <cstdint>
+#include <utility>
+
 #include "base/numbers.h"
+#include "plan/arrays.h"
 #include "plan/values.h"
 
 namespace cosim {
@@ -76,24 +80,104 @@ bool isFmi3Alias(const ModelDescription& description, const std::vector<Variable
     return false;
 }
 
+// Why the value of a structural parameter lies outside its min or max, or
+// nullopt when it does not.
+std::optional<std::string> outsideLimits(const Variable& variable, Value value,
+                                         const SimpleType* type) {
+    const double given = toDouble(variable.type, value);
+    const struct {
+        const std::optional<std::string>& limit;
+        const char* name;
+        bool below;
+    } limits[] = {{variable.min, "minimum", true}, {variable.max, "maximum", false}};
+    for (const auto& limit : limits) {
+        if (!limit.limit) {
+            continue;
+        }
+        const Result<Value> bound = parseValue(variable, trim(*limit.limit), type);
+        if (!bound) {
+            continue; // validation reports a limit that is no value of the type
+        }
+        const double at = toDouble(variable.type, *bound);
+        if (limit.below ? given < at : given > at) {
+            return formatValue(variable.type, value) + " is " + (limit.below ? "below" : "above") +
+                   " the " + limit.name + " " + formatValue(variable.type, *bound) +
+                   " that the model description gives it";
+        }
+    }
+    return std::nullopt;
+}
+
+// The sizes the structural parameters of the list give, by value reference.
+std::vector<std::pair<fmi2ValueReference, std::uint64_t>>
+sizesGiven(const std::vector<StartValue>& structural) {
+    std::vector<std::pair<fmi2ValueReference, std::uint64_t>> sizes;
+    for (const StartValue& start : structural) {
+        if (start.variable.type == VariableType::UInt64 && start.variable.dimensions.empty()) {
+            sizes.emplace_back(start.variable.valueReference, start.value.UInt64);
+        }
+    }
+    return sizes;
+}
+
+// Refuses an array larger than cosim holds, as its dimensions' starts or
+// the structural parameters make it.
+std::optional<Error> checkSizes(const std::vector<Variable>& variables) {
+    for (const Variable& variable : variables) {
+        std::size_t count = 1;
+        for (const Dimension& dimension : variable.dimensions) {
+            if (dimension.size != 0 && count > mostArrayValues / dimension.size) {
+                return Error{"the array '" + variable.name + "' is larger than the " +
+                             std::to_string(mostArrayValues) +
+                             " elements cosim holds of one array"};
+            }
+            count *= static_cast<std::size_t>(dimension.size);
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<Error> setStartValue(Plan& plan, const ModelDescription& description,
                                    const std::string& name, const std::string& text) {
     const Variable* variable = description.find(name);
     if (variable == nullptr) {
-        return Error{description.whyNotFound(name)};
+        Result<std::optional<Variable>> element = findElement(description, name);
+        if (element && *element) {
+            return Error{"FMI 3.0 sets an array whole: give all values of " +
+                         describeArray(arrayOf(**element)) + " as one text, space-separated"};
+        }
+        return Error{element ? description.whyNotFound(name) : element.error()};
     }
     if (const std::optional<std::string> why = whyNotSettable(*variable)) {
         return Error{std::string("the ") + toString(description.version) +
                      " standard lets no importer set it: " + *why};
     }
-    Result<Value> value = parseValue(*variable, text, description.findType(variable->declaredType));
-    if (!value) {
-        return Error{value.error()};
+    const SimpleType* type = description.findType(variable->declaredType);
+    StartValue start{
+        *variable, Value{}, kindOf(variable->type) == ValueKind::text ? text : std::string(), {}};
+    if (!variable->dimensions.empty()) {
+        Result<std::vector<Value>> elements = parseElements(*variable, text, type);
+        if (!elements) {
+            return Error{elements.error()};
+        }
+        start.elements = std::move(*elements);
+    } else {
+        Result<Value> value = parseValue(*variable, text, type);
+        if (!value) {
+            return Error{value.error()};
+        }
+        start.value = *value;
     }
-    StartValue start{*variable, *value,
-                     kindOf(variable->type) == ValueKind::text ? text : std::string()};
+    if (variable->structural) {
+        if (const std::optional<std::string> why = outsideLimits(*variable, start.value, type);
+            why && variable->dimensions.empty()) {
+            return Error{*why};
+        }
+        setIn(plan.structural, std::move(start));
+        return std::nullopt;
+    }
     setIn(setBeforeInitialization(*variable) ? plan.startBefore : plan.startInInitialization,
           std::move(start));
     return std::nullopt;
@@ -108,10 +192,22 @@ std::vector<Variable> variablesOf(const std::vector<StartValue>& starts) {
     return variables;
 }
 
+std::vector<std::size_t> countsOf(const std::vector<StartValue>& starts) {
+    std::vector<std::size_t> counts;
+    for (const StartValue& start : starts) {
+        counts.push_back(start.variable.dimensions.empty() ? 1 : start.elements.size());
+    }
+    return counts;
+}
+
 std::vector<Value> valuesOf(const std::vector<StartValue>& starts) {
     std::vector<Value> values;
     for (const StartValue& start : starts) {
-        values.push_back(start.value);
+        if (start.variable.dimensions.empty()) {
+            values.push_back(start.value);
+        } else {
+            values.insert(values.end(), start.elements.begin(), start.elements.end());
+        }
     }
     return values;
 }
@@ -119,7 +215,12 @@ std::vector<Value> valuesOf(const std::vector<StartValue>& starts) {
 std::vector<std::string> textsOf(const std::vector<StartValue>& starts) {
     std::vector<std::string> texts;
     for (const StartValue& start : starts) {
-        texts.push_back(start.text);
+        // One per value, as the values are laid out.
+        texts.resize(texts.size() +
+                     (start.variable.dimensions.empty() ? 0 : start.elements.size()));
+        if (start.variable.dimensions.empty()) {
+            texts.push_back(start.text);
+        }
     }
     return texts;
 }
@@ -135,14 +236,21 @@ Result<FmuInterface> chooseInterface(const Options& options, const ModelDescript
                         "without the option it runs the FMU's Co-Simulation interface");
         }
         if (!me) {
-            return fail("--interface-type me: the FMU does not offer Model Exchange (its model "
-                        "description has no ModelExchange element)");
+            return fail(description.fmi1
+                            ? "--interface-type me: the FMU does not offer Model Exchange (an FMI "
+                              "1.0 FMU offers one interface, and its Implementation element makes "
+                              "it a Co-Simulation FMU)"
+                            : "--interface-type me: the FMU does not offer Model Exchange (its "
+                              "model description has no ModelExchange element)");
         }
         return FmuInterface::modelExchange;
     }
     if (!description.coSimulation) {
-        return fail("--interface-type cs: the FMU does not offer Co-Simulation (its model "
-                    "description has no CoSimulation element); it offers Model Exchange");
+        return fail(description.fmi1
+                        ? "--interface-type cs: the FMU does not offer Co-Simulation (an FMI 1.0 "
+                          "FMU without an Implementation element is a Model Exchange FMU)"
+                        : "--interface-type cs: the FMU does not offer Co-Simulation (its model "
+                          "description has no CoSimulation element); it offers Model Exchange");
     }
     return FmuInterface::coSimulation;
 }
@@ -150,6 +258,13 @@ Result<FmuInterface> chooseInterface(const Options& options, const ModelDescript
 Result<Plan> makePlan(const Options& options, const ModelDescription& description,
                       std::optional<InputTable> inputTable) {
     Plan plan;
+    // The description with the arrays sized as the structural parameters
+    // given make them; the description itself when none is given.
+    std::optional<ModelDescription> resized;
+    const ModelDescription* sized = &description;
+    if (const std::optional<Error> error = checkSizes(description.variables)) {
+        return fail(error->message);
+    }
     Result<FmuInterface> interface = chooseInterface(options, description);
     if (!interface) {
         return fail(interface.error());
@@ -187,15 +302,31 @@ Result<Plan> makePlan(const Options& options, const ModelDescription& descriptio
         }
     }
 
-    for (const auto& [name, text] : options.startValues) {
-        if (const std::optional<Error> error = setStartValue(plan, description, name, text)) {
-            return fail("--start-value " + name + ": " + error->message);
+    // The structural parameters first: the sizes of the arrays whose values
+    // are read after them follow from theirs.
+    for (const bool structural : {true, false}) {
+        for (const auto& [name, text] : options.startValues) {
+            const Variable* variable = sized->find(name);
+            if ((variable != nullptr && variable->structural) != structural) {
+                continue;
+            }
+            if (const std::optional<Error> error = setStartValue(plan, *sized, name, text)) {
+                return fail("--start-value " + name + ": " + error->message);
+            }
+        }
+        if (structural && !plan.structural.empty()) {
+            resized.emplace(description);
+            sizeDimensions(resized->variables, sizesGiven(plan.structural));
+            if (const std::optional<Error> error = checkSizes(resized->variables)) {
+                return fail(error->message);
+            }
+            sized = &*resized;
         }
     }
 
     if (inputTable) {
         Result<std::vector<Variable>> inputs =
-            bindInputs(*inputTable, description, options.allowNonFinite);
+            bindInputs(*inputTable, *sized, options.allowNonFinite);
         if (!inputs) {
             return fail(options.inputFile.value_or("the input file") + ": " + inputs.error());
         }
@@ -205,19 +336,37 @@ Result<Plan> makePlan(const Options& options, const ModelDescription& descriptio
     }
 
     if (options.outputVariables.empty()) {
-        for (const Variable& variable : description.variables) {
+        for (const Variable& variable : sized->variables) {
             if (variable.causality == Causality::output &&
-                !isFmi3Alias(description, plan.outputs, variable)) {
-                plan.outputs.push_back(variable);
+                !isFmi3Alias(*sized, plan.outputs, variable)) {
+                const std::vector<Variable> columns = columnsOf(variable);
+                plan.outputs.insert(plan.outputs.end(), columns.begin(), columns.end());
             }
+        }
+        std::string leftOut;
+        for (const UnsupportedVariable& unsupported : sized->unsupportedVariables) {
+            if (unsupported.causality == Causality::output) {
+                leftOut += (leftOut.empty() ? "" : "; ") + ("'" + unsupported.name + "': ") +
+                           unsupported.why;
+            }
+        }
+        if (!leftOut.empty()) {
+            plan.warnings.push_back("outputs left out of the columns, as cosim cannot hold them: " +
+                                    leftOut);
         }
     }
     for (const std::string& name : options.outputVariables) {
-        const Variable* variable = description.find(name);
-        if (variable == nullptr) {
-            return fail("--output-variable " + name + ": " + description.whyNotFound(name));
+        if (const Variable* variable = sized->find(name)) {
+            const std::vector<Variable> columns = columnsOf(*variable);
+            plan.outputs.insert(plan.outputs.end(), columns.begin(), columns.end());
+            continue;
         }
-        plan.outputs.push_back(*variable);
+        Result<std::optional<Variable>> element = findElement(*sized, name);
+        if (!element || !*element) {
+            return fail("--output-variable " + name + ": " +
+                        (element ? sized->whyNotFound(name) : element.error()));
+        }
+        plan.outputs.push_back(std::move(**element));
     }
     return plan;
 }

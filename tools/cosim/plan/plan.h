@@ -4,6 +4,7 @@
 #ifndef COSIM_PLAN_PLAN_H
 #define COSIM_PLAN_PLAN_H
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,11 +19,13 @@
 namespace cosim {
 
 // A start value: the variable, its value in the variable's type, and for a
-// String its text.
+// String its text. An array's values are its elements, row-major, in
+// `elements` (its `value` unused).
 struct StartValue {
     Variable variable;
     Value value{};
     std::string text;
+    std::vector<Value> elements;
 };
 
 // A plan is made once from the command line and may then be changed for each
@@ -37,6 +40,10 @@ struct Plan {
     // --tolerance or the DefaultExperiment's, passed on when given.
     std::optional<double> tolerance;
 
+    // FMI 3.0 structural parameters, set in Configuration Mode right after
+    // instantiation, which the run enters only when there are some; the
+    // arrays' sizes in the rest of the plan follow from their values.
+    std::vector<StartValue> structural;
     // Start values set right after fmi2SetupExperiment, and those (of
     // inputs) set in initialization mode.
     std::vector<StartValue> startBefore;
@@ -47,7 +54,9 @@ struct Plan {
     InputTable inputTable;
     std::vector<double> inputChanges; // inputChangeTimes of the table
 
-    std::vector<Variable> outputs; // the columns after "time"
+    // The columns after "time": an array's elements each a column of their
+    // own (plan/arrays.h).
+    std::vector<Variable> outputs;
 
     // Model Exchange runs: the solver as given (the component picks CVODE when
     // none is), Euler's step and whether rows are written at events.
@@ -62,13 +71,17 @@ struct Plan {
     std::vector<std::string> notes;
 };
 
-// The start values' variables, values and texts, each in the order given.
+// The start values' variables, the number of values of each, and their
+// values and texts, each in the order given (an array's elements in a row).
 std::vector<Variable> variablesOf(const std::vector<StartValue>& starts);
+std::vector<std::size_t> countsOf(const std::vector<StartValue>& starts);
 std::vector<Value> valuesOf(const std::vector<StartValue>& starts);
 std::vector<std::string> textsOf(const std::vector<StartValue>& starts);
 
 // Gives the variable `name` the start value `text`, in place of any it had in
-// the plan; the message says why not otherwise.
+// the plan; the message says why not otherwise. An array takes all its
+// elements in one text, space-separated, sized as `description` gives them;
+// a structural parameter goes to the plan's `structural` list.
 std::optional<Error> setStartValue(Plan& plan, const ModelDescription& description,
                                    const std::string& name, const std::string& text);
 

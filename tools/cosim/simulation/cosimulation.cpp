@@ -12,6 +12,7 @@
 
 #include "base/failure.h"
 #include "base/numbers.h"
+#include "plan/arrays.h"
 #include "plan/input_table.h"
 #include "simulation/progress.h"
 #include "simulation/run_parts.h"
@@ -55,13 +56,18 @@ class PlanInputs final : public InputSource {
 // reached; and what the loop offers a component inside its step.
 class Rows final : public StepObserver {
   public:
-    Rows(Component& component, ValueSet outputs, OutputSink& sink, RunOutcome& outcome,
-         const RunControl& control, Progress* progress)
-        : component_(component), outputs_(outputs), sink_(sink), outcome_(outcome),
+    Rows(Component& component, const ColumnReads& reads, ValueSet outputs, OutputSink& sink,
+         RunOutcome& outcome, const RunControl& control, Progress* progress)
+        : component_(component), reads_(reads), outputs_(outputs), sink_(sink), outcome_(outcome),
           control_(control), progress_(progress) {}
 
     void write(double time) {
-        component_.get(outputs_, values_);
+        if (reads_.picks.empty()) {
+            component_.get(outputs_, values_);
+        } else {
+            component_.get(outputs_, read_);
+            pickColumns(reads_, read_, values_);
+        }
         sink_.row(time, values_);
         outcome_.timeReached = time;
         last_ = time;
@@ -79,11 +85,13 @@ class Rows final : public StepObserver {
 
   private:
     Component& component_;
+    const ColumnReads& reads_;
     const ValueSet outputs_;
     OutputSink& sink_;
     RunOutcome& outcome_;
     const RunControl& control_;
     Progress* const progress_;
+    OutputValues read_; // the arrays whole, when only some of their elements are columns
     OutputValues values_;
     double last_ = std::nan("");
 };
@@ -94,15 +102,27 @@ void runOne(Component& component, const Plan& plan, OutputSink& sink, const RunC
     const TimeGrid& grid = plan.grid;
     // A row lying a billionth of an interval past a point counts at it.
     const double slack = grid.interval * 1e-9;
-    const ValueSet startBefore = component.prepare(variablesOf(plan.startBefore));
-    const ValueSet startInInitialization =
-        component.prepare(variablesOf(plan.startInInitialization));
+    const ValueSet structural =
+        component.prepare(variablesOf(plan.structural), countsOf(plan.structural));
+    const ValueSet startBefore =
+        component.prepare(variablesOf(plan.startBefore), countsOf(plan.startBefore));
+    const ValueSet startInInitialization = component.prepare(
+        variablesOf(plan.startInInitialization), countsOf(plan.startInInitialization));
+    const std::vector<Value> valuesStructural = valuesOf(plan.structural);
+    const std::vector<std::string> textsStructural = textsOf(plan.structural);
     const std::vector<Value> valuesBefore = valuesOf(plan.startBefore);
     const std::vector<Value> valuesInInitialization = valuesOf(plan.startInInitialization);
     const std::vector<std::string> textsBefore = textsOf(plan.startBefore);
     const std::vector<std::string> textsInInitialization = textsOf(plan.startInInitialization);
-    const ValueSet outputs = component.prepare(plan.outputs);
-    const ValueSet inputSet = component.prepare(plan.inputs);
+    const ColumnReads outputReads = readsOf(plan.outputs);
+    const ValueSet outputs = component.prepare(outputReads.variables, outputReads.counts);
+    // The input file's columns hold each array's elements together, in
+    // order (bindInputs), so that its values are the set's as they stand.
+    const ColumnReads inputReads = readsOf(plan.inputs);
+    if (!inputReads.picks.empty()) {
+        throw Failure("the input columns of an array are not together and in order");
+    }
+    const ValueSet inputSet = component.prepare(inputReads.variables, inputReads.counts);
     const bool sampled = component.samplesInputs();
     // A component that samples its inputs inside a step gets each at its
     // time exactly, no row counted as reached early.
@@ -111,7 +131,8 @@ void runOne(Component& component, const Plan& plan, OutputSink& sink, const RunC
     if (control.progress) {
         progress.emplace(grid.start, grid.stop);
     }
-    Rows rows(component, outputs, sink, outcome, control, progress ? &*progress : nullptr);
+    Rows rows(component, outputReads, outputs, sink, outcome, control,
+              progress ? &*progress : nullptr);
     component.setObserver(rows);
     if (sampled && !inputs.empty()) {
         component.setInputSource(inputs);
@@ -123,6 +144,13 @@ void runOne(Component& component, const Plan& plan, OutputSink& sink, const RunC
     };
 
     component.instantiate();
+    // Structural parameters are set alone in Configuration Mode, and
+    // nothing is read there; every other value is set after it.
+    if (!plan.structural.empty()) {
+        component.enterConfigurationMode();
+        component.set(structural, {valuesStructural, &textsStructural});
+        component.exitConfigurationMode();
+    }
     component.setupExperiment({plan.tolerance, grid.start, grid.stop});
     component.set(startBefore, {valuesBefore, &textsBefore});
     component.enterInitializationMode();
@@ -280,8 +308,10 @@ struct Member {
     unsigned worker = 0;
     ValueSet startBefore = 0;
     ValueSet startInInitialization = 0;
-    std::vector<Variable> readVariables;
-    std::size_t columns = 0;
+    std::vector<Variable> readVariables; // each array whole
+    std::vector<std::size_t> readCounts; // the values of each
+    // Where each column's value stands among those read.
+    std::vector<std::size_t> columnSlots;
     std::vector<std::size_t> sources; // the components its links read, each once
     std::vector<Variable> inputVariables;
 };
@@ -439,22 +469,42 @@ void SystemLoop::lay() {
         member.spec = &plan_.components[i];
         member.worker = static_cast<unsigned>(i % pool_.workers());
         byWorker_[member.worker].push_back(i);
-        member.readVariables = member.spec->plan.outputs;
-        member.columns = member.readVariables.size();
+        // The columns as the FMU reads them: arrays whole.
+        const ColumnReads reads = readsOf(member.spec->plan.outputs);
+        member.readVariables = reads.variables;
+        member.readCounts = reads.counts;
+        member.columnSlots = reads.picks;
+        if (member.columnSlots.empty()) {
+            for (std::size_t k = 0; k < member.spec->plan.outputs.size(); ++k) {
+                member.columnSlots.push_back(k);
+            }
+        }
     }
     columns_ = systemColumns(plan_);
     layLinks();
 }
 
-// The slot of `variable` in `variables`, added when it is not there.
-std::size_t slotOf(std::vector<Variable>& variables, const Variable& variable) {
-    for (std::size_t k = 0; k < variables.size(); ++k) {
-        if (variables[k].name == variable.name) {
-            return k;
+// Where the scalar `variable` stands among the values the member reads,
+// added to them when it is not read yet.
+std::size_t slotOf(Member& member, const Variable& variable) {
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < member.readVariables.size(); ++k) {
+        if (member.readCounts[k] == 1 && member.readVariables[k].name == variable.name) {
+            return at;
         }
+        at += member.readCounts[k];
     }
-    variables.push_back(variable);
-    return variables.size() - 1;
+    member.readVariables.push_back(variable);
+    member.readCounts.push_back(1);
+    return at;
+}
+
+// Connections join scalars: SSP has no connectors of arrays.
+void refuseArray(const Variable& variable, const std::string& connection) {
+    if (variable.element || valueCount(variable) != 1) {
+        throw Failure(connection + ": " + variable.name +
+                      " is (of) an array, and connections carry single values");
+    }
 }
 
 void SystemLoop::layLinks() {
@@ -484,10 +534,12 @@ void SystemLoop::layLinks() {
             connection.toComponent >= members_.size()) {
             throw Failure(connection.name + ": no such component");
         }
+        refuseArray(connection.output, connection.name);
+        refuseArray(connection.input, connection.name);
         Member& source = members_[connection.fromComponent];
         Link link;
         link.source = connection.fromComponent;
-        link.slot = slotOf(source.readVariables, connection.output);
+        link.slot = slotOf(source, connection.output);
         link.fromType = connection.output.type;
         link.path = &connection.path;
         link.name = &connection.name;
@@ -518,6 +570,7 @@ void SystemLoop::layLinks() {
                 if (target.component >= members_.size()) {
                     throw Failure(input.column + ": no such component");
                 }
+                refuseArray(target.input, input.column);
                 Link link;
                 link.fromFile = true;
                 link.slot = c;
@@ -603,10 +656,13 @@ void SystemLoop::initialize() {
             member.component = make_(i);
             Component& component = *member.component;
             component.setObserver(observer_);
-            member.startBefore = component.prepare(variablesOf(plan.startBefore));
-            member.startInInitialization =
-                component.prepare(variablesOf(plan.startInInitialization));
-            member.reads = component.prepare(member.readVariables);
+            const ValueSet structural =
+                component.prepare(variablesOf(plan.structural), countsOf(plan.structural));
+            member.startBefore =
+                component.prepare(variablesOf(plan.startBefore), countsOf(plan.startBefore));
+            member.startInInitialization = component.prepare(
+                variablesOf(plan.startInInitialization), countsOf(plan.startInInitialization));
+            member.reads = component.prepare(member.readVariables, member.readCounts);
             if (!member.links.empty()) {
                 member.inputs = component.prepare(member.inputVariables);
             }
@@ -615,6 +671,15 @@ void SystemLoop::initialize() {
             const std::vector<Value> valuesIn = valuesOf(plan.startInInitialization);
             const std::vector<std::string> textsIn = textsOf(plan.startInInitialization);
             component.instantiate();
+            // Structural parameters alone in Configuration Mode, as a single
+            // run sets them.
+            if (!plan.structural.empty()) {
+                const std::vector<Value> values = valuesOf(plan.structural);
+                const std::vector<std::string> texts = textsOf(plan.structural);
+                component.enterConfigurationMode();
+                component.set(structural, {values, &texts});
+                component.exitConfigurationMode();
+            }
             component.setupExperiment(
                 {plan.tolerance ? plan.tolerance : plan_.run.tolerance, grid.start, grid.stop});
             component.set(member.startBefore, {valuesBefore, &textsBefore});
@@ -622,11 +687,19 @@ void SystemLoop::initialize() {
             component.set(member.startInInitialization, {valuesIn, &textsIn});
         });
     }
+    // FMI 1.0 components initialize first: they are read only after it.
+    for (Member& member : members_) {
+        if (member.component->initializesOnExit()) {
+            namedCall(member, [&] { member.component->exitInitializationMode(); });
+        }
+    }
     file_.at(grid.start, slack_);
     propagate();
     for (Member& member : members_) {
         namedCall(member, [&] {
-            member.component->exitInitializationMode();
+            if (!member.component->initializesOnExit()) {
+                member.component->exitInitializationMode();
+            }
             // An FMU may overwrite its inputs while it initializes: they are
             // set again, to the values the propagation settled on.
             if (!member.links.empty() && member.component->inputsAgainAfterInitialization()) {
@@ -689,11 +762,12 @@ void SystemLoop::writeRow(double time) {
     std::size_t at = 0;
     for (const Member& member : members_) {
         const OutputValues& values = member.values[current_];
-        for (std::size_t k = 0; k < member.columns; ++k, ++at) {
-            row_.numbers[at] = values.numbers[k];
+        for (const std::size_t slot : member.columnSlots) {
+            row_.numbers[at] = values.numbers[slot];
             if (!row_.texts.empty() && !values.texts.empty()) {
-                row_.texts[at] = values.texts[k];
+                row_.texts[at] = values.texts[slot];
             }
+            ++at;
         }
     }
     sink_.row(time, row_);

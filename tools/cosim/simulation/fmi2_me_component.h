@@ -5,22 +5,12 @@
 #define COSIM_SIMULATION_FMI2_ME_COMPONENT_H
 
 #include <memory>
-#include <optional>
-#include <string>
 
 #include "fmi/component.h"
 #include "fmi/opened_fmu.h"
+#include "simulation/model_exchange_component.h"
 
 namespace cosim {
-
-// How the component integrates: the solver as given (CVODE when none is and
-// cosim has it, else Euler), Euler's fixed step, and whether rows are
-// written at events.
-struct IntegrationSettings {
-    std::optional<std::string> solver;
-    double stepSize = 0.0;
-    bool recordEvents = false;
-};
 
 // Exits initialization with the discrete states settled, then integrates the
 // continuous states from communication point to communication point,

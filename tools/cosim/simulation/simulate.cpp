@@ -3,9 +3,11 @@
 #include <string_view>
 
 #include "description/fmi3_reader.h"
+#include "fmi/fmi1_cs_component.h"
 #include "fmi/fmi2_cs_component.h"
 #include "fmi/fmi3_cs_component.h"
 #include "simulation/cosimulation.h"
+#include "simulation/fmi1_me_component.h"
 #include "simulation/fmi2_me_component.h"
 #include "simulation/run_parts.h"
 
@@ -13,8 +15,23 @@ namespace cosim {
 
 namespace {
 
+bool isFmi1Version(std::string_view version) {
+    return version == "1.0";
+}
+
 bool isFmi2Version(std::string_view version) {
     return version == "2.0";
+}
+
+std::unique_ptr<Component> fmi1CoSimulation(const OpenedFmu& fmu, const Plan&,
+                                            ComponentSettings settings) {
+    return makeFmi1CoSimulation(fmu, std::move(settings));
+}
+
+std::unique_ptr<Component> fmi1ModelExchange(const OpenedFmu& fmu, const Plan& plan,
+                                             ComponentSettings settings) {
+    return makeFmi1ModelExchange(fmu, std::move(settings),
+                                 {plan.solver, plan.stepSize, plan.recordEvents});
 }
 
 std::unique_ptr<Component> fmi2CoSimulation(const OpenedFmu& fmu, const Plan&,
@@ -40,6 +57,8 @@ const struct {
     std::unique_ptr<Component> (*make)(const OpenedFmu& fmu, const Plan& plan,
                                        ComponentSettings settings);
 } kinds[] = {
+    {isFmi1Version, FmuInterface::coSimulation, fmi1CoSimulation},
+    {isFmi1Version, FmuInterface::modelExchange, fmi1ModelExchange},
     {isFmi2Version, FmuInterface::coSimulation, fmi2CoSimulation},
     {isFmi2Version, FmuInterface::modelExchange, fmi2ModelExchange},
     {isFmi3Version, FmuInterface::coSimulation, fmi3CoSimulation},

@@ -125,7 +125,12 @@ Result<bool> bindStudyColumns(const StudyTable& table, const ModelDescription& d
     }
     for (const StudyRun& run : table.runs) {
         for (const auto& [name, text] : run.startValues) {
-            Result<Value> value = parseValue(*description.find(name), text);
+            const Variable& variable = *description.find(name);
+            if (!variable.dimensions.empty()) {
+                continue; // its size may follow from the row's structural parameters: the run's
+                          // plan checks it
+            }
+            Result<Value> value = parseValue(variable, text);
             if (!value) {
                 return fail(lineLabel(run.line) + ": column '" + name + "': " + value.error());
             }

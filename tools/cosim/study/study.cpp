@@ -36,6 +36,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+bool sameNames(const std::vector<Variable>& a, const std::vector<Variable>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const Variable& x, const Variable& y) { return x.name == y.name; });
+}
+
 class Study {
   public:
     Study(const Options& options, const RunControl& control, Cluster& cluster)
@@ -128,6 +133,13 @@ void Study::validate() {
                            "': " + plan.error());
         }
         if (i == 0) {
+            // What a single run would warn of, such as outputs left out of
+            // the columns, once for the study.
+            if (cluster_.rank() == 0) {
+                for (const std::string& warning : plan->warnings) {
+                    std::fprintf(stderr, "cosim: warning: %s\n", warning.c_str());
+                }
+            }
             for (const Variable& variable : plan->outputs) {
                 // The summary's figures are numbers.
                 if (variable.type == VariableType::String) {
@@ -136,6 +148,12 @@ void Study::validate() {
                 }
                 columns_.push_back(variable);
             }
+        } else if (!sameNames(plan->outputs, columns_)) {
+            // A structural parameter can change the columns of a run.
+            throw BadInput(runsFile + ": line " + std::to_string(run.line) + ": run '" + run.name +
+                           "' writes other columns than run '" + table_.runs[0].name +
+                           "' (its arrays are sized otherwise), and a study's summary takes "
+                           "the same columns from every run");
         }
         if (runOptions.inputFile) {
             // The same file binds the same way for every run.
@@ -355,11 +373,12 @@ int Study::finish() {
     const bool everyRankComplete = cluster_.maximum(complete ? 0 : 1) == 0;
     if (!everyRankComplete) {
         if (!fatalRun_.empty()) {
-            const bool fmi3 = fmu_->description().fmiVersion.rfind("3.", 0) == 0;
+            const char* const fatal[] = {"fmiFatal", "fmi2Fatal", "fmi3Fatal"};
             std::fprintf(stderr,
                          "cosim: run %s: the FMU reported %s, after which it may not be called "
                          "again: the study stops; --resume goes on with it\n",
-                         fatalRun_.c_str(), fmi3 ? "fmi3Fatal" : "fmi2Fatal");
+                         fatalRun_.c_str(),
+                         fatal[static_cast<std::size_t>(fmu_->description().version)]);
         } else if (interruption() != 0) {
             std::fprintf(stderr, "cosim: interrupted by %s; --resume goes on with the study\n",
                          strsignal(interruption()));

@@ -207,7 +207,8 @@ TEST(Archive, AnArchiveWithoutThisPlatformNamesThoseItHas) {
                                "FMU has binaries for: win32, win64\n");
 }
 
-// The folder of binaries/ for each platform that FMU archives carry.
+// The folder of binaries/ for each platform that FMU archives carry; FMI 1.0
+// names them as FMI 2.0 does.
 TEST(Platform, EachVersionNamesItsFolders) {
     using cosim::FmiVersion;
     using cosim::OperatingSystem;
@@ -229,6 +230,8 @@ TEST(Platform, EachVersionNamesItsFolders) {
         {OperatingSystem::darwin, Processor::aarch64, "aarch64-darwin", "aarch64-darwin"},
     };
     for (const auto& c : cases) {
+        EXPECT_STREQ(cosim::platformFolder(c.system, c.processor, FmiVersion::fmi1), c.fmi2)
+            << c.fmi3;
         EXPECT_STREQ(cosim::platformFolder(c.system, c.processor, FmiVersion::fmi2), c.fmi2)
             << c.fmi3;
         EXPECT_STREQ(cosim::platformFolder(c.system, c.processor, FmiVersion::fmi3), c.fmi3)

@@ -1,5 +1,5 @@
-// FMI 3.0 model descriptions read into cosim's description, and the
-// descriptions of both versions that the readers refuse.
+// FMI 3.0 and FMI 1.0 model descriptions read into cosim's description,
+// and the descriptions of every version that the readers refuse.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,7 +14,96 @@ namespace {
 using namespace cosim;
 
 using cosim_test::description;
+using cosim_test::description1;
 using cosim_test::description3;
+
+// FMI 1.0's causality and variability in cosim's terms, the initial that
+// follows from the start value, aliases, and what the root and
+// Implementation say.
+TEST(ModelDescription1, ReadsFmi1InCosimsTerms) {
+    const std::string tool = "<Implementation><CoSimulation_Tool><Capabilities "
+                             "canHandleVariableCommunicationStepSize=\"true\"/><Model "
+                             "entryPoint=\"file:///m\" type=\"application/x-tool\"/>"
+                             "</CoSimulation_Tool></Implementation>\n";
+    const Result<ModelDescription> read = parseModelDescription(description1(
+        "<ScalarVariable name=\"u\" valueReference=\"0\" causality=\"input\">"
+        "<Real start=\"1\"/></ScalarVariable>\n"
+        "<ScalarVariable name=\"p\" valueReference=\"1\" variability=\"parameter\" "
+        "causality=\"none\"><Integer start=\"2\"/></ScalarVariable>\n"
+        "<ScalarVariable name=\"guess\" valueReference=\"2\"><Real start=\"3\" "
+        "fixed=\"false\"/></ScalarVariable>\n"
+        "<ScalarVariable name=\"y\" valueReference=\"3\" causality=\"output\">"
+        "<Real unit=\"K\"/></ScalarVariable>\n"
+        "<ScalarVariable name=\"minusY\" valueReference=\"3\" causality=\"output\" "
+        "alias=\"negatedAlias\"><Real/></ScalarVariable>\n"
+        "<ScalarVariable name=\"e\" valueReference=\"0\" variability=\"discrete\" "
+        "causality=\"output\"><Enumeration declaredType=\"E\"/></ScalarVariable>\n"
+        "<ScalarVariable name=\"c\" valueReference=\"4\" variability=\"constant\">"
+        "<Real start=\"5\"/></ScalarVariable>\n",
+        "<UnitDefinitions><BaseUnit unit=\"K\"/></UnitDefinitions>\n<TypeDefinitions><Type "
+        "name=\"E\"><EnumerationType><Item name=\"a\"/><Item name=\"b\"/></EnumerationType>"
+        "</Type></TypeDefinitions>\n<DefaultExperiment startTime=\"1\" stopTime=\"3\" "
+        "tolerance=\"1e-5\" stepSize=\"0.5\"/>\n",
+        tool));
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_EQ(read->version, FmiVersion::fmi1);
+    EXPECT_EQ(read->modelIdentifier, "m");
+    EXPECT_TRUE(read->coSimulation);
+    EXPECT_FALSE(read->modelExchange);
+    EXPECT_TRUE(read->canHandleVariableCommunicationStepSize);
+    EXPECT_TRUE(read->fmi1->tool);
+    EXPECT_EQ(read->fmi1->mimeType, "application/x-tool");
+    EXPECT_EQ(read->defaultExperiment.startTime, 1.0);
+    EXPECT_EQ(read->defaultExperiment.tolerance, 1e-5);
+    EXPECT_FALSE(read->defaultExperiment.stepSize) << "FMI 1.0 has no step size";
+    EXPECT_EQ(read->units, std::vector<std::string>{"K"});
+    ASSERT_EQ(read->types.size(), 1u);
+    ASSERT_EQ(read->types[0].items.size(), 2u);
+    EXPECT_EQ(read->types[0].items[1].value, 2) << "items count from 1 in their order";
+    const struct {
+        const char* name;
+        VariableType type;
+        Causality causality;
+        Variability variability;
+        Initial initial;
+        bool negated;
+    } expected[] = {
+        {"u", VariableType::Float64, Causality::input, Variability::continuous, Initial::none,
+         false},
+        {"p", VariableType::Int32, Causality::parameter, Variability::fixed, Initial::exact, false},
+        {"guess", VariableType::Float64, Causality::local, Variability::continuous, Initial::approx,
+         false},
+        {"y", VariableType::Float64, Causality::output, Variability::continuous,
+         Initial::calculated, false},
+        {"minusY", VariableType::Float64, Causality::output, Variability::continuous,
+         Initial::calculated, true},
+        {"e", VariableType::Enumeration, Causality::output, Variability::discrete,
+         Initial::calculated, false},
+        {"c", VariableType::Float64, Causality::local, Variability::constant, Initial::exact,
+         false},
+    };
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.name);
+        const Variable* variable = read->find(e.name);
+        ASSERT_NE(variable, nullptr);
+        EXPECT_EQ(variable->type, e.type);
+        EXPECT_EQ(variable->causality, e.causality);
+        EXPECT_EQ(variable->variability, e.variability);
+        EXPECT_EQ(variable->initial, e.initial);
+        EXPECT_EQ(variable->negated, e.negated);
+        EXPECT_EQ(variable->alias, e.negated);
+    }
+
+    // Without Implementation: Model Exchange, with the root's counts.
+    const Result<ModelDescription> me = parseModelDescription(
+        description1("", "", "", " numberOfContinuousStates=\"2\" numberOfEventIndicators=\"3\""));
+    ASSERT_TRUE(me) << me.error();
+    EXPECT_FALSE(me->coSimulation);
+    ASSERT_TRUE(me->modelExchange);
+    EXPECT_EQ(me->modelExchange->modelIdentifier, "m");
+    EXPECT_EQ(me->modelExchange->numberOfEventIndicators, 3u);
+    EXPECT_EQ(me->fmi1->numberOfContinuousStates, 2u);
+}
 
 TEST(ModelDescription3, ReadsTheFixture) {
     const Result<ModelDescription> read = parseModelDescription(
@@ -82,13 +171,16 @@ TEST(ModelDescription3, ReadsTheFixture) {
     }
     EXPECT_EQ(read->find("limit")->start, "1e300");
     EXPECT_FALSE(read->find("x")->start);
-    // A binary value and an array are not variables cosim can run with.
+    // A binary value is no variable cosim can run with; an array is one,
+    // with its dimensions.
     EXPECT_EQ(read->find("blob"), nullptr);
-    EXPECT_EQ(read->find("history"), nullptr);
-    ASSERT_EQ(read->unsupportedVariables.size(), 2u);
+    ASSERT_EQ(read->unsupportedVariables.size(), 1u);
     EXPECT_EQ(read->unsupportedVariables[0].name, "blob");
-    EXPECT_EQ(read->unsupportedVariables[1].name, "history");
-    EXPECT_EQ(read->unsupportedVariables[1].valueReference, 13u);
+    const cosim::Variable* history = read->find("history");
+    ASSERT_NE(history, nullptr);
+    ASSERT_EQ(history->dimensions.size(), 1u);
+    EXPECT_EQ(history->dimensions[0].size, 2u);
+    EXPECT_EQ(cosim::valueCount(*history), 2u);
 }
 
 TEST(ModelDescription3, ReadsEveryVersionThreeAndTheStartOfStrings) {
@@ -119,7 +211,7 @@ TEST(ModelDescription, RefusesWhatItCannotRun) {
         {"", "modelDescription.xml: line 1: Document is empty"},
         {description(x2).substr(0, 60), "modelDescription.xml: line 2: "},
         {"<?xml version=\"1.0\"?>\n<fmiModelDescription/>", "has no fmiVersion"},
-        {description(x2, "", "1.0"), "the FMU is made for FMI version '1.0'"},
+        {description(x2, "", "1.1"), "the FMU is made for FMI version '1.1'"},
         {"<?xml version=\"1.0\"?><other fmiVersion=\"2.0\"/>",
          "the root element is not fmiModelDescription"},
         // FMI 2.0.
@@ -149,6 +241,37 @@ TEST(ModelDescription, RefusesWhatItCannotRun) {
          "variable 'y' has no type element"},
         {description(x2, "<DefaultExperiment stopTime=\"inf\"/>"),
          "DefaultExperiment stopTime 'inf' is not a number"},
+        // FMI 1.0.
+        {"<fmiModelDescription fmiVersion=\"1.0\" guid=\"g\"/>",
+         "fmiModelDescription has no modelIdentifier"},
+        {"<fmiModelDescription fmiVersion=\"1.0\" guid=\"g\" modelIdentifier=\"../m\"/>",
+         "modelIdentifier '../m' is not a C identifier"},
+        {description1("", "", "", " numberOfContinuousStates=\"x\""),
+         "numberOfContinuousStates 'x' is not a number from 0 to 2147483647"},
+        {description1("", "", "<Implementation/>"),
+         "Implementation holds neither CoSimulation_StandAlone nor CoSimulation_Tool"},
+        {description1("", "", "<Implementation><CoSimulation_Tool/></Implementation>"),
+         "CoSimulation_Tool has no Model element with a type"},
+        {description1("", "",
+                      "<Implementation><CoSimulation_StandAlone><Capabilities "
+                      "canRunAsynchronuously=\"sometimes\"/></CoSimulation_StandAlone>"
+                      "</Implementation>"),
+         "canRunAsynchronuously 'sometimes' is not a boolean"},
+        {description1("<ScalarVariable name=\"y\" valueReference=\"1\" causality=\"local\">"
+                      "<Real/></ScalarVariable>"),
+         "variable 'y': unknown causality 'local'"},
+        {description1("<ScalarVariable name=\"y\" valueReference=\"1\" "
+                      "variability=\"fixed\"><Real/></ScalarVariable>"),
+         "variable 'y': unknown variability 'fixed'"},
+        {description1("<ScalarVariable name=\"y\" valueReference=\"1\" alias=\"yes\">"
+                      "<Real/></ScalarVariable>"),
+         "variable 'y': unknown alias 'yes'"},
+        {description1("<ScalarVariable name=\"y\" valueReference=\"1\"><Real start=\"1\" "
+                      "fixed=\"no\"/></ScalarVariable>"),
+         "variable 'y': fixed 'no' is not a boolean"},
+        {description1("<ScalarVariable name=\"y\" valueReference=\"1\"><Float64/>"
+                      "</ScalarVariable>"),
+         "variable 'y' has no type element"},
         // FMI 3.0.
         {description3(x, "3"), "the FMU is made for FMI version '3'"},
         {description3(x, "3.x"), "the FMU is made for FMI version '3.x'"},

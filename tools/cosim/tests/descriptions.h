@@ -1,4 +1,4 @@
-// Model descriptions of both FMI versions around the given variables, for
+// Model descriptions of each FMI version around the given variables, for
 // the tests of the readers.
 #ifndef COSIM_TESTS_DESCRIPTIONS_H
 #define COSIM_TESTS_DESCRIPTIONS_H
@@ -22,6 +22,19 @@ description3(const std::string& variables, const std::string& version = "3.0",
     return "<?xml version=\"1.0\"?>\n<fmiModelDescription fmiVersion=\"" + version +
            "\" modelName=\"m\" instantiationToken=\"{t}\">\n" + interface + "\n<ModelVariables>\n" +
            variables + "</ModelVariables>\n</fmiModelDescription>\n";
+}
+
+// FMI 1.0: `root` adds attributes to the root, `head` elements before
+// ModelVariables and `tail` after it (an Implementation makes it
+// Co-Simulation).
+inline std::string description1(const std::string& variables, const std::string& head = "",
+                                const std::string& tail = "",
+                                const std::string& root = " numberOfContinuousStates=\"0\" "
+                                                          "numberOfEventIndicators=\"0\"") {
+    return "<?xml version=\"1.0\"?>\n<fmiModelDescription fmiVersion=\"1.0\" modelName=\"m\" "
+           "modelIdentifier=\"m\" guid=\"{g}\"" +
+           root + ">\n" + head + "<ModelVariables>\n" + variables + "</ModelVariables>\n" + tail +
+           "</fmiModelDescription>\n";
 }
 
 } // namespace cosim_test

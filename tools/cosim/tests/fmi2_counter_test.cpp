@@ -287,7 +287,7 @@ TEST_F(CounterTest, BadInputIsRefusedWithAMessage) {
         {"undecodable XML", {undecodable}, "modelDescription.xml: line ", 1},
         {"FMI 4.0",
          {fmi4},
-         "the FMU is made for FMI version '4.0'; cosim runs FMI 2.0 and 3.x FMUs only",
+         "the FMU is made for FMI version '4.0'; cosim runs FMI 1.0, 2.0 and 3.x FMUs only",
          1},
         {"Model Exchange without its functions",
          {modelExchange},

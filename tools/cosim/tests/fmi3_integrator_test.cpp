@@ -287,10 +287,10 @@ TEST_F(IntegratorTest, RefusesWhatItCannotRun) {
          {"--output-variable", "blob", fmu},
          "cosim: --output-variable blob: cosim cannot use this variable: it is of type Binary, "
          "which cosim cannot hold\n"},
-        {"an array",
-         {"--start-value", "history", "1", fmu},
-         "cosim: --start-value history: cosim cannot use this variable: it is an array, and "
-         "cosim reads and writes scalar variables only\n"},
+        {"an element past the end of an array",
+         {"--output-variable", "history[3]", fmu},
+         "cosim: --output-variable history[3]: 'history[3]' is no element of the array "
+         "'history' of 2 elements (indices from 1, one per dimension)\n"},
         {"refused by the FMU",
          {"--start-value", "level", "-120", fmu},
          "integrator: logStatusError [fmi3Error]: level below -100\n"

@@ -88,3 +88,16 @@ golden_case(study_fmi3 EXIT 1 ARGS
     --runs ${golden_inputs}/study3-runs.csv --output-dir study
     --input-file ${golden_inputs}/integrator.csv --summary max,mean --jobs 3
     ${cosim_fixtures}/integrator.fmu)
+
+# FMI 1.0 Co-Simulation: the alias of an input and the negated aliases as
+# columns, a start value, and the slave ending the run with fmiDiscard at
+# 1.6; written to standard output.
+golden_case(fmi1_cs_aliases EXIT 0 ARGS
+    --start-value gain 3 --start-value endTime 1.6 --output-interval 0.25
+    ${cosim_fixtures}/slave.fmu)
+
+# FMI 1.0 Model Exchange with Euler: the state event, the time event that
+# changes the state, and the negated aliases, both rows of each event.
+golden_case(fmi1_me_euler EXIT 0 ARGS
+    --solver euler --step-size 0.01 --output-interval 0.25 --record-events
+    --output-file out.csv ${cosim_fixtures}/threshold.fmu)

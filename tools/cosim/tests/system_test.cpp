@@ -18,6 +18,7 @@
 #include "fmi/opened_fmu.h"
 #include "output/csv_sink.h"
 #include "plan/input_table.h"
+#include "plan/options.h"
 #include "plan/plan.h"
 #include "plan/system_plan.h"
 #include "simulation/simulate_system.h"
@@ -75,6 +76,20 @@ class SystemBuilder {
         plan.components.push_back(std::move(component));
         for (const std::string& output : outputs) {
             plan.components.back().plan.outputs.push_back(variable(name, output));
+        }
+        return *this;
+    }
+    // A component whose plan is a single run's by the options: its start
+    // values and its outputs as the columns.
+    SystemBuilder& addAsSingleRun(const std::string& name, const std::string& fmu,
+                                  const cosim::Options& options) {
+        add(name, fmu, std::vector<std::string>{});
+        cosim::SystemComponent& component = plan.components.back();
+        const cosim::Result<cosim::Plan> single =
+            cosim::makePlan(options, descriptionOf(name), std::nullopt);
+        EXPECT_TRUE(single) << single.error();
+        if (single) {
+            component.plan = *single;
         }
         return *this;
     }
@@ -376,6 +391,21 @@ TEST(SystemTest, MixesFmiVersionsAndInterfaces) {
                             "1,6,12,11,1,1\n");
 }
 
+// An FMI 1.0 slave takes its start values before fmiInitializeSlave and is
+// read only after it: its y, 0.5 from its resources once it has
+// initialized, reaches f at the start, and grows by gain 2 times u = 0.25,
+// which g passes into it, per unit of time.
+TEST(SystemTest, AnFmi1ComponentIsPropagatedOnceItHasInitialized) {
+    SystemBuilder system(2.0, 1.0);
+    system.add("g", feedthrough, {})
+        .add("s", COSIM_SLAVE_FMU, {"y"})
+        .add("f", feedthrough, {"y"})
+        .start("g", "ud", "0.25")
+        .connect("g", "yd", "s", "u")
+        .connect("s", "y", "f", "u");
+    EXPECT_EQ(system.run(), "\"time\",\"s.y\",\"f.y\"\n0,0.5,0.5\n1,1,0.5\n2,1.5,1\n");
+}
+
 // An input set between two steps of a Model Exchange component is held
 // over the step and restarts its solver: the ramp's x' = 1 + push, push
 // being the clock of a feedthrough at the point before (Jacobi), so
@@ -508,6 +538,26 @@ TEST(SystemTest, ResultsDoNotDependOnTheNumberOfThreads) {
     EXPECT_EQ(one.rfind("\"time\",\"f0.y\"", 0), 0u) << one;
     EXPECT_EQ(rows(3), one);
     EXPECT_EQ(rows(8), one);
+}
+
+// FMI 3.0 arrays as a single run has them: a structural parameter set in
+// Configuration Mode (vec's n = 3, so v = w time has three elements), each
+// element a column, and a scalar output of an FMU with arrays (the
+// matrix's trace, 1 + 4) into another component.
+TEST(SystemTest, ArraysAndStructuralParametersAsInASingleRun) {
+    SystemBuilder system(1.0, 0.5);
+    cosim::Options vector;
+    vector.startValues = {{"n", "3"}, {"w", "1 2 3"}};
+    system.addAsSingleRun("vec", COSIM_VECTOR_FMU, vector)
+        .addAsSingleRun("m", COSIM_MATRIX_FMU, cosim::Options{})
+        .add("f", feedthrough, {"y"})
+        .connect("m", "trace", "f", "u");
+    system.plan.jobs = 2;
+    EXPECT_EQ(system.run(), "\"time\",\"vec.v[1]\",\"vec.v[2]\",\"vec.v[3]\",\"m.y[1]\",\"m.y[2]\","
+                            "\"m.trace\",\"f.y\"\n"
+                            "0,0,0,0,3,7,5,5\n"
+                            "0.5,0.5,1,1.5,3,7,5,5\n"
+                            "1,1,2,3,3,7,5,5\n");
 }
 
 // An FMU that can be instantiated only once per process is refused for

@@ -1,5 +1,5 @@
 // The checks of cosim --validate: one table of broken model descriptions of
-// both FMI versions, each with the lines it must print, and the command on
+// every FMI version, each with the lines it must print, and the command on
 // whole FMUs.
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "description/reader.h"
+#include "tests/descriptions.h"
 #include "tests/problems_of.h"
 #include "tests/run_cosim.h"
 #include "validation/rules.h"
@@ -122,15 +123,38 @@ struct RuleCase {
     std::vector<std::string> lines;
 };
 
+// FMI 1.0: the variables from line 4 on, one per line.
+std::string xml1(const std::string& variables) {
+    return cosim_test::description1(variables);
+}
+
 TEST(Validation, AValidDescriptionHasNoProblem) {
     EXPECT_EQ(problemsOf(xml("")), std::vector<std::string>{});
+    // Aliases of an input, one of them settable and negated, are no
+    // problem in FMI 1.0, whatever FMI 2.0's rules say of aliases.
+    EXPECT_EQ(problemsOf(xml1(variable("name=\"u\" valueReference=\"0\" causality=\"input\"",
+                                       "<Real start=\"1\"/>") +
+                              variable("name=\"v\" valueReference=\"0\" causality=\"input\" "
+                                       "alias=\"negatedAlias\"",
+                                       "<Real start=\"-1\"/>") +
+                              variable("name=\"y\" valueReference=\"0\" causality=\"output\" "
+                                       "alias=\"alias\"",
+                                       "<Real/><DirectDependency><Name>u</Name>"
+                                       "</DirectDependency>"))),
+              std::vector<std::string>{});
     EXPECT_EQ(problemsOf(xml3({})), std::vector<std::string>{});
-    // An alias is no second variable of its value reference, and an array
-    // cosim cannot hold is still a variable ModelStructure may name.
+    // An alias is no second variable of its value reference; arrays, sized
+    // by a start or by a structural parameter.
     Parts parts = outputs("<Output valueReference=\"4\"/><Output valueReference=\"6\"/>");
+    parts.initialUnknowns += "<InitialUnknown valueReference=\"6\"/>";
     parts.extra = "<Float64 name=\"v\" valueReference=\"5\"><Alias name=\"w\"/></Float64>"
                   "<Float64 name=\"a\" valueReference=\"6\" causality=\"output\">"
-                  "<Dimension start=\"2\"/></Float64>";
+                  "<Dimension start=\"2\"/></Float64>"
+                  "<UInt64 name=\"n\" valueReference=\"7\" causality=\"structuralParameter\" "
+                  "variability=\"tunable\" start=\"2\"/>"
+                  "<Float64 name=\"b\" valueReference=\"8\" causality=\"parameter\" "
+                  "start=\"1 2 3 4\"><Dimension start=\"2\"/><Dimension valueReference=\"7\"/>"
+                  "</Float64>";
     EXPECT_EQ(problemsOf(xml3(parts)), std::vector<std::string>{});
 }
 
@@ -293,6 +317,39 @@ TEST(Validation, EachRuleWithItsSeverity) {
         {"not well-formed",
          xml("<ScalarVariable name=\"w\" valueReference=\"9\"><Real></ScalarVariable>\n"),
          {md + "10: error: Opening and ending tag mismatch: Real line 10 and ScalarVariable"}},
+        // FMI 1.0.
+        {"FMI 1.0 without its counts",
+         cosim_test::description1("", "", "", ""),
+         {md + " error: fmiModelDescription has no numberOfContinuousStates",
+          md + " error: fmiModelDescription has no numberOfEventIndicators"}},
+        {"FMI 1.0 value reference of two variables",
+         xml1(variable("name=\"a\" valueReference=\"0\"", "<Real/>") +
+              variable("name=\"b\" valueReference=\"0\"", "<Real/>")),
+         {md + "5: error: variables 'a' and 'b' have the same value reference 0 and neither is "
+               "an alias (alias=\"noAlias\")"}},
+        {"FMI 1.0 negated String of nothing",
+         xml1(variable("name=\"s\" valueReference=\"0\" alias=\"negatedAlias\" "
+                       "variability=\"discrete\"",
+                       "<String/>")),
+         {md + "4: error: variable 's' is a String and cannot be a negatedAlias",
+          md + "4: warning: variable 's' is an alias of value reference 0, which no variable of "
+               "its type with alias=\"noAlias\" has"}},
+        {"FMI 1.0 DirectDependency",
+         xml1(variable("name=\"a\" valueReference=\"0\"", "<Real/><DirectDependency/>") +
+              variable("name=\"y\" valueReference=\"1\" causality=\"output\"",
+                       "<Real/><DirectDependency>\n<Name>a</Name></DirectDependency>")),
+         {md + "4: warning: variable 'a' has a DirectDependency, which only an output may have",
+          md + "6: warning: variable 'y': the DirectDependency 'a' is no input"}},
+        {"FMI 1.0 fixed without start",
+         xml1(variable("name=\"a\" valueReference=\"0\"", "<Real fixed=\"true\"/>")),
+         {md + "4: warning: variable 'a' has the attribute fixed without a start value"}},
+        {"FMI 1.0 input without start",
+         xml1(variable("name=\"u\" valueReference=\"0\" causality=\"input\"", "<Real/>")),
+         {md + "4: error: variable 'u' (causality input) has no start value"}},
+        {"FMI 1.0 Integer without variability",
+         xml1(variable("name=\"n\" valueReference=\"0\"", "<Integer/>")),
+         {md + "4: warning: variable 'n' is Integer with variability continuous, which only a "
+               "Real can have"}},
         // FMI 3.0.
         {"a value reference twice",
          extra("<Float64 name=\"z\" valueReference=\"4\" causality=\"output\"/>"),
@@ -381,6 +438,35 @@ TEST(Validation, EachRuleWithItsSeverity) {
         {"an undeclared unit",
          extra("<Float64 name=\"w\" valueReference=\"5\" unit=\"W\"/>"),
          {md + "11: warning: variable 'w': the unit 'W' is not declared in UnitDefinitions"}},
+        {"a Dimension without a size",
+         extra("<Float64 name=\"a\" valueReference=\"5\"><Dimension/></Float64>"),
+         {md + "11: error: variable 'a': a Dimension has neither a start nor a valueReference, "
+               "where it takes one of them"}},
+        {"a Dimension with two sizes",
+         extra("<Float64 name=\"a\" valueReference=\"5\">"
+               "<Dimension start=\"2\" valueReference=\"3\"/></Float64>"),
+         {md + "11: error: variable 'a': a Dimension has both a start and a valueReference, "
+               "where it takes one of them"}},
+        {"a Dimension whose start is no size",
+         extra("<Float64 name=\"a\" valueReference=\"5\"><Dimension start=\"-2\"/></Float64>"),
+         {md + "11: error: variable 'a': a Dimension start '-2' is no 64-bit unsigned number"}},
+        {"a Dimension of no variable",
+         extra("<Float64 name=\"a\" valueReference=\"5\"><Dimension valueReference=\"9\"/>"
+               "</Float64>"),
+         {md + "11: error: variable 'a': a Dimension valueReference '9' names no variable"}},
+        {"a Dimension of a variable that is no structural parameter",
+         extra("<UInt64 name=\"k\" valueReference=\"5\" causality=\"parameter\" start=\"2\"/>"
+               "<Float64 name=\"a\" valueReference=\"6\"><Dimension valueReference=\"5\"/>"
+               "</Float64><Float64 name=\"b\" valueReference=\"7\"><Dimension "
+               "valueReference=\"3\"/></Float64>"),
+         {md + "11: error: variable 'a': a Dimension valueReference '5' is 'k', which is no UInt64 "
+               "structural parameter",
+          md + "11: error: variable 'b': a Dimension valueReference '3' is 'u', which is no UInt64 "
+               "structural parameter"}},
+        {"an array with a start value too few",
+         extra("<Float64 name=\"a\" valueReference=\"5\" causality=\"parameter\" "
+               "start=\"1 2 3\"><Dimension start=\"2\"/><Dimension start=\"2\"/></Float64>"),
+         {md + "11: warning: the array 'a' has 3 start values for its 4 elements"}},
         {"a parameter without a start",
          extra("<Float64 name=\"q\" valueReference=\"5\" causality=\"parameter\"/>"),
          {md + "11: warning: variable 'q' (causality parameter) has no start value"}},
@@ -535,8 +621,10 @@ TEST_F(ValidateCommand, TheSchemaOfTheVersion) {
         GTEST_SKIP() << "no FMI schemas: configure with -DHALLBLOCK_FMI2_SCHEMA_DIR=<folder> and "
                         "-DHALLBLOCK_FMI3_SCHEMA_DIR=<folder>";
     }
-    for (const std::string& fmu : {copy(), std::string(COSIM_INTEGRATOR_FMU)}) {
-        const fs::path schemas = fmu == COSIM_INTEGRATOR_FMU ? fmi3 : fmi2;
+    const std::string fmi2Fmu = copy();
+    for (const std::string& fmu : {fmi2Fmu, std::string(COSIM_INTEGRATOR_FMU),
+                                   std::string(COSIM_MATRIX_FMU), std::string(COSIM_VECTOR_FMU)}) {
+        const fs::path schemas = fmu == fmi2Fmu ? fmi2 : fmi3;
         const Outcome valid = cosim_test::runCosim({"--validate", "--schema-dir", schemas, fmu});
         EXPECT_EQ(valid.exitCode, 0) << fmu << valid.out << valid.err;
         EXPECT_EQ(valid.out, "");

@@ -1,5 +1,9 @@
+#include <algorithm>
 #include <map>
 #include <set>
+#include <string_view>
+
+#include "base/numbers.h"
 
 #include "validation/rule_parts.h"
 
@@ -225,6 +229,67 @@ void derivatives(const ModelDescription& description, Problems& problems) {
             error(problems, variable.line,
                   subject + std::to_string(vr) + " is " + quoted(state->name) +
                       ", which is no float but " + fmi3Name(state->type));
+        }
+    }
+}
+
+void dimensions(const ModelDescription& description, Problems& problems) {
+    for (const Variable& variable : description.variables) {
+        if (variable.alias) {
+            continue;
+        }
+        bool sized = true;
+        for (const Dimension& dimension : variable.dimensions) {
+            const std::string subject = "variable " + quoted(variable.name) + ": a Dimension ";
+            if (dimension.start.has_value() == dimension.valueReference.has_value()) {
+                error(problems, dimension.line,
+                      subject +
+                          (dimension.start ? "has both a start and a valueReference"
+                                           : "has neither a start nor a valueReference") +
+                          ", where it takes one of them");
+                sized = false;
+                continue;
+            }
+            if (dimension.start) {
+                if (!parseWhole<std::uint64_t>(trim(*dimension.start))) {
+                    error(problems, dimension.line,
+                          subject + "start " + quoted(*dimension.start) +
+                              " is no 64-bit unsigned number");
+                    sized = false;
+                }
+                continue;
+            }
+            const Variable* parameter =
+                dimension.parameter ? variableOf(description, *dimension.parameter) : nullptr;
+            if (parameter == nullptr) {
+                error(problems, dimension.line,
+                      subject + "valueReference " + quoted(*dimension.valueReference) +
+                          " names no variable");
+                sized = false;
+            } else if (parameter->type != VariableType::UInt64 || !parameter->structural ||
+                       !parameter->dimensions.empty()) {
+                error(problems, dimension.line,
+                      subject + "valueReference " + quoted(*dimension.valueReference) + " is " +
+                          quoted(parameter->name) + ", which is no UInt64 structural parameter");
+                sized = false;
+            }
+        }
+        if (!sized || variable.dimensions.empty() || !variable.start ||
+            kindOf(variable.type) != ValueKind::number) {
+            continue;
+        }
+        std::size_t values = 0;
+        std::string_view rest = *variable.start;
+        while (!(rest = trim(rest)).empty()) {
+            rest.remove_prefix(std::min(rest.find_first_of(" \t\r\n"), rest.size()));
+            ++values;
+        }
+        // One value is left alone: tools differ on whether it fills the array.
+        if (values != 1 && values != valueCount(variable)) {
+            warning(problems, variable.line,
+                    "the array " + quoted(variable.name) + " has " + std::to_string(values) +
+                        " start values for its " + std::to_string(valueCount(variable)) +
+                        " elements");
         }
     }
 }

@@ -1,5 +1,5 @@
 // The parts of the checks of a model description (rules.cpp, and the rules
-// of one version in fmi2_rules.cpp and fmi3_rules.cpp). What the checks of
+// of one version in fmi1_rules.cpp, fmi2_rules.cpp and fmi3_rules.cpp). What the checks of
 // FMI 2.0 and of FMI 3.0 descriptions share: how a
 // problem is added and a name quoted, the tables of variabilities and
 // initials, which the two standards give alike but for inputs, and the
@@ -143,8 +143,22 @@ inline bool initialUnknown(const Variable& variable, bool stateOrDerivative) {
 
 } // namespace cosim::checks
 
-// The rules of one version that the other has no rule for, or another one;
-// rules.cpp runs them with the shared rules, in its list for the version.
+// The rules of one version that the others have no rule for, or another
+// one; rules.cpp runs them with the shared rules, in its list for the version.
+namespace cosim::fmi1 {
+
+// The root gives numberOfContinuousStates and numberOfEventIndicators.
+void counts(const ModelDescription& description, checks::Problems& problems);
+// One noAlias variable per value reference and base type, and each alias
+// and negatedAlias names one; no String is negated.
+void aliases(const ModelDescription& description, checks::Problems& problems);
+// DirectDependency only on outputs, and naming inputs.
+void directDependencies(const ModelDescription& description, checks::Problems& problems);
+// fixed only with a start value.
+void fixedStarts(const ModelDescription& description, checks::Problems& problems);
+
+} // namespace cosim::fmi1
+
 namespace cosim::fmi2 {
 
 // An <Unknown> names a variable that exists, and so does each of its
@@ -179,6 +193,10 @@ void fmi2Spellings(const ModelDescription& description, checks::Problems& proble
 // The InitialUnknown elements list the initial unknowns, each once, and
 // nothing else.
 void initialUnknownsListed(const ModelDescription& description, checks::Problems& problems);
+// Each Dimension gives its size by a start or by a UInt64 structural
+// parameter (which, being a parameter, is fixed or tunable); an array's
+// start holds one value per element.
+void dimensions(const ModelDescription& description, checks::Problems& problems);
 
 } // namespace cosim::fmi3
 

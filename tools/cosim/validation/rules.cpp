@@ -129,6 +129,13 @@ using Rule = void (*)(const ModelDescription&, Problems&);
 
 // Each version's rules, its own and the shared ones, in the order they
 // report.
+// FMI 1.0 has no table of causality, variability and initial, and no
+// ModelStructure.
+const Rule fmi1Rules[] = {
+    fmi1::counts,  fmi1::aliases, fmi1::directDependencies, fmi1::fixedStarts, startValues,
+    unitsDeclared, declaredTypes, continuousReals,          defaultExperiment,
+};
+
 const Rule fmi2Rules[] = {
     fmi2::structureIndices,
     fmi2::derivativeIndices,
@@ -150,6 +157,7 @@ const Rule fmi3Rules[] = {
     fmi3::structure,
     fmi3::derivatives,
     fmi3::initialUnknownsListed,
+    fmi3::dimensions,
     causalityVariabilityInitial,
     fmi3::fmi2Spellings,
     startValues,
@@ -172,6 +180,8 @@ std::vector<Problem> apply(const Rule (&rules)[N], const ModelDescription& descr
 
 std::vector<Problem> validateModelDescription(const ModelDescription& description) {
     switch (description.version) {
+    case FmiVersion::fmi1:
+        return apply(fmi1Rules, description);
     case FmiVersion::fmi2:
         return apply(fmi2Rules, description);
     case FmiVersion::fmi3:

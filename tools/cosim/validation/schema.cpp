@@ -60,8 +60,11 @@ class Handlers {
 
 std::vector<Problem> schemaProblems(const std::string& xml, FmiVersion version,
                                     const fs::path& folder) {
-    const fs::path file = folder / (version == FmiVersion::fmi2 ? "fmi2ModelDescription.xsd"
-                                                                : "fmi3ModelDescription.xsd");
+    // FMI 1.0's schemas (one for Model Exchange, one for Co-Simulation) name
+    // their root file without a version.
+    const char* const names[] = {"fmiModelDescription.xsd", "fmi2ModelDescription.xsd",
+                                 "fmi3ModelDescription.xsd"};
+    const fs::path file = folder / names[static_cast<std::size_t>(version)];
     if (!fs::is_regular_file(file)) {
         throw Failure("--schema-dir: there is no " + file.string());
     }
