@@ -567,13 +567,10 @@ TEST(SystemTest, FmusInstantiatedOnlyOnceAndCopiesOfOneFmu) {
     cosim_test::ScratchFolder scratch;
     const fs::path once = scratch.path() / "once";
     const fs::path copy = scratch.path() / "copy";
-    fs::copy(feedthrough, once, fs::copy_options::recursive);
-    fs::copy(feedthrough, copy, fs::copy_options::recursive);
-    std::string description = cosim_test::readText(once / "modelDescription.xml");
     const std::string attribute = "canHandleVariableCommunicationStepSize=\"true\"";
-    description.replace(description.find(attribute), attribute.size(),
-                        attribute + " canBeInstantiatedOnlyOncePerProcess=\"true\"");
-    cosim_test::writeText(once / "modelDescription.xml", description);
+    cosim_test::copyWithDescription(feedthrough, once, attribute,
+                                    attribute + " canBeInstantiatedOnlyOncePerProcess=\"true\"");
+    fs::copy(feedthrough, copy, fs::copy_options::recursive);
     {
         SystemBuilder system(1.0, 1.0);
         system.add("a", once.string(), {"clock"}).add("b", once.string(), {"clock"});
@@ -601,11 +598,9 @@ TEST(SystemTest, FmusInstantiatedOnlyOnceAndCopiesOfOneFmu) {
 TEST(SystemTest, AnFmuOfBothInterfacesIsLoadedForEachOneItsComponentsUse) {
     cosim_test::ScratchFolder scratch;
     const fs::path both = scratch.path() / "both";
-    fs::copy(COSIM_RAMP_STAGE, both, fs::copy_options::recursive);
-    std::string text = cosim_test::readText(both / "modelDescription.xml");
     const std::string me = "<ModelExchange modelIdentifier=\"ramp\"/>";
-    text.replace(text.find(me), me.size(), me + "<CoSimulation modelIdentifier=\"ramp\"/>");
-    cosim_test::writeText(both / "modelDescription.xml", text);
+    cosim_test::copyWithDescription(COSIM_RAMP_STAGE, both, me,
+                                    me + "<CoSimulation modelIdentifier=\"ramp\"/>");
     {
         SystemBuilder system(1.0, 0.5);
         system.add("r", both.string(), {"x"}, cosim::FmuInterface::modelExchange);
