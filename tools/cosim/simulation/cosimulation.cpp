@@ -1,6 +1,7 @@
 #include "simulation/cosimulation.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -416,6 +417,9 @@ class SystemLoop {
     std::vector<Variable> columns_;
     OutputValues row_;
     unsigned current_ = 0; // the buffer of values at the point reached
+    // Whether a member failed or did not complete its step; the pool's
+    // barrier orders it before the look after the step.
+    std::atomic<bool> unusual_{false};
     // The step the workers take now.
     StepRequest request_;
 };
@@ -783,8 +787,12 @@ void SystemLoop::stepMember(Member& member, const StepRequest& request, unsigned
         }
         member.result = member.component->step(request);
         read(member, into);
+        if (member.result.end != StepEnd::complete) {
+            unusual_.store(true, std::memory_order_relaxed);
+        }
     } catch (...) {
         member.error = std::current_exception();
+        unusual_.store(true, std::memory_order_relaxed);
     }
 }
 
@@ -818,6 +826,11 @@ bool SystemLoop::exchangeAndStep(double from, double size, double to) {
                 break;
             }
         }
+    }
+    // The members are looked at only when one of them did not simply
+    // complete its step.
+    if (!unusual_.load(std::memory_order_relaxed)) {
+        return true;
     }
     checkStepErrors(from);
     const Member* ended = nullptr;
