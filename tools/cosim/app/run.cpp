@@ -52,8 +52,9 @@ void runOnce(const Options& options, RunControl control) {
             throw Failure("--plot: there is no output variable to draw");
         }
         for (const Variable& output : plan.outputs) {
-            if (output.type == VariableType::String) {
-                throw Failure("--plot: the String variable '" + output.name + "' cannot be drawn");
+            if (kindOf(output.type) != ValueKind::number) {
+                throw Failure(std::string("--plot: the ") + fmi3Name(output.type) + " variable '" +
+                              output.name + "' cannot be drawn");
             }
         }
         requireGnuplot();

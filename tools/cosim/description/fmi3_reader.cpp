@@ -34,9 +34,27 @@ std::optional<VariableType> typeOf(const xmlNode* node, std::string_view suffix 
     return std::nullopt;
 }
 
+// A Binary's or a BinaryType's maxSize and mimeType into `maxSize` and
+// `mimeType`, each where the element gives it.
+std::optional<Error> readBinaryAttributes(const xmlNode* node, const std::string& subject,
+                                          std::optional<std::size_t>& maxSize,
+                                          std::string& mimeType) {
+    if (const std::optional<std::string> text = attribute(node, "maxSize")) {
+        maxSize = parseWhole<std::size_t>(trim(*text));
+        if (!maxSize) {
+            return fail(subject + ": maxSize '" + *text + "' is not a whole number of bytes");
+        }
+    }
+    if (const std::optional<std::string> text = attribute(node, "mimeType")) {
+        mimeType = *text;
+    }
+    return std::nullopt;
+}
+
 // The types of TypeDefinitions, as far as cosim uses them: the unit a float
-// type gives its variables, the items of an enumeration.
-std::vector<SimpleType> readTypeDefinitions(const xmlNode* root) {
+// type gives its variables, the items of an enumeration, the limit of a
+// binary type.
+Result<std::vector<SimpleType>> readTypeDefinitions(const xmlNode* root) {
     std::vector<SimpleType> types;
     const xmlNode* definitions = child(root, "TypeDefinitions");
     if (definitions == nullptr) {
@@ -49,6 +67,13 @@ std::vector<SimpleType> readTypeDefinitions(const xmlNode* root) {
             type.line = lineOf(node);
             type.type = *kind;
             type.unit = attribute(node, "unit").value_or("");
+            if (type.type == VariableType::Binary) {
+                if (std::optional<Error> error =
+                        readBinaryAttributes(node, where + std::string("type '") + type.name + "'",
+                                             type.maxSize, type.mimeType)) {
+                    return *error;
+                }
+            }
             for (const xmlNode* item = node->children; item != nullptr; item = item->next) {
                 if (!named(item, "Item")) {
                     continue;
@@ -108,7 +133,21 @@ Result<Variable> readVariable(const xmlNode* node, VariableType type,
         variable.derivative = xml::parseValueReference(*text).value_or(
             std::numeric_limits<fmi2ValueReference>::max());
     }
-    if (kindOf(type) == ValueKind::text) {
+    if (type == VariableType::Binary) {
+        // The declared type gives the defaults, the standard the last one.
+        variable.mimeType = "application/octet-stream";
+        if (const SimpleType* declared = description.findType(variable.declaredType)) {
+            variable.maxSize = declared->maxSize;
+            if (!declared->mimeType.empty()) {
+                variable.mimeType = declared->mimeType;
+            }
+        }
+        if (std::optional<Error> error =
+                readBinaryAttributes(node, subject, variable.maxSize, variable.mimeType)) {
+            return *error;
+        }
+    }
+    if (kindOf(type) != ValueKind::number) {
         if (const xmlNode* start = child(node, "Start")) {
             variable.start = attribute(start, "value");
         }
@@ -241,7 +280,11 @@ Result<ModelDescription> readFmi3Description(const xmlNode* root) {
     if (std::optional<Error> error = xml::readExperimentAndUnits(root, description)) {
         return *error;
     }
-    description.types = readTypeDefinitions(root);
+    Result<std::vector<SimpleType>> types = readTypeDefinitions(root);
+    if (!types) {
+        return fail(types.error());
+    }
+    description.types = std::move(*types);
     std::set<std::string> names;
     auto add = [&](const Variable& variable) -> std::optional<Error> {
         if (!names.insert(variable.name).second) {

@@ -75,6 +75,10 @@ struct Variable {
     // FMI 3.0: whether it is an <Alias> of the variable before it. FMI 1.0:
     // whether its alias attribute is alias or negatedAlias.
     bool alias = false;
+    // FMI 3.0, of a Binary: the most bytes a value holds, when given, and
+    // the kind of data the bytes are.
+    std::optional<std::size_t> maxSize;
+    std::string mimeType;
     // FMI 1.0's negatedAlias: the variable is the negation of the value its
     // value reference holds (logical NOT for a Boolean), when read and when
     // set.
@@ -104,6 +108,9 @@ struct SimpleType {
     VariableType type = VariableType::Float64;
     std::string unit;
     std::vector<EnumerationItem> items; // of an Enumeration
+    // Of a BinaryType: the defaults of its variables' maxSize and mimeType.
+    std::optional<std::size_t> maxSize;
+    std::string mimeType;
 };
 
 // An <Unknown> of ModelStructure: the 1-based index of a ScalarVariable (0
@@ -238,8 +245,8 @@ struct ModelDescription {
     std::vector<SimpleType> types;
     std::vector<Variable> variables;
     std::optional<ModelExchange> modelExchange; // when the FMU offers it
-    // The variables cosim cannot hold (binary values, clocks, arrays of
-    // Strings) with the reason, which `variables` leaves out.
+    // The variables cosim cannot hold (clocks, arrays of Strings and of
+    // Binary values) with the reason, which `variables` leaves out.
     std::vector<UnsupportedVariable> unsupportedVariables;
 
     // What only the description's own version has; the others are absent.

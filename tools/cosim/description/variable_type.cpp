@@ -41,6 +41,7 @@ bool isFloat(VariableType type) {
         COSIM_NUMBER_TYPES(COSIM_IS_FLOAT)
 #undef COSIM_IS_FLOAT
     case VariableType::String:
+    case VariableType::Binary:
         break;
     }
     return false;
@@ -55,6 +56,7 @@ bool isInteger(VariableType type) {
         COSIM_NUMBER_TYPES(COSIM_IS_INTEGER)
 #undef COSIM_IS_INTEGER
     case VariableType::String:
+    case VariableType::Binary:
         break;
     }
     return false;
@@ -68,6 +70,7 @@ double toDouble(VariableType type, Value value) {
         COSIM_NUMBER_TYPES(COSIM_TO_DOUBLE)
 #undef COSIM_TO_DOUBLE
     case VariableType::String:
+    case VariableType::Binary:
         break;
     }
     return 0.0;
@@ -87,6 +90,7 @@ Value fromDouble(VariableType type, double number) {
         COSIM_NUMBER_TYPES(COSIM_FROM_DOUBLE)
 #undef COSIM_FROM_DOUBLE
     case VariableType::String:
+    case VariableType::Binary:
         break;
     }
     return value;
@@ -100,6 +104,7 @@ bool equal(VariableType type, Value a, Value b) {
         COSIM_NUMBER_TYPES(COSIM_EQUAL)
 #undef COSIM_EQUAL
     case VariableType::String:
+    case VariableType::Binary:
         break;
     }
     return true;
@@ -108,6 +113,45 @@ bool equal(VariableType type, Value a, Value b) {
 std::string formatValue(VariableType type, Value value) {
     char text[longestValue];
     return std::string(text, formatValue(text, type, value));
+}
+
+void appendHex(std::string& out, const Bytes& bytes) {
+    constexpr char digits[] = "0123456789abcdef";
+    for (const unsigned char byte : bytes) {
+        out += digits[byte >> 4];
+        out += digits[byte & 0xf];
+    }
+}
+
+Result<Bytes> parseHex(std::string_view text) {
+    const auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9') {
+            return c - '0';
+        }
+        if (c >= 'a' && c <= 'f') {
+            return c - 'a' + 10;
+        }
+        if (c >= 'A' && c <= 'F') {
+            return c - 'A' + 10;
+        }
+        return -1;
+    };
+    Bytes bytes;
+    bytes.reserve(text.size() / 2);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (digit(text[i]) < 0) {
+            return fail("the character '" + std::string(1, text[i]) + "' at position " +
+                        std::to_string(i + 1) + " is no hexadecimal digit (0-9, a-f, A-F)");
+        }
+    }
+    if (text.size() % 2 != 0) {
+        return fail("an odd number of hexadecimal digits (" + std::to_string(text.size()) +
+                    "): a byte takes two");
+    }
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+        bytes.push_back(static_cast<unsigned char>(digit(text[i]) * 16 + digit(text[i + 1])));
+    }
+    return bytes;
 }
 
 } // namespace cosim

@@ -29,7 +29,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <type_traits>
+#include <vector>
+
+#include "base/result.h"
 
 // clang-format off
 #define COSIM_FMI3_ACCESS_TYPES(X) \
@@ -52,7 +56,8 @@
 // The types whose values are no numbers:
 //   X(Type, FMI 1.0 name, FMI 2.0 name, FMI 3.0 name, kind)
 #define COSIM_OTHER_TYPES(X) \
-    X(String,      "String",      "String",      "String",      text)
+    X(String,      "String",      "String",      "String",      text)          \
+    X(Binary,      nullptr,       nullptr,       "Binary",      bytes)
 // clang-format on
 
 namespace cosim {
@@ -71,8 +76,11 @@ inline constexpr VariableType allVariableTypes[] = {
 };
 
 // What a value of a type is, and where it travels: a number in Value, a
-// text in a std::string beside it.
-enum class ValueKind : unsigned char { number, text };
+// text in a std::string beside it, bytes in Bytes beside it.
+enum class ValueKind : unsigned char { number, text, bytes };
+
+// The bytes of a Binary value; its size is the vector's.
+using Bytes = std::vector<unsigned char>;
 
 // A value of a number type in its own C type; the variable's type says which
 // member holds it. Eight bytes, copied as they are.
@@ -127,6 +135,14 @@ inline constexpr std::size_t longestValue = 32;
 inline char* formatValue(char* out, VariableType type, Value value);
 std::string formatValue(VariableType type, Value value);
 
+// A Binary value as the output file writes it: two lowercase hexadecimal
+// digits per byte, no prefix; an empty value as no digits. Appended to `out`.
+void appendHex(std::string& out, const Bytes& bytes);
+
+// The bytes that hexadecimal digits give, two per byte in either case; the
+// reason when the text holds another character or an odd number of digits.
+Result<Bytes> parseHex(std::string_view text);
+
 namespace detail {
 
 template <class C> char* formatNumber(char* out, C value) {
@@ -159,6 +175,7 @@ inline char* formatValue(char* out, VariableType type, Value value) {
         COSIM_NUMBER_TYPES(COSIM_FORMAT_NUMBER)
 #undef COSIM_FORMAT_NUMBER
     case VariableType::String:
+    case VariableType::Binary:
         break;
     }
     return out;

@@ -33,9 +33,6 @@ namespace cosim {
 // type. The number a component's prepare() handed out.
 using ValueSet = std::size_t;
 
-// The bytes of a Binary value; its size is the vector's.
-using Bytes = std::vector<unsigned char>;
-
 // The values set into a component, one per value in the set, in the order
 // of its variables and each in its variable's type; a String's text is in
 // `texts`, a Binary's bytes in `bytes`, at the variable's position (nullptr:
@@ -163,9 +160,8 @@ class Component {
     virtual ValueSet prepare(const std::vector<Variable>& variables,
                              const std::vector<std::size_t>& counts = {}) = 0;
     virtual void set(ValueSet set, ValuesIn values) = 0;
-    // The values as a row, Strings (and Binary values, once the row carries
-    // bytes beside its texts) copied at once, since the FMU's buffers live
-    // only until its next call.
+    // The values as a row, Strings and Binary values copied at once, since
+    // the FMU's buffers live only until its next call.
     virtual void get(ValueSet set, OutputValues& values) = 0;
 
     // For a component that samples its inputs: the source, before the first
@@ -237,6 +233,9 @@ template <class Instance, class Set> class InstanceComponent : public Component 
           name_(settings_.instanceName.empty() ? modelIdentifier : settings_.instanceName),
           current_(settings_.messages),
           instance_(binary, settings_.logFmiCalls, described(settings_.messages, description)) {}
+
+    // A set that prepare() handed out.
+    const Set& prepared(ValueSet set) const { return sets_[set]; }
 
     const ComponentSettings settings_;
     const std::string name_; // the instance's name

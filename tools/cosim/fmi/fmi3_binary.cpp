@@ -23,6 +23,8 @@ Fmi3Binary::Fmi3Binary(const std::filesystem::path& file) : library_(file) {
 #undef COSIM_FMI3_RESOLVE_ACCESS
     fmi3GetString = library_.find<fmi3GetStringTYPE>("fmi3GetString");
     fmi3SetString = library_.find<fmi3SetStringTYPE>("fmi3SetString");
+    fmi3GetBinary = library_.find<fmi3GetBinaryTYPE>("fmi3GetBinary");
+    fmi3SetBinary = library_.find<fmi3SetBinaryTYPE>("fmi3SetBinary");
     fmi3EnterConfigurationMode =
         library_.find<fmi3EnterConfigurationModeTYPE>("fmi3EnterConfigurationMode");
     fmi3ExitConfigurationMode =
@@ -45,6 +47,7 @@ std::optional<Fmi3Slot> slotOf(VariableType type) {
     case VariableType::Enumeration: // set and got as fmi3Int64
         return Fmi3Slot::Int64;
     case VariableType::String:
+    case VariableType::Binary:
         break;
     }
     return std::nullopt;
@@ -64,6 +67,20 @@ template <class E> std::string text(E value) {
 
 template <class E> std::string list(const E* values, std::size_t n) {
     return listOf(values, n, [](E value) { return text(value); });
+}
+
+// "valueSizes={2, 0}, values={\"0a1b\", \"\"}", the bytes in hexadecimal.
+std::string binaryList(const fmi3Binary* values, const std::size_t* sizes, std::size_t n) {
+    std::string shown;
+    for (std::size_t k = 0; k < n; ++k) {
+        std::string hex;
+        if (values[k] != nullptr) {
+            appendHex(hex, Bytes(values[k], values[k] + sizes[k]));
+        }
+        shown += (k == 0 ? "" : ", ") +
+                 (values[k] != nullptr ? cosim::quoted(hex) : std::string("NULL"));
+    }
+    return "valueSizes=" + list(sizes, n) + ", values={" + shown + "}";
 }
 
 std::string references(const std::vector<fmi3ValueReference>& refs) {
@@ -93,10 +110,13 @@ static_assert(std::is_same_v<fmi2ValueReference, fmi3ValueReference>,
 Fmi3VariableSet::Fmi3VariableSet(std::vector<Variable> variables,
                                  const std::vector<std::size_t>& counts)
     : VariableSet(
-          std::move(variables), fmi3SlotCount + 1,
+          std::move(variables), fmi3SlotCount + 2,
           [](const Variable& variable) {
               const std::optional<Fmi3Slot> slot = slotOf(variable.type);
-              return slot ? static_cast<std::size_t>(*slot) : fmi3SlotCount;
+              if (slot) {
+                  return static_cast<std::size_t>(*slot);
+              }
+              return variable.type == VariableType::Binary ? fmi3SlotCount + 1 : fmi3SlotCount;
           },
           counts) {}
 
@@ -324,6 +344,72 @@ void Fmi3Instance::getStrings(const Fmi3VariableSet::Group& group,
     }
 }
 
+// A Binary is a scalar (an array of them is no variable cosim holds): one
+// value per reference.
+void Fmi3Instance::setBinaries(const Fmi3VariableSet& set, const std::vector<Bytes>& bytes) {
+    const Fmi3VariableSet::Group& group = set.binaries();
+    fmi3Binary* const buffer = scratchFor<fmi3Binary>(group, fmu_.fmi3SetBinary, "fmi3SetBinary");
+    if (buffer == nullptr) {
+        return;
+    }
+    // An empty value still points at a byte, for an FMU that reads the
+    // pointer before the size.
+    static const fmi3Byte none = 0;
+    const std::size_t n = group.refs.size();
+    std::size_t* const sizes = sizes_.hold(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        const Bytes& value = bytes[group.values[k]];
+        buffer[k] = value.empty() ? &none : value.data();
+        sizes[k] = value.size();
+    }
+    const std::uint64_t errors = fmuErrorCount();
+    const fmi3Status status = fmu_.fmi3SetBinary(instance_, group.refs.data(), n, sizes, buffer, n);
+    if (calls_.logged()) {
+        calls_.log("fmi3SetBinary(" + references(group.refs) + ", " + binaryList(buffer, sizes, n) +
+                       ", nValues=" + std::to_string(n) + ")",
+                   status);
+    }
+    calls_.checkSet(status, "fmi3SetBinary", set.variables(), group.at, errors);
+}
+
+// Like strings, the FMU's binary values stay valid only until the next call
+// into it: the bytes are copied at once, into vectors that keep their room
+// from row to row.
+void Fmi3Instance::getBinaries(const Fmi3VariableSet& set, std::vector<Bytes>& bytes) {
+    const Fmi3VariableSet::Group& group = set.binaries();
+    fmi3Binary* const buffer = scratchFor<fmi3Binary>(group, fmu_.fmi3GetBinary, "fmi3GetBinary");
+    if (buffer == nullptr) {
+        return;
+    }
+    const std::size_t n = group.refs.size();
+    std::size_t* const sizes = sizes_.hold(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        buffer[k] = nullptr;
+        sizes[k] = 0;
+    }
+    const fmi3Status status = fmu_.fmi3GetBinary(instance_, group.refs.data(), n, sizes, buffer, n);
+    if (calls_.logged()) {
+        calls_.log("fmi3GetBinary(" + references(group.refs) + ", nValues=" + std::to_string(n) +
+                       ") " + binaryList(buffer, sizes, n),
+                   status);
+    }
+    calls_.check(status, "fmi3GetBinary");
+    for (std::size_t k = 0; k < n; ++k) {
+        const Variable& variable = set.variables()[group.at[k]];
+        if (buffer[k] == nullptr && sizes[k] != 0) {
+            throw Failure("fmi3GetBinary gave no bytes but a size of " + std::to_string(sizes[k]) +
+                          " for '" + variable.name + "'");
+        }
+        if (variable.maxSize && sizes[k] > *variable.maxSize) {
+            throw Failure("fmi3GetBinary gave " + std::to_string(sizes[k]) + " bytes for '" +
+                          variable.name + "', more than its maxSize " +
+                          std::to_string(*variable.maxSize));
+        }
+        Bytes& value = bytes[group.values[k]];
+        value.assign(buffer[k], buffer[k] + sizes[k]);
+    }
+}
+
 void Fmi3Instance::get(const Fmi3VariableSet& set, OutputValues& values) {
     values.numbers.resize(set.valueCount());
     std::size_t slot = 0;
@@ -335,10 +421,14 @@ void Fmi3Instance::get(const Fmi3VariableSet& set, OutputValues& values) {
         values.texts.resize(set.valueCount());
         getStrings(set.strings(), values.texts);
     }
+    if (!set.binaries().refs.empty()) {
+        values.bytes.resize(set.valueCount());
+        getBinaries(set, values.bytes);
+    }
 }
 
 void Fmi3Instance::set(const Fmi3VariableSet& set, const std::vector<Value>& values,
-                       const std::vector<std::string>* texts) {
+                       const std::vector<std::string>* texts, const std::vector<Bytes>* bytes) {
     std::size_t slot = 0;
 #define COSIM_FMI3_SET_GROUP(T, V1, V2, V3, C, R)                                                  \
     setGroup<C>(set, set.groups()[slot++], fmu_.fmi3Set##T, "fmi3Set" #T, values);
@@ -349,6 +439,12 @@ void Fmi3Instance::set(const Fmi3VariableSet& set, const std::vector<Value>& val
             throw Failure("no texts for the String variables");
         }
         setStrings(set, *texts);
+    }
+    if (!set.binaries().refs.empty()) {
+        if (bytes == nullptr || bytes->size() < set.valueCount()) {
+            throw Failure("no bytes for the Binary variables");
+        }
+        setBinaries(set, *bytes);
     }
 }
 

@@ -57,6 +57,8 @@ class Fmi3Binary {
 #undef COSIM_FMI3_ACCESS_POINTERS
     fmi3GetStringTYPE* fmi3GetString = nullptr;
     fmi3SetStringTYPE* fmi3SetString = nullptr;
+    fmi3GetBinaryTYPE* fmi3GetBinary = nullptr;
+    fmi3SetBinaryTYPE* fmi3SetBinary = nullptr;
     // Needed only by a run that sets structural parameters.
     fmi3EnterConfigurationModeTYPE* fmi3EnterConfigurationMode = nullptr;
     fmi3ExitConfigurationModeTYPE* fmi3ExitConfigurationMode = nullptr;
@@ -78,9 +80,10 @@ inline constexpr std::size_t fmi3SlotCount = 0
     ;
 
 // Variables of any type, one group per element type of the typed calls
-// and, after those, one of the Strings. The i-th variable has counts[i]
-// values (an array's elements, row-major), 1 each when `counts` is empty;
-// a call passes all values of its group as nValues.
+// and, after those, one of the Strings and one of the Binary values. The
+// i-th variable has counts[i] values (an array's elements, row-major), 1
+// each when `counts` is empty; a call passes all values of its group as
+// nValues.
 class Fmi3VariableSet : public VariableSet {
   public:
     explicit Fmi3VariableSet(std::vector<Variable> variables,
@@ -89,6 +92,7 @@ class Fmi3VariableSet : public VariableSet {
   private:
     friend class Fmi3Instance;
     const Group& strings() const { return groups()[fmi3SlotCount]; }
+    const Group& binaries() const { return groups()[fmi3SlotCount + 1]; }
 };
 
 class Fmi3Instance {
@@ -128,10 +132,13 @@ class Fmi3Instance {
     void terminate();
 
     // The set's values in the order of its variables, an array's elements
-    // in a row; texts at the positions of the Strings.
+    // in a row; texts at the positions of the Strings, bytes at those of the
+    // Binary values.
     void set(const Fmi3VariableSet& set, const std::vector<Value>& values,
-             const std::vector<std::string>* texts = nullptr);
-    // The values as a row: numbers, and texts when the set has a String.
+             const std::vector<std::string>* texts = nullptr,
+             const std::vector<Bytes>* bytes = nullptr);
+    // The values as a row: numbers, texts when the set has a String, bytes
+    // when it has a Binary.
     void get(const Fmi3VariableSet& set, OutputValues& values);
 
   private:
@@ -163,13 +170,18 @@ class Fmi3Instance {
 
     void setStrings(const Fmi3VariableSet& set, const std::vector<std::string>& texts);
     void getStrings(const Fmi3VariableSet::Group& group, std::vector<std::string>& texts);
+    void setBinaries(const Fmi3VariableSet& set, const std::vector<Bytes>& bytes);
+    void getBinaries(const Fmi3VariableSet& set, std::vector<Bytes>& bytes);
 
     const Fmi3Binary& fmu_;
     FmiCalls calls_;
     MessageContext messages_;
     fmi3Instance instance_ = nullptr;
 #define COSIM_FMI3_SCRATCH_TYPE(T, V1, V2, V3, C, R) Scratch<C>,
-    std::tuple<COSIM_FMI3_ACCESS_TYPES(COSIM_FMI3_SCRATCH_TYPE) Scratch<fmi3String>> scratch_;
+    std::tuple<COSIM_FMI3_ACCESS_TYPES(COSIM_FMI3_SCRATCH_TYPE) Scratch<fmi3String>,
+               Scratch<fmi3Binary>>
+        scratch_;
+    Scratch<std::size_t> sizes_; // of the Binary values
 #undef COSIM_FMI3_SCRATCH_TYPE
 };
 

@@ -35,6 +35,11 @@ class Fmi3CoSimulation final : public InstanceComponent<Fmi3Instance, Fmi3Variab
         chooseLogging();
     }
 
+    // FMI 3.0 has Binary values beside the texts.
+    void set(ValueSet set, ValuesIn values) override {
+        instance_.set(prepared(set), values.numbers, values.texts, values.bytes);
+    }
+
     void enterConfigurationMode() override { instance_.enterConfigurationMode(); }
     void exitConfigurationMode() override { instance_.exitConfigurationMode(); }
 

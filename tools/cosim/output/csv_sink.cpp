@@ -210,11 +210,11 @@ void CsvSink::header(const std::vector<Variable>& columns) {
         const std::string line = csvHeader(columns);
         append(line.data(), line.size());
     }
-    const auto isText = [](VariableType type) { return kindOf(type) == ValueKind::text; };
-    const bool texts = std::any_of(types_.begin(), types_.end(), isText);
+    const auto isNoNumber = [](VariableType type) { return kindOf(type) != ValueKind::number; };
+    numbersOnly_ = std::none_of(types_.begin(), types_.end(), isNoNumber);
     allFloat64_ = std::all_of(types_.begin(), types_.end(),
                               [](VariableType type) { return type == VariableType::Float64; });
-    if (background_ && !texts) {
+    if (background_ && numbersOnly_) {
         flush();
         std::vector<VariableType> rowTypes;
         if (!allFloat64_) {
@@ -233,16 +233,24 @@ void CsvSink::row(double time, const OutputValues& values) {
                   values.numbers.begin() + static_cast<std::ptrdiff_t>(types_.size()), slot + 1);
         return;
     }
-    if (!values.texts.empty()) {
+    if (!numbersOnly_) {
         Value at{};
         at.Float64 = time;
         appendValue(VariableType::Float64, at);
         for (std::size_t i = 0; i < types_.size(); ++i) {
             append(",", 1);
-            if (kindOf(types_[i]) == ValueKind::text) {
-                appendQuoted(values.texts[i]);
-            } else {
+            switch (kindOf(types_[i])) {
+            case ValueKind::number:
                 appendValue(types_[i], values.numbers[i]);
+                break;
+            case ValueKind::text:
+                appendQuoted(values.texts[i]);
+                break;
+            case ValueKind::bytes:
+                hex_.clear();
+                appendHex(hex_, values.bytes[i]);
+                append(hex_.data(), hex_.size());
+                break;
             }
         }
         append("\n", 1);

@@ -14,8 +14,9 @@
 namespace cosim {
 
 // CSV: a header of quoted names, "time" first, then a line per row with
-// numbers as formatValue writes them (description/variable_type.h) and
-// Strings in double quotes. Rows are
+// numbers as formatValue writes them (description/variable_type.h),
+// Strings in double quotes and Binary values in lowercase hexadecimal
+// digits (appendHex; an empty one as an empty cell). Rows are
 // formatted into one buffer that is written out when it fills, so a row
 // costs no allocation. What is buffered is written even when the run fails.
 class CsvSink : public OutputSink {
@@ -31,7 +32,7 @@ class CsvSink : public OutputSink {
 
     // Rows of numbers are then formatted and written by a thread of the
     // sink while the run goes on, so that the run waits for neither; a run
-    // with String columns is written as it goes. Call before header().
+    // with String or Binary columns is written as it goes. Call before header().
     void formatInBackground() { background_ = true; }
 
     void header(const std::vector<Variable>& columns) override;
@@ -54,8 +55,10 @@ class CsvSink : public OutputSink {
     // Every column a Float64, the most common row, written without a look
     // at the types.
     bool allFloat64_ = false;
+    bool numbersOnly_ = true; // no String or Binary column
     std::vector<char> buffer_;
     std::size_t used_ = 0;
+    std::string hex_; // a Binary value's digits, before they go into the buffer
     bool background_ = false;
     std::unique_ptr<Writer> writer_;
 };

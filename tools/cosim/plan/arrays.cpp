@@ -123,11 +123,19 @@ void pickColumns(const ColumnReads& reads, const OutputValues& read, OutputValue
     }
     if (read.texts.empty()) {
         row.texts.clear();
-        return;
+    } else {
+        row.texts.resize(n);
+        for (std::size_t c = 0; c < n; ++c) {
+            row.texts[c] = read.texts[reads.picks[c]];
+        }
     }
-    row.texts.resize(n);
-    for (std::size_t c = 0; c < n; ++c) {
-        row.texts[c] = read.texts[reads.picks[c]];
+    if (read.bytes.empty()) {
+        row.bytes.clear();
+    } else {
+        row.bytes.resize(n);
+        for (std::size_t c = 0; c < n; ++c) {
+            row.bytes[c] = read.bytes[reads.picks[c]];
+        }
     }
 }
 

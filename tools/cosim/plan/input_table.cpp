@@ -110,7 +110,7 @@ Result<InputTable> parseInputCsv(std::string_view text) {
             row.push_back(cell);
             texts.push_back(std::move(fields[c]));
         }
-        table.rows.push_back({*time, std::move(row), std::move(texts), number});
+        table.rows.push_back({*time, std::move(row), std::move(texts), {}, number});
         return std::nullopt;
     };
     if (std::optional<Error> refused = reader.eachRow(readRow)) {
@@ -147,7 +147,13 @@ Result<std::vector<Variable>> bindInputs(InputTable& table, const ModelDescripti
     if (std::optional<Error> error = gatherArrays(table, inputs)) {
         return *error;
     }
+    const bool binary = std::any_of(inputs.begin(), inputs.end(), [](const Variable& input) {
+        return kindOf(input.type) == ValueKind::bytes;
+    });
     for (std::size_t r = 0; r < table.rows.size(); ++r) {
+        if (binary) {
+            table.rows[r].bytes.resize(inputs.size());
+        }
         for (std::size_t c = 0; c < inputs.size(); ++c) {
             const Variable& input = inputs[c];
             const std::string& text = table.rows[r].texts[c];
@@ -156,6 +162,14 @@ Result<std::vector<Variable>> bindInputs(InputTable& table, const ModelDescripti
             cell = Value{};
             const std::string at = lineLabel(table.rows[r].line) + ": ";
             if (kindOf(input.type) == ValueKind::text) {
+                continue;
+            }
+            if (kindOf(input.type) == ValueKind::bytes) {
+                Result<Bytes> bytes = parseBytes(input, trim(text));
+                if (!bytes) {
+                    return fail(at + "'" + input.name + "' is Binary: " + bytes.error());
+                }
+                table.rows[r].bytes[c] = std::move(*bytes);
                 continue;
             }
             // A whole number is read as one, so that a 64-bit integer stays
@@ -268,9 +282,17 @@ std::vector<double> inputChangeTimes(const InputTable& table, const std::vector<
                 continue;
             }
             const VariableType type = inputs[c].type;
-            changes = kindOf(type) == ValueKind::text
-                          ? row.texts[c] != before.texts[c]
-                          : !equal(type, row.values[c], before.values[c]);
+            switch (kindOf(type)) {
+            case ValueKind::number:
+                changes = !equal(type, row.values[c], before.values[c]);
+                break;
+            case ValueKind::text:
+                changes = row.texts[c] != before.texts[c];
+                break;
+            case ValueKind::bytes:
+                changes = row.bytes[c] != before.bytes[c];
+                break;
+            }
         }
         if (changes && (times.empty() || times.back() != row.time)) {
             times.push_back(row.time);

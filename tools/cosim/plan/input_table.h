@@ -31,6 +31,9 @@ struct InputRow {
     // zero, its text is in `texts`.
     std::vector<Value> values;
     std::vector<std::string> texts;
+    // Once bound, a Binary's bytes, at its column; empty when no column is a
+    // Binary.
+    std::vector<Bytes> bytes;
     std::size_t line = 0;
 };
 
@@ -46,7 +49,8 @@ Result<InputTable> parseInputCsv(std::string_view text);
 
 // The table's columns as the model's variables, in column order, with the
 // rows' values read as the variables' types (Booleans as true, false, 1 or 0;
-// Enumerations as numbers or item names; Strings as written). Each column
+// Enumerations as numbers or item names; Strings as written; Binary values
+// as hexadecimal digits, in either case). Each column
 // must name an input. NaN and infinities are refused unless allowed.
 Result<std::vector<Variable>> bindInputs(InputTable& table, const ModelDescription& description,
                                          bool allowNonFinite = false);

@@ -155,8 +155,11 @@ std::optional<Error> setStartValue(Plan& plan, const ModelDescription& descripti
                      " standard lets no importer set it: " + *why};
     }
     const SimpleType* type = description.findType(variable->declaredType);
-    StartValue start{
-        *variable, Value{}, kindOf(variable->type) == ValueKind::text ? text : std::string(), {}};
+    StartValue start{*variable,
+                     Value{},
+                     kindOf(variable->type) == ValueKind::text ? text : std::string(),
+                     {},
+                     {}};
     if (!variable->dimensions.empty()) {
         Result<std::vector<Value>> elements = parseElements(*variable, text, type);
         if (!elements) {
@@ -169,6 +172,13 @@ std::optional<Error> setStartValue(Plan& plan, const ModelDescription& descripti
             return Error{value.error()};
         }
         start.value = *value;
+        if (kindOf(variable->type) == ValueKind::bytes) {
+            Result<Bytes> bytes = parseBytes(*variable, text);
+            if (!bytes) {
+                return Error{bytes.error()};
+            }
+            start.bytes = std::move(*bytes);
+        }
     }
     if (variable->structural) {
         if (const std::optional<std::string> why = outsideLimits(*variable, start.value, type);
@@ -223,6 +233,19 @@ std::vector<std::string> textsOf(const std::vector<StartValue>& starts) {
         }
     }
     return texts;
+}
+
+std::vector<Bytes> bytesOf(const std::vector<StartValue>& starts) {
+    std::vector<Bytes> bytes;
+    for (const StartValue& start : starts) {
+        // One per value, as the values are laid out.
+        if (start.variable.dimensions.empty()) {
+            bytes.push_back(start.bytes);
+        } else {
+            bytes.resize(bytes.size() + start.elements.size());
+        }
+    }
+    return bytes;
 }
 
 Result<FmuInterface> chooseInterface(const Options& options, const ModelDescription& description) {

@@ -18,13 +18,14 @@
 
 namespace cosim {
 
-// A start value: the variable, its value in the variable's type, and for a
-// String its text. An array's values are its elements, row-major, in
-// `elements` (its `value` unused).
+// A start value: the variable, its value in the variable's type, for a
+// String its text and for a Binary its bytes. An array's values are its
+// elements, row-major, in `elements` (its `value` unused).
 struct StartValue {
     Variable variable;
     Value value{};
     std::string text;
+    Bytes bytes;
     std::vector<Value> elements;
 };
 
@@ -72,11 +73,13 @@ struct Plan {
 };
 
 // The start values' variables, the number of values of each, and their
-// values and texts, each in the order given (an array's elements in a row).
+// values, texts and bytes, each in the order given (an array's elements in a
+// row).
 std::vector<Variable> variablesOf(const std::vector<StartValue>& starts);
 std::vector<std::size_t> countsOf(const std::vector<StartValue>& starts);
 std::vector<Value> valuesOf(const std::vector<StartValue>& starts);
 std::vector<std::string> textsOf(const std::vector<StartValue>& starts);
+std::vector<Bytes> bytesOf(const std::vector<StartValue>& starts);
 
 // Gives the variable `name` the start value `text`, in place of any it had in
 // the plan; the message says why not otherwise. An array takes all its

@@ -19,6 +19,8 @@ struct OutputValues {
     std::vector<Value> numbers;
     // Every column's text when a column is a String, else empty.
     std::vector<std::string> texts;
+    // Every column's bytes when a column is a Binary, else empty.
+    std::vector<Bytes> bytes;
 };
 
 class OutputSink {

@@ -114,9 +114,19 @@ Result<Value> parseValue(const Variable& variable, std::string_view text, const 
         COSIM_NUMBER_TYPES(COSIM_PARSE)
 #undef COSIM_PARSE
     case VariableType::String:
+    case VariableType::Binary:
         break;
     }
     return Value{};
+}
+
+Result<Bytes> parseBytes(const Variable& variable, std::string_view text) {
+    Result<Bytes> bytes = parseHex(text);
+    if (bytes && variable.maxSize && bytes->size() > *variable.maxSize) {
+        return fail(std::to_string(bytes->size()) + " bytes are more than the maxSize " +
+                    std::to_string(*variable.maxSize) + " of '" + variable.name + "'");
+    }
+    return bytes;
 }
 
 std::optional<std::string> whyNotAValue(const Variable& variable, double value) {
@@ -127,6 +137,7 @@ std::optional<std::string> whyNotAValue(const Variable& variable, double value) 
         COSIM_NUMBER_TYPES(COSIM_RANGE)
 #undef COSIM_RANGE
     case VariableType::String:
+    case VariableType::Binary:
         break;
     }
     return std::nullopt;

@@ -1,7 +1,7 @@
 // Values of variables as the user writes them: each read into its type's C
 // type (description/variable_type.h) and checked against the type's range,
 // so that a 64-bit integer arrives exact. A String's value is its text,
-// which the caller keeps beside the Value.
+// which the caller keeps beside the Value, and so are a Binary's bytes.
 #ifndef COSIM_PLAN_VALUES_H
 #define COSIM_PLAN_VALUES_H
 
@@ -19,6 +19,10 @@ namespace cosim {
 // String's text is no Value: it comes back as a zero Value.
 Result<Value> parseValue(const Variable& variable, std::string_view text,
                          const SimpleType* type = nullptr);
+
+// The text as a Binary value of the variable: hexadecimal digits, two per
+// byte in either case, no more bytes than its maxSize.
+Result<Bytes> parseBytes(const Variable& variable, std::string_view text);
 
 // Why `value` is none of the variable's type (a fraction for an integer, 2
 // for a Boolean, 300 for an Int8), or nullopt when it is one.

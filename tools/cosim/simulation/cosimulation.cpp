@@ -37,7 +37,7 @@ class PlanInputs final : public InputSource {
     const std::vector<Variable>& variables() const override { return variables_; }
     ValuesIn valuesAt(double time) override {
         const std::size_t row = inputValuesAt(table_, variables_, time, slack_, values_, cursor_);
-        return {values_, &table_.rows[row].texts};
+        return {values_, &table_.rows[row].texts, &table_.rows[row].bytes};
     }
     double nextJumpAfter(double time) const override {
         const auto next = std::upper_bound(changes_.begin(), changes_.end(), time);
@@ -115,6 +115,8 @@ void runOne(Component& component, const Plan& plan, OutputSink& sink, const RunC
     const std::vector<Value> valuesInInitialization = valuesOf(plan.startInInitialization);
     const std::vector<std::string> textsBefore = textsOf(plan.startBefore);
     const std::vector<std::string> textsInInitialization = textsOf(plan.startInInitialization);
+    const std::vector<Bytes> bytesBefore = bytesOf(plan.startBefore);
+    const std::vector<Bytes> bytesInInitialization = bytesOf(plan.startInInitialization);
     const ColumnReads outputReads = readsOf(plan.outputs);
     const ValueSet outputs = component.prepare(outputReads.variables, outputReads.counts);
     // The input file's columns hold each array's elements together, in
@@ -153,9 +155,10 @@ void runOne(Component& component, const Plan& plan, OutputSink& sink, const RunC
         component.exitConfigurationMode();
     }
     component.setupExperiment({plan.tolerance, grid.start, grid.stop});
-    component.set(startBefore, {valuesBefore, &textsBefore});
+    component.set(startBefore, {valuesBefore, &textsBefore, &bytesBefore});
     component.enterInitializationMode();
-    component.set(startInInitialization, {valuesInInitialization, &textsInInitialization});
+    component.set(startInInitialization,
+                  {valuesInInitialization, &textsInInitialization, &bytesInInitialization});
     setInputs(grid.start);
     component.exitInitializationMode();
     if (component.inputsAgainAfterInitialization()) {

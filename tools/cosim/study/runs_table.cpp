@@ -134,6 +134,11 @@ Result<bool> bindStudyColumns(const StudyTable& table, const ModelDescription& d
             if (!value) {
                 return fail(lineLabel(run.line) + ": column '" + name + "': " + value.error());
             }
+            if (kindOf(variable.type) == ValueKind::bytes) {
+                if (Result<Bytes> bytes = parseBytes(variable, text); !bytes) {
+                    return fail(lineLabel(run.line) + ": column '" + name + "': " + bytes.error());
+                }
+            }
         }
     }
     return true;

@@ -142,9 +142,9 @@ void Study::validate() {
             }
             for (const Variable& variable : plan->outputs) {
                 // The summary's figures are numbers.
-                if (variable.type == VariableType::String) {
-                    throw BadInput("output '" + variable.name +
-                                   "': a study's summary takes no String variables");
+                if (kindOf(variable.type) != ValueKind::number) {
+                    throw BadInput("output '" + variable.name + "': a study's summary takes no " +
+                                   fmi3Name(variable.type) + " variables");
                 }
                 columns_.push_back(variable);
             }
@@ -169,7 +169,10 @@ void Study::validate() {
     if (options_.plotFile) {
         const auto column =
             std::find(table_.columns.begin(), table_.columns.end(), *options_.plotX);
-        if (column == table_.columns.end() || *column == "run" || *column == "input-file") {
+        // A String's or a Binary's start values are no numbers to draw over.
+        const Variable* x = description.find(*options_.plotX);
+        if (column == table_.columns.end() || *column == "run" || *column == "input-file" ||
+            (x != nullptr && kindOf(x->type) != ValueKind::number)) {
             throw BadInput("--plot-x " + *options_.plotX +
                            ": the runs file has no column of numbers by that name");
         }

@@ -171,11 +171,11 @@ TEST(ModelDescription3, ReadsTheFixture) {
     }
     EXPECT_EQ(read->find("limit")->start, "1e300");
     EXPECT_FALSE(read->find("x")->start);
-    // A binary value is no variable cosim can run with; an array is one,
-    // with its dimensions.
-    EXPECT_EQ(read->find("blob"), nullptr);
-    ASSERT_EQ(read->unsupportedVariables.size(), 1u);
-    EXPECT_EQ(read->unsupportedVariables[0].name, "blob");
+    // A Binary is a variable like the others, and so is an array, with its
+    // dimensions.
+    ASSERT_NE(read->find("blob"), nullptr);
+    EXPECT_EQ(read->find("blob")->type, VariableType::Binary);
+    EXPECT_TRUE(read->unsupportedVariables.empty());
     const cosim::Variable* history = read->find("history");
     ASSERT_NE(history, nullptr);
     ASSERT_EQ(history->dimensions.size(), 1u);
@@ -196,6 +196,40 @@ TEST(ModelDescription3, ReadsEveryVersionThreeAndTheStartOfStrings) {
         EXPECT_EQ(read->find("s")->variability, Variability::fixed);
         EXPECT_EQ(read->find("e")->type, VariableType::Enumeration);
         EXPECT_EQ(read->find("e")->variability, Variability::discrete);
+    }
+}
+
+// A Binary's maxSize and mimeType are its own, else its declared type's,
+// else none and the standard's default; its start value is the text of its
+// Start element.
+TEST(ModelDescription3, ReadsBinaryVariables) {
+    const Result<ModelDescription> read = parseModelDescription(description3(
+        "<Binary name=\"own\" valueReference=\"1\" causality=\"parameter\" maxSize=\"8\" "
+        "mimeType=\"image/png\" declaredType=\"Small\"><Start value=\"0A0b\"/></Binary>\n"
+        "<Binary name=\"declared\" valueReference=\"2\" declaredType=\"Small\"/>\n"
+        "<Binary name=\"plain\" valueReference=\"3\"/>\n",
+        "3.0",
+        "<CoSimulation modelIdentifier=\"m\"/>\n<TypeDefinitions><BinaryType name=\"Small\" "
+        "maxSize=\"2\" mimeType=\"text/plain\"/></TypeDefinitions>"));
+    ASSERT_TRUE(read) << read.error();
+    const struct {
+        const char* name;
+        std::optional<std::size_t> maxSize;
+        const char* mimeType;
+        std::optional<std::string> start;
+    } expected[] = {
+        {"own", 8, "image/png", "0A0b"},
+        {"declared", 2, "text/plain", std::nullopt},
+        {"plain", std::nullopt, "application/octet-stream", std::nullopt},
+    };
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.name);
+        const Variable* variable = read->find(e.name);
+        ASSERT_NE(variable, nullptr);
+        EXPECT_EQ(variable->type, VariableType::Binary);
+        EXPECT_EQ(variable->maxSize, e.maxSize);
+        EXPECT_EQ(variable->mimeType, e.mimeType);
+        EXPECT_EQ(variable->start, e.start);
     }
 }
 
@@ -304,6 +338,12 @@ TEST(ModelDescription, RefusesWhatItCannotRun) {
                       "<CoSimulation modelIdentifier=\"m\"/>\n<DefaultExperiment "
                       "stepSize=\"small\"/>"),
          "DefaultExperiment stepSize 'small' is not a number"},
+        {description3("<Binary name=\"b\" valueReference=\"1\" maxSize=\"-1\"/>\n"),
+         "variable 'b': maxSize '-1' is not a whole number of bytes"},
+        {description3(x, "3.0",
+                      "<CoSimulation modelIdentifier=\"m\"/>\n<TypeDefinitions><BinaryType "
+                      "name=\"B\" maxSize=\"big\"/></TypeDefinitions>"),
+         "type 'B': maxSize 'big' is not a whole number of bytes"},
     };
     for (const auto& c : cases) {
         const Result<ModelDescription> read = parseModelDescription(c.xml);

@@ -283,10 +283,6 @@ TEST_F(IntegratorTest, RefusesWhatItCannotRun) {
          {"--start-value", "x", "1", fmu},
          "cosim: --start-value x: the FMI 3.0 standard lets no importer set it: the FMU "
          "calculates it (causality output, initial calculated)\n"},
-        {"a binary value",
-         {"--output-variable", "blob", fmu},
-         "cosim: --output-variable blob: cosim cannot use this variable: it is of type Binary, "
-         "which cosim cannot hold\n"},
         {"an element past the end of an array",
          {"--output-variable", "history[3]", fmu},
          "cosim: --output-variable history[3]: 'history[3]' is no element of the array "
@@ -314,6 +310,12 @@ TEST_F(IntegratorTest, RefusesWhatItCannotRun) {
                              "and the FMU offers no Co-Simulation\n");
     // Its Co-Simulation interface runs as before.
     EXPECT_EQ(cosim({"--stop-time", "1", modelExchangeToo}).exitCode, 0);
+    // A Binary of a binary without fmi3GetBinary, after the header.
+    const Outcome blob = cosim({"--output-variable", "blob", fmu});
+    EXPECT_EQ(blob.exitCode, 1);
+    EXPECT_NE(blob.err.find("cosim: the FMU's binary does not export fmi3GetBinary\n"),
+              std::string::npos)
+        << blob.err;
 }
 
 } // namespace

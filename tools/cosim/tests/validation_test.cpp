@@ -438,6 +438,16 @@ TEST(Validation, EachRuleWithItsSeverity) {
         {"an undeclared unit",
          extra("<Float64 name=\"w\" valueReference=\"5\" unit=\"W\"/>"),
          {md + "11: warning: variable 'w': the unit 'W' is not declared in UnitDefinitions"}},
+        {"a Binary start that is no hexadecimal",
+         extra("<Binary name=\"b\" valueReference=\"5\" causality=\"parameter\">"
+               "<Start value=\"abc\"/></Binary>"),
+         {md + "11: warning: variable 'b': the start value is no Binary value: an odd number of "
+               "hexadecimal digits (3): a byte takes two"}},
+        {"a Binary start longer than its maxSize",
+         extra("<Binary name=\"b\" valueReference=\"5\" causality=\"parameter\" maxSize=\"1\">"
+               "<Start value=\"0102\"/></Binary>"),
+         {md + "11: warning: variable 'b': the start value has 2 bytes, more than the maxSize "
+               "1"}},
         {"a Dimension without a size",
          extra("<Float64 name=\"a\" valueReference=\"5\"><Dimension/></Float64>"),
          {md + "11: error: variable 'a': a Dimension has neither a start nor a valueReference, "

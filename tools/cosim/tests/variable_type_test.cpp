@@ -2,6 +2,7 @@
 // writes them back as read, and refuses the numbers just past them.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -10,6 +11,7 @@
 #include "description/variable_type.h"
 #include "fmi/fmi2_binary.h"
 #include "output/csv_sink.h"
+#include "plan/arrays.h"
 #include "plan/plan.h"
 #include "plan/values.h"
 
@@ -21,6 +23,26 @@ Variable variableOf(VariableType type) {
     variable.name = "v";
     variable.type = type;
     return variable;
+}
+
+// The CSV a sink writes of the columns and one row at time 0.
+std::string csvOf(const std::vector<Variable>& columns, const OutputValues& row) {
+    std::FILE* file = std::tmpfile();
+    if (file == nullptr) {
+        ADD_FAILURE() << "no temporary file";
+        return "";
+    }
+    {
+        CsvSink sink(file, "rows");
+        sink.header(columns);
+        sink.row(0.0, row);
+        sink.finish();
+    }
+    std::rewind(file);
+    char text[256] = {};
+    const std::size_t size = std::fread(text, 1, sizeof text - 1, file);
+    std::fclose(file);
+    return std::string(text, size);
 }
 
 TEST(VariableTypes, EachReadsItsLimitsExactlyAndRefusesWhatLiesPast) {
@@ -113,22 +135,43 @@ TEST(VariableTypes, AnInt64StartValueReachesTheCsvExactly) {
     ASSERT_TRUE(plan) << plan.error();
     ASSERT_EQ(plan->startBefore.size(), 2u);
 
-    std::FILE* file = std::tmpfile();
-    ASSERT_NE(file, nullptr);
-    {
-        CsvSink sink(file, "rows");
-        sink.header(variablesOf(plan->startBefore));
-        OutputValues row;
-        row.numbers = valuesOf(plan->startBefore);
-        sink.row(0.0, row);
-        sink.finish();
-    }
-    std::rewind(file);
-    char text[256] = {};
-    const std::size_t size = std::fread(text, 1, sizeof text - 1, file);
-    std::fclose(file);
-    EXPECT_EQ(std::string(text, size),
+    OutputValues row;
+    row.numbers = valuesOf(plan->startBefore);
+    EXPECT_EQ(csvOf(variablesOf(plan->startBefore), row),
               "\"time\",\"count\",\"mask\"\n0,9007199254740993,18446744073709551615\n");
+}
+
+// A Binary column beside one element of an array: the array is read whole,
+// and the row takes the element's number and the Binary's bytes from their
+// places among the values read.
+TEST(VariableTypes, ABinaryColumnBesideAnArrayElement) {
+    const Result<ModelDescription> description = parseModelDescription(
+        R"(<fmiModelDescription fmiVersion="3.0" modelName="m" instantiationToken="t">
+  <CoSimulation modelIdentifier="m"/>
+  <ModelVariables>
+    <Float64 name="time" valueReference="0" causality="independent"/>
+    <Float64 name="y" valueReference="1" causality="output"><Dimension start="2"/></Float64>
+    <Binary name="b" valueReference="2" causality="output"/>
+  </ModelVariables>
+  <ModelStructure/>
+</fmiModelDescription>)");
+    ASSERT_TRUE(description) << description.error();
+    const Result<std::optional<Variable>> element = findElement(*description, "y[2]");
+    ASSERT_TRUE(element && *element);
+    const std::vector<Variable> columns = {**element, *description->find("b")};
+    const ColumnReads reads = readsOf(columns);
+    ASSERT_EQ(reads.variables.size(), 2u);
+    ASSERT_FALSE(reads.picks.empty());
+
+    OutputValues read; // y[1], y[2], b, as a component gets them
+    read.numbers.resize(3);
+    read.numbers[0].Float64 = 1.5;
+    read.numbers[1].Float64 = 2.5;
+    read.bytes = {{}, {}, {0xab, 0x01}};
+    OutputValues row;
+    pickColumns(reads, read, row);
+
+    EXPECT_EQ(csvOf(columns, row), "\"time\",\"y[2]\",\"b\"\n0,2.5,ab01\n");
 }
 
 // What the output file writes for a value read (whole numbers a double
@@ -167,6 +210,55 @@ TEST(VariableTypes, WriteAsTheDoublesDidAndRefuseNamingTheRange) {
               "256 is not a UInt8 (0 to 255)");
     EXPECT_EQ(whyNotAValue(variableOf(VariableType::Int16), 0.5),
               "0.5 is not an Int16 (-32768 to 32767)");
+}
+
+// Every byte goes out as two lowercase digits and comes back from either
+// case; what is refused says why, and the limit is the variable's maxSize.
+TEST(VariableTypes, BinaryValuesInHexadecimal) {
+    Bytes every;
+    for (int byte = 0; byte < 256; ++byte) {
+        every.push_back(static_cast<unsigned char>(byte));
+    }
+    std::string text;
+    appendHex(text, every);
+    ASSERT_EQ(text.size(), 512u);
+    EXPECT_EQ(text.substr(0, 8), "00010203");
+    EXPECT_EQ(text.substr(18, 8), "090a0b0c");
+    EXPECT_EQ(text.substr(504), "fcfdfeff");
+    std::string upper = text;
+    for (char& c : upper) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    for (const std::string& digits : {text, upper}) {
+        const Result<Bytes> read = parseHex(digits);
+        ASSERT_TRUE(read) << read.error();
+        EXPECT_EQ(*read, every);
+    }
+
+    Variable limited = variableOf(VariableType::Binary);
+    limited.maxSize = 2;
+    const struct {
+        const char* text;
+        const char* outcome; // the value written back, or the refusal
+        bool read;
+    } cases[] = {
+        {"", "", true},
+        {"aB0c", "ab0c", true},
+        {"a", "an odd number of hexadecimal digits (1): a byte takes two", false},
+        {"0a 0b", "the character ' ' at position 3 is no hexadecimal digit (0-9, a-f, A-F)", false},
+        {"0x0a", "the character 'x' at position 2 is no hexadecimal digit (0-9, a-f, A-F)", false},
+        {"010203", "3 bytes are more than the maxSize 2 of 'v'", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Result<Bytes> bytes = parseBytes(limited, c.text);
+        ASSERT_EQ(bytes.ok(), c.read);
+        std::string written;
+        if (c.read) {
+            appendHex(written, *bytes);
+        }
+        EXPECT_EQ(c.read ? written : bytes.error(), c.outcome);
+    }
 }
 
 } // namespace

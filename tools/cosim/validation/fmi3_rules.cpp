@@ -5,6 +5,7 @@
 
 #include "base/numbers.h"
 
+#include "base/numbers.h"
 #include "validation/rule_parts.h"
 
 namespace cosim::fmi3 {
@@ -312,6 +313,25 @@ void fmi2Spellings(const ModelDescription& description, Problems& problems) {
             }
         }
         warning(problems, description.fmi3->coSimulationLine, text);
+    }
+}
+
+// A Binary's start is the value the FMU begins with, held to the form and
+// the limit that cosim holds a value given on its command line to.
+void binaryStarts(const ModelDescription& description, Problems& problems) {
+    for (const Variable& variable : description.variables) {
+        if (variable.alias || variable.type != VariableType::Binary || !variable.start) {
+            continue;
+        }
+        const std::string subject = "variable " + quoted(variable.name) + ": the start value ";
+        const Result<Bytes> bytes = parseHex(trim(*variable.start));
+        if (!bytes) {
+            warning(problems, variable.line, subject + "is no Binary value: " + bytes.error());
+        } else if (variable.maxSize && bytes->size() > *variable.maxSize) {
+            warning(problems, variable.line,
+                    subject + "has " + std::to_string(bytes->size()) +
+                        " bytes, more than the maxSize " + std::to_string(*variable.maxSize));
+        }
     }
 }
 

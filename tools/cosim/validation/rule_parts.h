@@ -193,6 +193,9 @@ void fmi2Spellings(const ModelDescription& description, checks::Problems& proble
 // The InitialUnknown elements list the initial unknowns, each once, and
 // nothing else.
 void initialUnknownsListed(const ModelDescription& description, checks::Problems& problems);
+// A Binary's start value is hexadecimal digits, two per byte, and no
+// longer than its maxSize.
+void binaryStarts(const ModelDescription& description, checks::Problems& problems);
 // Each Dimension gives its size by a start or by a UInt64 structural
 // parameter (which, being a parameter, is fixed or tunable); an array's
 // start holds one value per element.

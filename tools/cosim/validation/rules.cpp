@@ -160,6 +160,7 @@ const Rule fmi3Rules[] = {
     fmi3::dimensions,
     causalityVariabilityInitial,
     fmi3::fmi2Spellings,
+    fmi3::binaryStarts,
     startValues,
     unitsDeclared,
     declaredTypes,
