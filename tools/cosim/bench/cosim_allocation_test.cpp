@@ -43,11 +43,13 @@ void* operator new(std::size_t size) {
     throw std::bad_alloc();
 }
 
-void operator delete(void* block) noexcept {
+// Not inlined: gcc, seeing free() where it inlines a delete of a block
+// from operator new, takes the pair for a mismatch.
+__attribute__((noinline)) void operator delete(void* block) noexcept {
     std::free(block);
 }
 
-void operator delete(void* block, std::size_t) noexcept {
+__attribute__((noinline)) void operator delete(void* block, std::size_t) noexcept {
     std::free(block);
 }
 #endif

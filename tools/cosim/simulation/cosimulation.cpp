@@ -675,23 +675,26 @@ void SystemLoop::initialize() {
             }
             const std::vector<Value> valuesBefore = valuesOf(plan.startBefore);
             const std::vector<std::string> textsBefore = textsOf(plan.startBefore);
+            const std::vector<Bytes> bytesBefore = bytesOf(plan.startBefore);
             const std::vector<Value> valuesIn = valuesOf(plan.startInInitialization);
             const std::vector<std::string> textsIn = textsOf(plan.startInInitialization);
+            const std::vector<Bytes> bytesIn = bytesOf(plan.startInInitialization);
             component.instantiate();
             // Structural parameters alone in Configuration Mode, as a single
             // run sets them.
             if (!plan.structural.empty()) {
                 const std::vector<Value> values = valuesOf(plan.structural);
                 const std::vector<std::string> texts = textsOf(plan.structural);
+                const std::vector<Bytes> bytes = bytesOf(plan.structural);
                 component.enterConfigurationMode();
-                component.set(structural, {values, &texts});
+                component.set(structural, {values, &texts, &bytes});
                 component.exitConfigurationMode();
             }
             component.setupExperiment(
                 {plan.tolerance ? plan.tolerance : plan_.run.tolerance, grid.start, grid.stop});
-            component.set(member.startBefore, {valuesBefore, &textsBefore});
+            component.set(member.startBefore, {valuesBefore, &textsBefore, &bytesBefore});
             component.enterInitializationMode();
-            component.set(member.startInInitialization, {valuesIn, &textsIn});
+            component.set(member.startInInitialization, {valuesIn, &textsIn, &bytesIn});
         });
     }
     // FMI 1.0 components initialize first: they are read only after it.
@@ -773,6 +776,9 @@ void SystemLoop::writeRow(double time) {
             row_.numbers[at] = values.numbers[slot];
             if (!row_.texts.empty() && !values.texts.empty()) {
                 row_.texts[at] = values.texts[slot];
+            }
+            if (!row_.bytes.empty() && !values.bytes.empty()) {
+                row_.bytes[at] = values.bytes[slot];
             }
             ++at;
         }
@@ -874,7 +880,9 @@ void SystemLoop::run() {
     for (const Variable& column : columns_) {
         if (kindOf(column.type) == ValueKind::text) {
             row_.texts.assign(columns_.size(), std::string());
-            break;
+        }
+        if (kindOf(column.type) == ValueKind::bytes) {
+            row_.bytes.assign(columns_.size(), Bytes());
         }
     }
     sink_.header(columns_);

@@ -44,6 +44,7 @@ Whole wholeOf(VariableType type, Value value) {
         COSIM_NUMBER_TYPES(COSIM_WHOLE_OF)
 #undef COSIM_WHOLE_OF
     case VariableType::String:
+    case VariableType::Binary:
         break;
     }
     return {};
@@ -87,6 +88,7 @@ std::optional<Value> valueOf(VariableType type, const Whole& whole) {
         COSIM_NUMBER_TYPES(COSIM_VALUE_OF)
 #undef COSIM_VALUE_OF
     case VariableType::String:
+    case VariableType::Binary:
         break;
     }
     return std::nullopt;
@@ -114,6 +116,9 @@ Result<Carried> carriedBetween(VariableType from, VariableType to) {
     }
     if (from == VariableType::String && to == VariableType::String) {
         return Carried::text;
+    }
+    if (from == VariableType::Binary || to == VariableType::Binary) {
+        return fail("cosim passes no Binary values along connections");
     }
     return fail(std::string("a value of type ") + fmi3Name(from) +
                 " cannot pass into one of type " + fmi3Name(to));

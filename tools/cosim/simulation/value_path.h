@@ -15,7 +15,7 @@ namespace cosim {
 
 // What kind of value travels: a float (Float32 or Float64 at either end),
 // an integer (any integer type or an Enumeration at either end), a Boolean
-// or a String.
+// or a String. Binary values do not travel.
 enum class Carried : unsigned char { real, integer, boolean, text };
 
 // The kind a connection from `from` to `to` carries; the message says why

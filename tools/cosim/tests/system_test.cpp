@@ -540,24 +540,26 @@ TEST(SystemTest, ResultsDoNotDependOnTheNumberOfThreads) {
     EXPECT_EQ(rows(8), one);
 }
 
-// FMI 3.0 arrays as a single run has them: a structural parameter set in
-// Configuration Mode (vec's n = 3, so v = w time has three elements), each
-// element a column, and a scalar output of an FMU with arrays (the
-// matrix's trace, 1 + 4) into another component.
-TEST(SystemTest, ArraysAndStructuralParametersAsInASingleRun) {
+// FMI 3.0 arrays and Binary values as a single run has them: a structural
+// parameter set in Configuration Mode (vec's n = 3, so v = w time has three
+// elements), each element a column, a scalar output of an FMU with arrays
+// (the matrix's trace, 1 + 4) into another component, and Binary columns in
+// hexadecimal (after n steps b's counted holds n bytes of 0xa0 + n).
+TEST(SystemTest, ArraysStructuralParametersAndBinaryValuesAsInASingleRun) {
     SystemBuilder system(1.0, 0.5);
     cosim::Options vector;
     vector.startValues = {{"n", "3"}, {"w", "1 2 3"}};
     system.addAsSingleRun("vec", COSIM_VECTOR_FMU, vector)
         .addAsSingleRun("m", COSIM_MATRIX_FMU, cosim::Options{})
         .add("f", feedthrough, {"y"})
+        .addAsSingleRun("b", COSIM_BYTES_FMU, cosim::Options{})
         .connect("m", "trace", "f", "u");
     system.plan.jobs = 2;
     EXPECT_EQ(system.run(), "\"time\",\"vec.v[1]\",\"vec.v[2]\",\"vec.v[3]\",\"m.y[1]\",\"m.y[2]\","
-                            "\"m.trace\",\"f.y\"\n"
-                            "0,0,0,0,3,7,5,5\n"
-                            "0.5,0.5,1,1.5,3,7,5,5\n"
-                            "1,1,2,3,3,7,5,5\n");
+                            "\"m.trace\",\"f.y\",\"b.steps\",\"b.counted\",\"b.echo\"\n"
+                            "0,0,0,0,3,7,5,5,0,,a1\n"
+                            "0.5,0.5,1,1.5,3,7,5,5,1,a1,a1\n"
+                            "1,1,2,3,3,7,5,5,2,a2a2,a1\n");
 }
 
 // An FMU that can be instantiated only once per process is refused for
@@ -662,6 +664,8 @@ TEST(ValuePathTest, CarriesValuesIntoTheTargetsType) {
     EXPECT_FALSE(cosim::carriedBetween(VariableType::Float64, VariableType::Int32));
     EXPECT_FALSE(cosim::carriedBetween(VariableType::Boolean, VariableType::Int32));
     EXPECT_FALSE(cosim::carriedBetween(VariableType::String, VariableType::Float64));
+    EXPECT_EQ(cosim::carriedBetween(VariableType::Binary, VariableType::Binary).error(),
+              "cosim passes no Binary values along connections");
 }
 
 } // namespace
