@@ -141,13 +141,6 @@ bool OpenedFmu::fatalReported() const {
 }
 
 void OpenedFmu::loadBinary(FmuInterface interface) {
-    if (isFmi3Version(description_.fmiVersion)) {
-        if (!fmi3_) {
-            fmi3_ = std::make_unique<Fmi3Binary>(existingBinary(
-                given_, folder_, platforms_, description_.modelIdentifier, binaryPlatform3));
-        }
-        return;
-    }
     if (description_.version == FmiVersion::fmi1) {
         if (fmi1_) {
             return;
@@ -160,13 +153,27 @@ void OpenedFmu::loadBinary(FmuInterface interface) {
             description_.coSimulation ? FmuInterface::coSimulation : FmuInterface::modelExchange);
         return;
     }
+    const bool me = interface == FmuInterface::modelExchange && description_.modelExchange;
+    const std::string& identifier =
+        me ? description_.modelExchange->modelIdentifier : description_.modelIdentifier;
+    if (isFmi3Version(description_.fmiVersion)) {
+        if (fmi3_) {
+            if (fmi3Interface_ != interface) {
+                throw Failure(given_ +
+                              ": cosim loads the binary of an FMI 3.0 FMU for one interface, "
+                              "and its components ask for both");
+            }
+            return;
+        }
+        fmi3_ = std::make_unique<Fmi3Binary>(
+            existingBinary(given_, folder_, platforms_, identifier, binaryPlatform3), interface);
+        fmi3Interface_ = interface;
+        return;
+    }
     std::unique_ptr<Fmi2Binary>& binary = interface == FmuInterface::coSimulation ? fmi2_ : fmi2Me_;
     if (binary) {
         return;
     }
-    const bool me = interface == FmuInterface::modelExchange && description_.modelExchange;
-    const std::string& identifier =
-        me ? description_.modelExchange->modelIdentifier : description_.modelIdentifier;
     binary = std::make_unique<Fmi2Binary>(
         existingBinary(given_, folder_, platforms_, identifier, binaryPlatform), interface);
 }

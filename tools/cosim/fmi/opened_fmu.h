@@ -93,6 +93,7 @@ class OpenedFmu {
     std::unique_ptr<Fmi2Binary> fmi2_;   // co-simulation
     std::unique_ptr<Fmi2Binary> fmi2Me_; // Model Exchange
     std::unique_ptr<Fmi3Binary> fmi3_;
+    FmuInterface fmi3Interface_ = FmuInterface::coSimulation; // the one fmi3_ has
 };
 
 // The FMU's files: the folder given, or the archive unpacked within the

@@ -79,6 +79,15 @@ golden_case(me_euler EXIT 0 ARGS
     --solver euler --step-size 0.01 --output-interval 0.1 --record-events
     --input-file ${golden_inputs}/ramp-push.csv --output-file out.csv ${cosim_fixtures}/ramp.fmu)
 
+# FMI 3.0 Model Exchange: the FMI 3.0 build of the same ramp, run as the two
+# cases above; its files are theirs, byte for byte.
+golden_case(me3_cvode_events EXIT 0 NEEDS hallblock::sundials ARGS
+    --solver cvode --output-interval 0.25 --record-events
+    --input-file ${golden_inputs}/ramp-push.csv ${cosim_fixtures}/ramp3.fmu)
+golden_case(me3_euler EXIT 0 ARGS
+    --solver euler --step-size 0.01 --output-interval 0.1 --record-events
+    --input-file ${golden_inputs}/ramp-push.csv --output-file out.csv ${cosim_fixtures}/ramp3.fmu)
+
 # Model Exchange without states (a dummy state): time events and a discrete
 # Enumeration input by item name and by number.
 golden_case(me_time_events EXIT 0 NEEDS hallblock::sundials ARGS

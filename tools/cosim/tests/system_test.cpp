@@ -406,17 +406,22 @@ TEST(SystemTest, AnFmi1ComponentIsPropagatedOnceItHasInitialized) {
     EXPECT_EQ(system.run(), "\"time\",\"s.y\",\"f.y\"\n0,0.5,0.5\n1,1,0.5\n2,1.5,1\n");
 }
 
-// An input set between two steps of a Model Exchange component is held
+// An input set between two steps of a Model Exchange component, FMI 2.0 or
+// 3.0, is held
 // over the step and restarts its solver: the ramp's x' = 1 + push, push
 // being the clock of a feedthrough at the point before (Jacobi), so
 // x(0.5) = 0.5 and x(1) = 0.5 + 0.5 (1 + 0.5) = 1.25.
 TEST(SystemTest, ModelExchangeInputsAreHeldOverTheStep) {
+    // The FMI 2.0 ramp and its FMI 3.0 build side by side.
     SystemBuilder system(1.0, 0.5);
     system.add("clock", feedthrough, {})
         .add("r", ramp, {"x"}, cosim::FmuInterface::modelExchange)
+        .add("r3", COSIM_RAMP3_FMU, {"x"}, cosim::FmuInterface::modelExchange)
         .start("r", "level", "10")
-        .connect("clock", "clock", "r", "push");
-    EXPECT_EQ(system.run(), "\"time\",\"r.x\"\n0,0\n0.5,0.5\n1,1.25\n");
+        .start("r3", "level", "10")
+        .connect("clock", "clock", "r", "push")
+        .connect("clock", "clock", "r3", "push");
+    EXPECT_EQ(system.run(), "\"time\",\"r.x\",\"r3.x\"\n0,0,0\n0.5,0.5,0.5\n1,1.25,1.25\n");
 }
 
 // The input file: a column into a continuous input only is interpolated,
