@@ -407,12 +407,10 @@ TEST(SystemTest, AnFmi1ComponentIsPropagatedOnceItHasInitialized) {
 }
 
 // An input set between two steps of a Model Exchange component, FMI 2.0 or
-// 3.0, is held
-// over the step and restarts its solver: the ramp's x' = 1 + push, push
-// being the clock of a feedthrough at the point before (Jacobi), so
-// x(0.5) = 0.5 and x(1) = 0.5 + 0.5 (1 + 0.5) = 1.25.
+// 3.0, is held over the step and restarts its solver: the ramp's
+// x' = 1 + push, push being the clock of a feedthrough at the point before
+// (Jacobi), so x(0.5) = 0.5 and x(1) = 0.5 + 0.5 (1 + 0.5) = 1.25.
 TEST(SystemTest, ModelExchangeInputsAreHeldOverTheStep) {
-    // The FMI 2.0 ramp and its FMI 3.0 build side by side.
     SystemBuilder system(1.0, 0.5);
     system.add("clock", feedthrough, {})
         .add("r", ramp, {"x"}, cosim::FmuInterface::modelExchange)
