@@ -1,5 +1,6 @@
 #include "plan/plan.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -117,6 +118,20 @@ std::optional<Error> checkSizes(const std::vector<Variable>& variables) {
             count *= static_cast<std::size_t>(dimension.size);
         }
     }
+    return std::nullopt;
+}
+
+// Appends the variable's columns, an array's elements each one; refused
+// when the run would write more columns than cosim holds.
+std::optional<Error> addColumns(std::vector<Variable>& outputs, const Variable& variable) {
+    const std::size_t count = valueCount(variable);
+    if (count > mostColumns - std::min(outputs.size(), mostColumns)) {
+        return Error{"with '" + variable.name + "' (" + std::to_string(count) +
+                     (count == 1 ? " column" : " columns") + ") the run writes more than the " +
+                     std::to_string(mostColumns) + " columns cosim writes"};
+    }
+    const std::vector<Variable> columns = columnsOf(variable);
+    outputs.insert(outputs.end(), columns.begin(), columns.end());
     return std::nullopt;
 }
 
@@ -344,8 +359,9 @@ Result<Plan> makePlan(const Options& options, const ModelDescription& descriptio
         for (const Variable& variable : sized->variables) {
             if (variable.causality == Causality::output &&
                 !isFmi3Alias(*sized, plan.outputs, variable)) {
-                const std::vector<Variable> columns = columnsOf(variable);
-                plan.outputs.insert(plan.outputs.end(), columns.begin(), columns.end());
+                if (const std::optional<Error> error = addColumns(plan.outputs, variable)) {
+                    return fail(error->message);
+                }
             }
         }
         std::string leftOut;
@@ -362,8 +378,9 @@ Result<Plan> makePlan(const Options& options, const ModelDescription& descriptio
     }
     for (const std::string& name : options.outputVariables) {
         if (const Variable* variable = sized->find(name)) {
-            const std::vector<Variable> columns = columnsOf(*variable);
-            plan.outputs.insert(plan.outputs.end(), columns.begin(), columns.end());
+            if (const std::optional<Error> error = addColumns(plan.outputs, *variable)) {
+                return fail("--output-variable " + name + ": " + error->message);
+            }
             continue;
         }
         Result<std::optional<Variable>> element = findElement(*sized, name);

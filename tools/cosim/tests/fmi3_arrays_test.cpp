@@ -244,6 +244,17 @@ TEST_F(ArraysTest, Refusals) {
          {"--start-value", "n", "1099511627776", unbounded},
          "cosim: the array 'w' is larger than the 16777216 elements cosim holds of one array\n",
          1},
+        // Within what cosim holds of one array, too many columns to write.
+        {"more columns than cosim writes",
+         {"--start-value", "n", "16777216", unbounded},
+         "cosim: with 'v' (16777216 columns) the run writes more than the 1048576 columns cosim "
+         "writes\n",
+         1},
+        {"more columns than cosim writes, picked",
+         {"--start-value", "n", "16777216", "--output-variable", "w", unbounded},
+         "cosim: --output-variable w: with 'w' (16777216 columns) the run writes more than the "
+         "1048576 columns cosim writes\n",
+         1},
         {"a larger array by its start",
          {hugeStart},
          "cosim: the array 'v' is larger than the 16777216 elements cosim holds of one array\n",
