@@ -64,11 +64,26 @@ bool isFmi3Alias(const ModelDescription& description, const std::vector<Variable
     return false;
 }
 
+// Whether a is less than b, compared in the type, so that 64-bit integers
+// compare exactly.
+bool less(VariableType type, Value a, Value b) {
+    switch (type) {
+#define COSIM_LESS(T, V1, V2, V3, C, R)                                                            \
+    case VariableType::T:                                                                          \
+        return a.T < b.T;
+        COSIM_NUMBER_TYPES(COSIM_LESS)
+#undef COSIM_LESS
+    case VariableType::String:
+    case VariableType::Binary:
+        break;
+    }
+    return false;
+}
+
 // Why the value of a structural parameter lies outside its min or max, or
 // nullopt when it does not.
 std::optional<std::string> outsideLimits(const Variable& variable, Value value,
                                          const SimpleType* type) {
-    const double given = toDouble(variable.type, value);
     const struct {
         const std::optional<std::string>& limit;
         const char* name;
@@ -82,8 +97,7 @@ std::optional<std::string> outsideLimits(const Variable& variable, Value value,
         if (!bound) {
             continue; // validation reports a limit that is no value of the type
         }
-        const double at = toDouble(variable.type, *bound);
-        if (limit.below ? given < at : given > at) {
+        if (limit.below ? less(variable.type, value, *bound) : less(variable.type, *bound, value)) {
             return formatValue(variable.type, value) + " is " + (limit.below ? "below" : "above") +
                    " the " + limit.name + " " + formatValue(variable.type, *bound) +
                    " that the model description gives it";

@@ -176,6 +176,7 @@ TEST_F(ArraysTest, Refusals) {
     const std::string matrix = COSIM_MATRIX_FMU;
     const std::string vector = COSIM_VECTOR_FMU;
     const std::string unbounded = vectorWith("unbounded", " min=\"1\" max=\"100\"", "");
+    const std::string wideMax = vectorWith("wide", " max=\"100\"", " max=\"9007199254740992\"");
     const std::string hugeStart =
         vectorWith("huge", "<Dimension valueReference=\"1\"/>\n    </Float64>\n  </ModelVariables>",
                    "<Dimension start=\"4294967296\"/><Dimension start=\"4294967296\"/>\n"
@@ -235,6 +236,12 @@ TEST_F(ArraysTest, Refusals) {
          {"--start-value", "n", "101", vector},
          "cosim: --start-value n: 101 is above the maximum 100 that the model description gives "
          "it\n",
+         1},
+        // 2^53 + 1 is no double: it is held to 2^53 as the integer it is.
+        {"above a maximum of 2^53",
+         {"--start-value", "n", "9007199254740993", wideMax},
+         "cosim: --start-value n: 9007199254740993 is above the maximum 9007199254740992 that the "
+         "model description gives it\n",
          1},
         {"below the minimum",
          {"--start-value", "n", "0", vector},
