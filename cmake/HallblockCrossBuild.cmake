@@ -1,7 +1,7 @@
 # The FMUs' libraries for a platform other than the build's own: a second
-# build of the project with the platform's toolchain file, whose two
-# libraries go into the archives (cmake/HallblockPackage.cmake) beside those
-# of this build.
+# build of the project with the platform's toolchain file, whose libraries
+# go into the archives (cmake/HallblockPackage.cmake) beside those of this
+# build: the room's two and the example thermostat's.
 
 include(ExternalProject)
 
@@ -13,16 +13,18 @@ include(ExternalProject)
 # When <option> is ON and the cross compiler <program> is found, configures
 # the project with the toolchain file in <build>/platforms/<name>, with the
 # build type of this build and without its tests, and builds the FMI 2.0 and
-# FMI 3.0 libraries there, and when this build has tests the CHECKS too:
+# FMI 3.0 libraries and the thermostat's there, and when this build has tests the CHECKS too:
 # programs for the platform named by their path in the cross build
 # (windows/hallblock_windows_check.exe). The cross build is told the platform
 # folders as HALLBLOCK_FMI2_PLATFORM and HALLBLOCK_FMI3_PLATFORM and whether
 # to make the checks as HALLBLOCK_PLATFORM_CHECK.
 #
 # Appends <folder>|<library>|<target> to the global properties
-# HALLBLOCK_FMI2_BINARIES and HALLBLOCK_FMI3_BINARIES, which the packaging
-# reads, and sets <name>_BUILT (ON or OFF), <name>_FMI2_LIBRARY,
-# <name>_FMI3_LIBRARY and <name>_DIR, the cross build's folder, for the tests.
+# HALLBLOCK_FMI2_BINARIES, HALLBLOCK_FMI3_BINARIES and
+# HALLBLOCK_THERMOSTAT_BINARIES, which the packaging reads, and sets
+# <name>_BUILT (ON or OFF), <name>_FMI2_LIBRARY, <name>_FMI3_LIBRARY,
+# <name>_THERMOSTAT_LIBRARY and <name>_DIR, the cross build's folder, for the
+# tests.
 # Without the compiler, the binary is skipped with a warning, an error under
 # HALLBLOCK_REQUIRE_ALL.
 function(hallblock_cross_build name)
@@ -49,7 +51,8 @@ function(hallblock_cross_build name)
   endif()
   set(fmi2_library "${dir}/src/hallblock.${suffix}")
   set(fmi3_library "${dir}/src/fmi3/hallblock.${suffix}")
-  set(targets hallblock hallblock_fmi3)
+  set(thermostat_library "${dir}/examples/thermostat/thermostat.${suffix}")
+  set(targets hallblock hallblock_fmi3 hallblock_thermostat)
   set(checks)
   if(HALLBLOCK_BUILD_TESTS)
     foreach(check IN LISTS arg_CHECKS)
@@ -79,15 +82,18 @@ function(hallblock_cross_build name)
           "-DHALLBLOCK_WARNINGS_AS_ERRORS=${HALLBLOCK_WARNINGS_AS_ERRORS}"
       BUILD_COMMAND "${CMAKE_COMMAND}" --build "${dir}" --target ${targets}
       BUILD_ALWAYS ON
-      BUILD_BYPRODUCTS "${fmi2_library}" "${fmi3_library}" ${checks}
+      BUILD_BYPRODUCTS "${fmi2_library}" "${fmi3_library}" "${thermostat_library}" ${checks}
       INSTALL_COMMAND "")
   set_property(GLOBAL APPEND PROPERTY HALLBLOCK_FMI2_BINARIES
                "${arg_FMI2_PLATFORM}|${fmi2_library}|hallblock_${name}")
   set_property(GLOBAL APPEND PROPERTY HALLBLOCK_FMI3_BINARIES
                "${arg_FMI3_PLATFORM}|${fmi3_library}|hallblock_${name}")
+  set_property(GLOBAL APPEND PROPERTY HALLBLOCK_THERMOSTAT_BINARIES
+               "${arg_FMI3_PLATFORM}|${thermostat_library}|hallblock_${name}")
   message(STATUS "${arg_WHAT}: ${fmi2_library}")
   set(${name}_BUILT ON PARENT_SCOPE)
   set(${name}_FMI2_LIBRARY "${fmi2_library}" PARENT_SCOPE)
   set(${name}_FMI3_LIBRARY "${fmi3_library}" PARENT_SCOPE)
+  set(${name}_THERMOSTAT_LIBRARY "${thermostat_library}" PARENT_SCOPE)
   set(${name}_DIR "${dir}" PARENT_SCOPE)
 endfunction()

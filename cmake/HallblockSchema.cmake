@@ -13,6 +13,16 @@ foreach(version 2 3)
       "Folder with fmi${version}ModelDescription.xsd for the schema test (empty: skipped)")
 endforeach()
 
+# The SSP schemas the closed loop's system structure is validated against
+# (examples/closed-loop), found in the same way.
+get_filename_component(candidate "${PROJECT_SOURCE_DIR}/../shared/ssp-schema" ABSOLUTE)
+set(default "")
+if(IS_DIRECTORY "${candidate}")
+  set(default "${candidate}")
+endif()
+set(HALLBLOCK_SSP_SCHEMA_DIR "${default}" CACHE PATH
+    "Folder with SystemStructureDescription.xsd for the SSD schema test (empty: skipped)")
+
 set(HALLBLOCK_VALIDATE_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/validate_model_description.cmake")
 
 # hallblock_add_schema_test(NAME <test> FMU <archive> FMI_VERSION <2|3>)

@@ -13,26 +13,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "package_contents.h"
-
-namespace {
-
-bool write(const std::filesystem::path& path, const std::string& text) {
-    std::filesystem::create_directories(path.parent_path());
-    // Binary, so the lines end in a line feed on every host.
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << text;
-    file.close();
-    if (!file) {
-        std::fprintf(stderr, "cannot write %s\n", path.string().c_str());
-        return false;
-    }
-    return true;
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
@@ -66,18 +48,19 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path folder = argv[1];
     namespace package = hallblock::package;
+    using package::writeFile;
     if (contents.fmiVersion == 3) {
         const bool written =
-            write(folder / "modelDescription.xml", package::modelDescriptionFmi3(contents)) &&
-            write(folder / "sources" / "buildDescription.xml",
-                  package::buildDescription(contents)) &&
-            write(folder / "documentation" / "index.html", package::documentation(contents)) &&
-            write(folder / "documentation" / "trajectory.svg", package::trajectorySvg());
+            writeFile(folder / "modelDescription.xml", package::modelDescriptionFmi3(contents)) &&
+            writeFile(folder / "sources" / "buildDescription.xml",
+                      package::buildDescription(contents)) &&
+            writeFile(folder / "documentation" / "index.html", package::documentation(contents)) &&
+            writeFile(folder / "documentation" / "trajectory.svg", package::trajectorySvg());
         return written ? 0 : 1;
     }
     const bool written =
-        write(folder / "modelDescription.xml", package::modelDescription(contents)) &&
-        write(folder / "documentation" / "index.html", package::documentation(contents)) &&
-        write(folder / "documentation" / "trajectory.svg", package::trajectorySvg());
+        writeFile(folder / "modelDescription.xml", package::modelDescription(contents)) &&
+        writeFile(folder / "documentation" / "index.html", package::documentation(contents)) &&
+        writeFile(folder / "documentation" / "trajectory.svg", package::trajectorySvg());
     return written ? 0 : 1;
 }

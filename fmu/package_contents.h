@@ -4,6 +4,7 @@
 #ifndef HALLBLOCK_FMU_PACKAGE_CONTENTS_H
 #define HALLBLOCK_FMU_PACKAGE_CONTENTS_H
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -42,8 +43,13 @@ std::vector<TrajectoryPoint> defaultTrajectory();
 // Text for an attribute value or element content, with &, <, >, " and '
 // written as references.
 std::string escaped(const char* text);
+// Appends ` name="value"`, the value escaped.
+void attribute(std::string& xml, const char* name, const std::string& value);
 // The shortest decimal form that reads back as the same double.
 std::string decimal(double value);
+// Writes the text to the file, making its folders; false, after a message on
+// stderr, when it cannot.
+bool writeFile(const std::filesystem::path& path, const std::string& text);
 
 } // namespace hallblock::package
 

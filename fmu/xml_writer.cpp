@@ -10,12 +10,6 @@
 
 namespace hallblock::package {
 
-void attribute(std::string& xml, const char* name, const std::string& value) {
-    xml += ' ';
-    xml += name;
-    xml += "=\"" + escaped(value.c_str()) + '"';
-}
-
 std::string coSimulationStart(const std::string& capabilities) {
     std::string xml = "  <CoSimulation";
     attribute(xml, "modelIdentifier", modelIdentifier);

@@ -13,11 +13,9 @@
 #include <vector>
 
 #include "model/variables.h"
+#include "package_contents.h"
 
 namespace hallblock::package {
-
-// Appends ` name="value"`, the value escaped.
-void attribute(std::string& xml, const char* name, const std::string& value);
 
 // `<CoSimulation modelIdentifier="hallblock"` with the version's attributes
 // of its capabilities after it, written out; the element is left open.

@@ -100,7 +100,8 @@ void checkOutcome(const Slot& slot, fmi3Status status, std::size_t messagesBefor
         return;
     }
     if (status == fmi3Error) {
-        require(recordOf(slot.handle).state == State::error, "an error leaves the error state");
+        require(recordOf(slot.handle).session.state == State::error,
+                "an error leaves the error state");
         require(logged == (slot.errorsLogged ? 1u : 0u), "an error is logged once");
         if (logged == 1) {
             require(messages.back().status == fmi3Error &&
@@ -157,7 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             require(c != nullptr || logged == (loggingOn ? 1u : 0u), "a refusal is logged once");
             require(c == nullptr || logged == 0, "nothing logged for an instance");
             if (c != nullptr) {
-                require(recordOf(c).state == State::instantiated, "a new instance");
+                require(recordOf(c).session.state == State::instantiated, "a new instance");
                 slot = {c, loggingOn, loggingOn};
             }
             break;
@@ -231,7 +232,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 !(m.model.stopTime + 0.02 >= bound)) {
                 bound = m.model.stopTime + 0.02;
             }
-            if (m.state == State::stepMode && stepSize > 0.0 && isfinite(bound) &&
+            if (m.session.state == State::stepMode && stepSize > 0.0 && isfinite(bound) &&
                 bound > m.model.time) {
                 const double due = (bound - m.model.time) / 0.01;
                 if (!(due + steps <= fuzz_support::stepBudget)) {
@@ -260,7 +261,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             checkOutcome(slot, s, before);
             if (c != nullptr) {
                 require(s == fmi3OK && recordOf(c).model.time == 0.0 &&
-                            recordOf(c).state == State::instantiated,
+                            recordOf(c).session.state == State::instantiated,
                         "reset gives a new instance");
             }
             break;

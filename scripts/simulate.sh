@@ -4,7 +4,10 @@
 # builds the FMU and cosim with the release preset's settings but without the
 # tests, in build/demo, and runs hallblock.fmu through cosim for two days of
 # the heating schedule in examples/, writing results.csv and results.png into
-# the repository's root.
+# the repository's root. Where cosim runs SSP systems, it also runs the room
+# with its thermostat in a closed loop, closed-loop.ssp, for two days of the
+# day/night setpoint in examples/, writing closed-loop.csv and
+# closed-loop.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,10 +17,29 @@ ensure_packages "${demo_packages[@]}"
 cmake --preset release -B build/demo -DBUILD_TESTING=OFF
 cmake --build build/demo
 
-build/demo/tools/cosim/cosim \
+cosim=build/demo/tools/cosim/cosim
+"$cosim" \
   --stop-time 172800 --output-interval 60 \
   --input-file examples/heating-schedule.csv \
   --output-variable roomTemperatureOutput --output-variable controlSignal \
   --output-file results.csv --plot results.png \
   build/demo/hallblock.fmu
 echo "Wrote results.csv and results.png."
+
+# The communication step, the output interval and the stop time come from the
+# annotation of the package's SystemStructure.ssd.
+help=$("$cosim" --help 2>&1 || true)
+if [[ "${help,,}" != *.ssp* ]]; then
+  echo "This cosim does not run SSP systems yet: closed-loop.ssp is not run."
+  exit 0
+fi
+"$cosim" \
+  --input-file examples/setpoint-schedule.csv \
+  --output-variable room.roomTemperatureOutput --output-variable thermostat.controlSignal \
+  --output-file closed-loop.csv \
+  build/demo/closed-loop.ssp
+# The room reports its temperature above its base temperature, 273 K unless
+# the package's SSD binds another (then change base with it).
+gnuplot -e "data='closed-loop.csv'; schedule='examples/setpoint-schedule.csv'; base=273; \
+output='closed-loop.png'" scripts/closed-loop.gp
+echo "Wrote closed-loop.csv and closed-loop.png."

@@ -55,7 +55,7 @@ void checkInstantiation(importer3::Library& fmu) {
     const fmi3Instance c = instantiate(fmu, hallblock::modelGuid, path);
     expect(c != nullptr, "instantiated");
     if (c != nullptr) {
-        const char* kept = static_cast<const hallblock::fmi3::Instance*>(c)->resourcePath;
+        const char* kept = static_cast<const hallblock::fmi3::Instance*>(c)->session.resourcePath;
         expectEqual(kept != nullptr ? kept : "<null>", path, "resource path kept as given");
         fmu.fmi3FreeInstance(c);
     }

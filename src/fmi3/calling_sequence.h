@@ -3,7 +3,7 @@
 #ifndef HALLBLOCK_FMI3_CALLING_SEQUENCE_H
 #define HALLBLOCK_FMI3_CALLING_SEQUENCE_H
 
-#include "fmi3/instance.h"
+#include "fmi3/session.h"
 
 namespace hallblock::fmi3 {
 
@@ -24,10 +24,23 @@ constexpr States readable =
 constexpr States writable =
     in(State::instantiated) | in(State::initializationMode) | in(State::stepMode);
 
-// The instance behind the handle if its state allows the call; otherwise
-// null, after the refusal has been reported and the instance left in the
-// error state. A null handle is refused without a message.
-Instance* enter(fmi3Instance handle, const char* function, States allowed);
+// The session of the instance behind the handle if its state allows the
+// call; otherwise null, after the refusal has been reported and the instance
+// left in the error state. A null handle is refused without a message.
+Session* enterSession(fmi3Instance handle, const char* function, States allowed);
+
+// What fmi3EnterInitializationMode does for every model: from the state
+// Instantiated, with a finite start time, into InitializationMode. Otherwise
+// null after the refusal.
+Session* enterInitialization(fmi3Instance handle, fmi3Float64 startTime);
+
+// The instance behind the handle, as enterSession admits it: a record of the
+// library's own type, holding its session as `session`.
+template <typename Record>
+Record* enterAs(fmi3Instance handle, const char* function, States allowed) {
+    return enterSession(handle, function, allowed) != nullptr ? static_cast<Record*>(handle)
+                                                              : nullptr;
+}
 
 } // namespace hallblock::fmi3
 

@@ -2,10 +2,11 @@
 // of the interval the importer names, in the loop of the FMI 2.0 library.
 #include <math.h>
 
-#include "fmi3/calling_sequence.h"
 #include "fmi3/fmi3_functions.h"
+#include "fmi3/instance.h"
 #include "fmi3/logging.h"
 #include "fmi3/messages.h"
+#include "fmi3/step_arguments.h"
 #include "shared/step_loop.h"
 
 using hallblock::StepEnd;
@@ -23,19 +24,11 @@ fmi3Status fmi3DoStep(fmi3Instance instance, fmi3Float64 currentCommunicationPoi
     if (m == nullptr) {
         return fmi3Error;
     }
-    if (eventHandlingNeeded == nullptr || terminateSimulation == nullptr ||
-        earlyReturn == nullptr || lastSuccessfulTime == nullptr) {
-        return refuse(m, messages::missingArray, "fmi3DoStep");
-    }
     hallblock::ModelInstance* model = &m->model;
-    // The model never needs an event, never asks to stop and always covers
-    // the whole interval.
-    *eventHandlingNeeded = false;
-    *terminateSimulation = false;
-    *earlyReturn = false;
-    *lastSuccessfulTime = model->time;
-    if (!(communicationStepSize > 0.0)) {
-        return refuse(m, messages::stepSize, communicationStepSize);
+    if (!hallblock::fmi3::stepArgumentsAccepted(&m->session, model->time, communicationStepSize,
+                                                eventHandlingNeeded, terminateSimulation,
+                                                earlyReturn, lastSuccessfulTime)) {
+        return fmi3Error;
     }
     // The communication point serves only to find the interval end: the clock
     // is never set from it, so the loop starts wherever the clock stands. A
@@ -50,12 +43,12 @@ fmi3Status fmi3DoStep(fmi3Instance instance, fmi3Float64 currentCommunicationPoi
     *lastSuccessfulTime = model->time;
     switch (end) {
     case StepEnd::reached:
-        m->setSinceStep = false;
+        m->session.setSinceStep = false;
         return fmi3OK;
     case StepEnd::unreachable:
         return refuse(m, messages::unreachable, tEnd, model->time);
     case StepEnd::pastStopTime:
-        m->setSinceStep = false;
+        m->session.setSinceStep = false;
         return refuse(m, messages::stopTime, model->time, model->stopTime);
     }
     return fmi3Error;

@@ -67,20 +67,10 @@ void logMessage(const Logger& logger, fmi3Status status, Category category, cons
     va_end(args);
 }
 
-fmi3Status refuse(Instance* instance, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    send(instance->logger, fmi3Error, Category::logStatusError, format, args);
-    va_end(args);
-    instance->state = State::error;
+fmi3Status refuseList(Session* session, const char* format, va_list args) {
+    send(session->logger, fmi3Error, Category::logStatusError, format, args);
+    session->state = State::error;
     return fmi3Error;
-}
-
-fmi3Status refuseCall(fmi3Instance handle, const char* format, const char* function) {
-    if (handle == nullptr) {
-        return fmi3Error;
-    }
-    return refuse(asInstance(handle), format, function);
 }
 
 } // namespace hallblock::fmi3

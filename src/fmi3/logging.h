@@ -4,7 +4,9 @@
 #ifndef HALLBLOCK_FMI3_LOGGING_H
 #define HALLBLOCK_FMI3_LOGGING_H
 
-#include "fmi3/instance.h"
+#include <stdarg.h>
+
+#include "fmi3/session.h"
 
 // MinGW's own printf, which prints like the C library of Linux, is checked as
 // such; the Windows C runtime's would print infinities and exponents
@@ -29,8 +31,28 @@ void logMessage(const Logger& logger, fmi3Status status, Category category, cons
     HALLBLOCK_PRINTF_FORMAT(4, 5);
 
 // Reports an fmi3Error of the instance in logStatusError and leaves the
-// instance in the error state, as FMI 3.0 has it; returns fmi3Error.
-fmi3Status refuse(Instance* instance, const char* format, ...) HALLBLOCK_PRINTF_FORMAT(2, 3);
+// instance in the error state, as FMI 3.0 has it; returns fmi3Error. The
+// instance is a session or a library's record, which holds its session as
+// `session`.
+fmi3Status refuseList(Session* session, const char* format, va_list args);
+
+inline Session* sessionIn(Session* session) {
+    return session;
+}
+template <typename Record> Session* sessionIn(Record* record) {
+    return &record->session;
+}
+
+template <typename Record>
+fmi3Status refuse(Record* record, const char* format, ...) HALLBLOCK_PRINTF_FORMAT(2, 3);
+
+template <typename Record> fmi3Status refuse(Record* record, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const fmi3Status status = refuseList(sessionIn(record), format, args);
+    va_end(args);
+    return status;
+}
 
 // A function the model does not offer: fmi3Error, and for an instance the
 // message with the function's name and the error state.

@@ -1,57 +1,24 @@
-// Reading and writing variables by value reference. Every variable is a
-// Float64: entries 0 to 26 of the value table, and the clock as the
-// independent variable. What may be written depends on the state and on the
-// variable's causality and variability, all taken from the variable table. A
-// refused request reads or writes nothing.
+// Reading and writing variables by value reference, for a model whose
+// variables are all Float64 (float64_variables.h says what each library
+// tells of its own). What may be written depends on the state and on the
+// variable's causality and variability. A refused request reads or writes
+// nothing.
 #include "fmi3/calling_sequence.h"
+#include "fmi3/float64_variables.h"
 #include "fmi3/fmi3_functions.h"
-#include "fmi3/independent_variable.h"
 #include "fmi3/logging.h"
 #include "fmi3/messages.h"
-#include "model/variables.h"
 
-using hallblock::fmi3::Instance;
 using hallblock::fmi3::refuse;
+using hallblock::fmi3::Session;
 using hallblock::fmi3::State;
 namespace messages = hallblock::fmi3::messages;
 
 namespace {
 
-bool declared(fmi3ValueReference vr) {
-    return vr < hallblock::variableCount || vr == hallblock::fmi3::timeReference;
-}
-
-// Before and during initialization the start values (initial exact) may be
-// set; in StepMode the inputs and the tunable parameters. The independent
-// variable is never set.
-bool settable(fmi3ValueReference vr, State state) {
-    if (vr >= hallblock::variableCount) {
-        return false;
-    }
-    const hallblock::Variable& v = hallblock::variables[vr];
-    switch (state) {
-    case State::instantiated:
-    case State::initializationMode:
-        return v.initial == hallblock::Initial::exact;
-    case State::stepMode:
-        return v.causality == hallblock::Causality::input ||
-               (v.causality == hallblock::Causality::parameter &&
-                v.variability == hallblock::Variability::tunable);
-    case State::terminated:
-    case State::error:
-        break;
-    }
-    return false;
-}
-
-const char* nameOf(fmi3ValueReference vr) {
-    return vr < hallblock::variableCount ? hallblock::variables[vr].name
-                                         : hallblock::fmi3::timeName;
-}
-
 // The checks common to reading and writing; on a refusal the instance is in
 // the error state.
-bool wellFormed(Instance* m, const char* function, const fmi3ValueReference valueReferences[],
+bool wellFormed(Session* m, const char* function, const fmi3ValueReference valueReferences[],
                 size_t nValueReferences, const void* values, size_t nValues) {
     if (nValues != nValueReferences) {
         refuse(m, messages::countMismatch, function, nValues, nValueReferences);
@@ -65,7 +32,7 @@ bool wellFormed(Instance* m, const char* function, const fmi3ValueReference valu
         return false;
     }
     for (size_t i = 0; i < nValueReferences; ++i) {
-        if (!declared(valueReferences[i])) {
+        if (!hallblock::fmi3::declared(valueReferences[i])) {
             refuse(m, messages::unknownReference, function, valueReferences[i]);
             return false;
         }
@@ -78,7 +45,7 @@ bool wellFormed(Instance* m, const char* function, const fmi3ValueReference valu
 fmi3Status noVariableOfType(fmi3Instance instance, const char* function,
                             hallblock::fmi3::States allowed, size_t nValueReferences,
                             size_t nValues) {
-    Instance* m = hallblock::fmi3::enter(instance, function, allowed);
+    Session* m = hallblock::fmi3::enterSession(instance, function, allowed);
     if (m == nullptr) {
         return fmi3Error;
     }
@@ -93,7 +60,7 @@ fmi3Status noVariableOfType(fmi3Instance instance, const char* function,
 fmi3Status fmi3GetFloat64(fmi3Instance instance, const fmi3ValueReference valueReferences[],
                           size_t nValueReferences, fmi3Float64 values[], size_t nValues) {
     const char* function = "fmi3GetFloat64";
-    Instance* m = hallblock::fmi3::enter(instance, function, hallblock::fmi3::readable);
+    Session* m = hallblock::fmi3::enterSession(instance, function, hallblock::fmi3::readable);
     if (m == nullptr) {
         return fmi3Error;
     }
@@ -105,8 +72,7 @@ fmi3Status fmi3GetFloat64(fmi3Instance instance, const fmi3ValueReference valueR
         return fmi3Error;
     }
     for (size_t i = 0; i < nValueReferences; ++i) {
-        const fmi3ValueReference vr = valueReferences[i];
-        values[i] = vr == hallblock::fmi3::timeReference ? m->model.time : m->model.values[vr];
+        values[i] = *hallblock::fmi3::float64Entry(instance, valueReferences[i]);
     }
     return fmi3OK;
 }
@@ -117,7 +83,7 @@ fmi3Status fmi3GetFloat64(fmi3Instance instance, const fmi3ValueReference valueR
 fmi3Status fmi3SetFloat64(fmi3Instance instance, const fmi3ValueReference valueReferences[],
                           size_t nValueReferences, const fmi3Float64 values[], size_t nValues) {
     const char* function = "fmi3SetFloat64";
-    Instance* m = hallblock::fmi3::enter(instance, function, hallblock::fmi3::writable);
+    Session* m = hallblock::fmi3::enterSession(instance, function, hallblock::fmi3::writable);
     if (m == nullptr) {
         return fmi3Error;
     }
@@ -125,13 +91,14 @@ fmi3Status fmi3SetFloat64(fmi3Instance instance, const fmi3ValueReference valueR
         return fmi3Error;
     }
     for (size_t i = 0; i < nValueReferences; ++i) {
-        if (!settable(valueReferences[i], m->state)) {
-            return refuse(m, messages::notSettable, function, nameOf(valueReferences[i]),
+        if (!hallblock::fmi3::settable(valueReferences[i], m->state)) {
+            return refuse(m, messages::notSettable, function,
+                          hallblock::fmi3::variableName(valueReferences[i]),
                           hallblock::fmi3::stateName(m->state));
         }
     }
     for (size_t i = 0; i < nValueReferences; ++i) {
-        m->model.values[valueReferences[i]] = values[i];
+        *hallblock::fmi3::float64Entry(instance, valueReferences[i]) = values[i];
     }
     if (m->state == State::stepMode && nValueReferences != 0) {
         m->setSinceStep = true;

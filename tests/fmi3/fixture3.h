@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "expect_error.h"
 #include "fmi3/instance.h"
 #include "importer.h"
 #include "importer3.h"
@@ -92,13 +93,7 @@ class Fmi3Test : public ::testing::Test {
     }
 
     // The one message logged since the last clear, as an error.
-    void expectOneError(const std::string& text) {
-        ASSERT_EQ(log.size(), 1u) << text;
-        EXPECT_EQ(log[0].environment, &importer3::environment);
-        EXPECT_EQ(log[0].status, fmi3Error);
-        EXPECT_EQ(log[0].category, "logStatusError");
-        EXPECT_EQ(log[0].text, text);
-    }
+    void expectOneError(const std::string& text) { importer3::expectOneError(log, text); }
 
   private:
     std::vector<fmi3Instance> instances_;

@@ -68,8 +68,8 @@ TEST_F(Fmi3Scenarios, Instantiation) {
              ASSERT_NE(c, nullptr);
              EXPECT_TRUE(log.empty());
              const fmi3::Instance& m = recordOf(c);
-             EXPECT_STREQ(m.instanceName, "room");
-             EXPECT_EQ(m.state, fmi3::State::instantiated);
+             EXPECT_STREQ(m.session.instanceName, "room");
+             EXPECT_EQ(m.session.state, fmi3::State::instantiated);
              EXPECT_EQ(m.model.stepSize, 0.01);
              EXPECT_EQ(m.model.time, 0.0);
              EXPECT_EQ(m.model.stopTimeDefined, 0);
@@ -84,11 +84,11 @@ TEST_F(Fmi3Scenarios, Instantiation) {
                                       "file:///C:/res", ""}) {
                  fmi3Instance c = instantiate(path);
                  ASSERT_NE(c, nullptr);
-                 EXPECT_STREQ(recordOf(c).resourcePath, path);
+                 EXPECT_STREQ(recordOf(c).session.resourcePath, path);
              }
              fmi3Instance c = instantiate(nullptr);
              ASSERT_NE(c, nullptr);
-             EXPECT_EQ(recordOf(c).resourcePath, nullptr);
+             EXPECT_EQ(recordOf(c).session.resourcePath, nullptr);
          }},
         {"the name is copied", "the name is copied",
          [&] {
@@ -98,7 +98,7 @@ TEST_F(Fmi3Scenarios, Instantiation) {
                  nullptr, nullptr));
              ASSERT_NE(c, nullptr);
              name[0] = 'x';
-             EXPECT_STREQ(recordOf(c).instanceName, "first");
+             EXPECT_STREQ(recordOf(c).session.instanceName, "first");
          }},
         {"null name", "null name",
          [&] { refused(cs(nullptr, importer3::token), "Missing instance name."); }},
@@ -210,7 +210,7 @@ TEST_F(Fmi3Scenarios, ExperimentAndModes) {
              ASSERT_EQ(step(c, 0.0, 1.0).status, fmi3OK);
              ASSERT_EQ(fmu.fmi3Reset(c), fmi3OK);
              const fmi3::Instance& m = recordOf(c);
-             EXPECT_EQ(m.state, fmi3::State::instantiated);
+             EXPECT_EQ(m.session.state, fmi3::State::instantiated);
              EXPECT_EQ(m.model.time, 0.0);
              EXPECT_EQ(m.model.stopTimeDefined, 0);
              const fmi3Instance fresh = instantiate();
@@ -219,8 +219,8 @@ TEST_F(Fmi3Scenarios, ExperimentAndModes) {
                            importer::hex(recordOf(fresh).model.values[vr]))
                      << vr;
              }
-             EXPECT_STREQ(m.instanceName, "room");
-             EXPECT_STREQ(m.resourcePath, "/tmp/hallblock/resources/");
+             EXPECT_STREQ(m.session.instanceName, "room");
+             EXPECT_STREQ(m.session.resourcePath, "/tmp/hallblock/resources/");
              // And it runs again like a new one.
              ASSERT_EQ(fmu.fmi3EnterInitializationMode(c, false, 0.0, 0.0, false, 0.0), fmi3OK);
              ASSERT_EQ(fmu.fmi3ExitInitializationMode(c), fmi3OK);
@@ -232,7 +232,7 @@ TEST_F(Fmi3Scenarios, ExperimentAndModes) {
          [&] {
              fmi3Instance c = initialized();
              ASSERT_EQ(fmu.fmi3Terminate(c), fmi3OK);
-             EXPECT_EQ(recordOf(c).state, fmi3::State::terminated);
+             EXPECT_EQ(recordOf(c).session.state, fmi3::State::terminated);
              EXPECT_EQ(get(c, roomTemperatureOutput), 17.0);
              EXPECT_EQ(step(c, 0.0, 0.01).status, fmi3Error);
              expectOneError("fmi3DoStep is not allowed in the state Terminated.");
@@ -311,7 +311,7 @@ TEST_F(Fmi3Scenarios, ExperimentAndModes) {
                  EXPECT_EQ(std::vector<double>(std::begin(recordOf(c).model.values),
                                                std::end(recordOf(c).model.values)),
                            before);
-                 EXPECT_EQ(recordOf(c).state, fmi3::State::error);
+                 EXPECT_EQ(recordOf(c).session.state, fmi3::State::error);
              }
          }},
         {"set debug logging changes nothing", "debug logging switches the categories",
@@ -329,7 +329,7 @@ TEST_F(Fmi3Scenarios, ExperimentAndModes) {
              EXPECT_EQ(log[0].status, fmi3Warning);
              EXPECT_EQ(log[0].category, "logStatusWarning");
              EXPECT_EQ(log[0].text, "fmi3SetDebugLogging: Unknown log category chatter##.");
-             EXPECT_EQ(recordOf(c).state, fmi3::State::instantiated);
+             EXPECT_EQ(recordOf(c).session.state, fmi3::State::instantiated);
              log.clear();
              EXPECT_EQ(step(c, 0.0, 1.0).status, fmi3Error);
              expectOneError("fmi3DoStep is not allowed in the state Instantiated.");
@@ -494,7 +494,7 @@ TEST_F(Fmi3Scenarios, VariableAccess) {
                      expectOneError(write ? k.set : k.get);
                      EXPECT_EQ(values[0], -1.0);
                      EXPECT_EQ(table(c), before);
-                     EXPECT_EQ(recordOf(c).state, fmi3::State::error);
+                     EXPECT_EQ(recordOf(c).session.state, fmi3::State::error);
                  }
              }
          }},
@@ -679,12 +679,12 @@ TEST_F(Fmi3Scenarios, CallsOutOfOrder) {
         log.clear();
         EXPECT_EQ(k.call(c), fmi3Error);
         expectOneError(k.message);
-        EXPECT_EQ(recordOf(c).state, fmi3::State::error);
+        EXPECT_EQ(recordOf(c).session.state, fmi3::State::error);
         // Reading, logging settings and reset remain; reset starts afresh.
         EXPECT_EQ(fmu.fmi3SetDebugLogging(c, true, 0, nullptr), fmi3OK);
         EXPECT_EQ(get(c, floorArea), 100.0);
         EXPECT_EQ(fmu.fmi3Reset(c), fmi3OK);
-        EXPECT_EQ(recordOf(c).state, fmi3::State::instantiated);
+        EXPECT_EQ(recordOf(c).session.state, fmi3::State::instantiated);
     }
 }
 

@@ -1,5 +1,5 @@
-// cosim: runs an FMI 1.0 or 2.0 FMU, for co-simulation or Model Exchange, or
-// an FMI 3.0 co-simulation FMU from the command line.
+// cosim: runs an FMI 1.0, 2.0 or 3.0 FMU, for co-simulation or Model
+// Exchange, from the command line.
 #include <cstdio>
 #include <string>
 #include <vector>

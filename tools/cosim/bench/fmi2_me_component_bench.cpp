@@ -4,7 +4,9 @@
 // (one state, one event indicator, functions that do almost nothing). The
 // difference is each component's own work per step: the solver, the
 // evaluation callbacks, the event checks. The levels and the time events are
-// set out of reach, so that every step is a plain one.
+// set out of reach, so that every step is a plain one. And the FMI 3.0
+// component on ramp3, the FMI 3.0 build of the same ramp, against the FMI 2.0
+// one on the same steps.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -45,6 +47,12 @@ class NullSink : public cosim::OutputSink {
 
 cosim::OpenedFmu& ramp() {
     static cosim::OpenedFmu fmu(COSIM_RAMP_STAGE, cosim::OpenSettings{false});
+    fmu.loadBinary(cosim::FmuInterface::modelExchange);
+    return fmu;
+}
+
+cosim::OpenedFmu& ramp3() {
+    static cosim::OpenedFmu fmu(COSIM_RAMP3_STAGE, cosim::OpenSettings{false});
     fmu.loadBinary(cosim::FmuInterface::modelExchange);
     return fmu;
 }
@@ -149,12 +157,11 @@ double componentRun(cosim::OpenedFmu& fmu, const cosim::Plan& plan) {
     return outcome.timeReached;
 }
 
-// One run of each per iteration, the plain loop timed while the benchmark's
-// own timer is paused, so that drifts of the machine's speed hit both alike.
-template <class Plain>
-void componentAgainstPlainLoop(benchmark::State& state, cosim::OpenedFmu& fmu, const char* stage,
-                               const std::vector<std::pair<std::string, std::string>>& starts,
-                               Plain plainLoop) {
+using Starts = std::vector<std::pair<std::string, std::string>>;
+
+// Euler's steps over the benchmark's span, with the start values.
+cosim::Result<cosim::Plan> eulerPlan(const cosim::OpenedFmu& fmu, const char* stage,
+                                     const Starts& starts) {
     cosim::Options options;
     options.fmu = stage;
     options.stopTime = stopTime;
@@ -162,7 +169,15 @@ void componentAgainstPlainLoop(benchmark::State& state, cosim::OpenedFmu& fmu, c
     options.solver = "euler";
     options.stepSize = stepSize;
     options.startValues = starts;
-    const cosim::Result<cosim::Plan> plan = cosim::makePlan(options, fmu.description(), {});
+    return cosim::makePlan(options, fmu.description(), {});
+}
+
+// One run of each per iteration, the plain loop timed while the benchmark's
+// own timer is paused, so that drifts of the machine's speed hit both alike.
+template <class Plain>
+void componentAgainstPlainLoop(benchmark::State& state, cosim::OpenedFmu& fmu, const char* stage,
+                               const Starts& starts, Plain plainLoop) {
+    const cosim::Result<cosim::Plan> plan = eulerPlan(fmu, stage, starts);
     if (!plan) {
         state.SkipWithError(plan.error().c_str());
         return;
@@ -207,7 +222,40 @@ void fmi1EulerComponentAgainstPlainLoop(benchmark::State& state) {
                               [&] { return plainLoop1(fmu.fmi1()); });
 }
 
+// The FMI 3.0 component on ramp3 timed, the FMI 2.0 one on ramp run in each
+// iteration too while the timer is paused; the goal: FMI 3.0 within 1.1 x
+// FMI 2.0.
+void eulerFmi3ComponentAgainstFmi2(benchmark::State& state) {
+    const cosim::Result<cosim::Plan> plan2 =
+        eulerPlan(ramp(), COSIM_RAMP_STAGE, {{"level", "1e300"}});
+    const cosim::Result<cosim::Plan> plan3 =
+        eulerPlan(ramp3(), COSIM_RAMP3_STAGE, {{"level", "1e300"}});
+    if (!plan2 || !plan3) {
+        state.SkipWithError((plan2 ? plan3.error() : plan2.error()).c_str());
+        return;
+    }
+    Clock::duration fmi2{};
+    Clock::duration fmi3{};
+    long runs = 0;
+    for (auto _ : state) {
+        const Clock::time_point begin = Clock::now();
+        benchmark::DoNotOptimize(componentRun(ramp3(), *plan3));
+        fmi3 += Clock::now() - begin;
+        state.PauseTiming();
+        const Clock::time_point start = Clock::now();
+        benchmark::DoNotOptimize(componentRun(ramp(), *plan2));
+        fmi2 += Clock::now() - start;
+        ++runs;
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(runs * steps);
+    state.counters["fmi3_steps_per_s"] = static_cast<double>(runs * steps) / seconds(fmi3);
+    state.counters["fmi2_steps_per_s"] = static_cast<double>(runs * steps) / seconds(fmi2);
+    state.counters["fmi3_over_fmi2"] = seconds(fmi3) / seconds(fmi2);
+}
+
 BENCHMARK(eulerComponentAgainstPlainLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(fmi1EulerComponentAgainstPlainLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(eulerFmi3ComponentAgainstFmi2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -203,6 +203,94 @@ Fmi3StructureEntry readStructureEntry(const xmlNode* node) {
     return entry;
 }
 
+std::optional<Error> readCoSimulation(const xmlNode* coSimulation, ModelDescription& description) {
+    const std::optional<std::string> identifier = attribute(coSimulation, "modelIdentifier");
+    if (!identifier) {
+        return fail(where + std::string("CoSimulation has no modelIdentifier"));
+    }
+    if (!xml::validModelIdentifier(*identifier)) {
+        return fail(where + std::string("modelIdentifier '") + *identifier +
+                    "' is not a C identifier");
+    }
+    description.coSimulation = true;
+    description.modelIdentifier = *identifier;
+    description.fmi3->coSimulationLine = lineOf(coSimulation);
+    for (const char* spelling :
+         {"canGetAndSetFMUstate", "canSerializeFMUstate", "providesDirectionalDerivative",
+          "canInterpolateInputs", "canRunAsynchronuously", "canNotUseMemoryManagementFunctions"}) {
+        if (attribute(coSimulation, spelling)) {
+            description.fmi3->fmi2Spellings.push_back(spelling);
+        }
+    }
+    const struct {
+        const char* name;
+        bool ModelDescription::*field;
+    } flags[] = {
+        {"canHandleVariableCommunicationStepSize",
+         &ModelDescription::canHandleVariableCommunicationStepSize},
+        {"mightReturnEarlyFromDoStep", &ModelDescription::mightReturnEarlyFromDoStep},
+    };
+    for (const auto& flag : flags) {
+        if (std::optional<Error> error =
+                xml::readFlag(coSimulation, flag.name, description.*flag.field)) {
+            return *error;
+        }
+    }
+    return std::nullopt;
+}
+
+// The ModelExchange element; the event indicators and states come from
+// ModelStructure once it is read.
+Result<ModelExchange> readModelExchange(const xmlNode* element) {
+    ModelExchange me;
+    const std::optional<std::string> identifier = attribute(element, "modelIdentifier");
+    if (!identifier) {
+        return fail(where + std::string("ModelExchange has no modelIdentifier"));
+    }
+    if (!xml::validModelIdentifier(*identifier)) {
+        return fail(where + std::string("modelIdentifier '") + *identifier +
+                    "' is not a C identifier");
+    }
+    me.modelIdentifier = *identifier;
+    bool needed = false;
+    if (std::optional<Error> error =
+            xml::readFlag(element, "needsCompletedIntegratorStep", needed)) {
+        return *error;
+    }
+    me.completedIntegratorStepNotNeeded = !needed;
+    return me;
+}
+
+// The continuous states: for each ContinuousStateDerivative, the float it
+// names and the float its derivative attribute names, by their positions in
+// the variables. An entry that names no such pair is left out; the
+// validation rules refuse it with its line.
+void findStates(ModelDescription& description) {
+    ModelExchange& me = *description.modelExchange;
+    const std::vector<Variable>& variables = description.variables;
+    const auto floatOf = [&](std::size_t vr) -> std::optional<std::size_t> {
+        for (std::size_t i = 0; i < variables.size(); ++i) {
+            if (!variables[i].alias && variables[i].valueReference == vr) {
+                return isFloat(variables[i].type) ? std::optional<std::size_t>(i) : std::nullopt;
+            }
+        }
+        return std::nullopt;
+    };
+    const Fmi3ModelStructure& structure = description.fmi3->structure;
+    for (const Fmi3StructureEntry& entry : structure.continuousStateDerivatives) {
+        const std::optional<std::size_t> derivative =
+            entry.valueReference ? floatOf(*entry.valueReference) : std::nullopt;
+        if (!derivative || !variables[*derivative].derivative) {
+            continue;
+        }
+        if (const std::optional<std::size_t> state = floatOf(*variables[*derivative].derivative)) {
+            me.derivatives.push_back(*derivative);
+            me.states.push_back(*state);
+        }
+    }
+    me.numberOfEventIndicators = structure.eventIndicators.size();
+}
+
 } // namespace
 
 Result<ModelDescription> readFmi3Description(const xmlNode* root) {
@@ -218,53 +306,35 @@ Result<ModelDescription> readFmi3Description(const xmlNode* root) {
     description.guid = *token;
 
     const xmlNode* coSimulation = child(root, "CoSimulation");
-    if (coSimulation == nullptr) {
-        if (child(root, "ModelExchange") != nullptr) {
-            return fail(where + std::string("cosim cannot run FMI 3.0 Model Exchange FMUs yet, "
-                                            "and the FMU offers no Co-Simulation"));
-        }
+    const xmlNode* modelExchange = child(root, "ModelExchange");
+    if (coSimulation == nullptr && modelExchange == nullptr) {
         if (child(root, "ScheduledExecution") != nullptr) {
             return fail(where + std::string("cosim cannot run FMI 3.0 Scheduled Execution, and "
-                                            "the FMU offers no Co-Simulation"));
+                                            "the FMU offers neither Co-Simulation nor Model "
+                                            "Exchange"));
         }
-        return fail(
-            where +
-            std::string("the FMU has no Co-Simulation interface (no CoSimulation element)"));
+        return fail(where + std::string("the FMU offers neither Co-Simulation nor Model Exchange "
+                                        "(no CoSimulation or ModelExchange element)"));
     }
-    const std::optional<std::string> identifier = attribute(coSimulation, "modelIdentifier");
-    if (!identifier) {
-        return fail(where + std::string("CoSimulation has no modelIdentifier"));
-    }
-    if (!xml::validModelIdentifier(*identifier)) {
-        return fail(where + std::string("modelIdentifier '") + *identifier +
-                    "' is not a C identifier");
-    }
-    description.coSimulation = true;
-    description.modelIdentifier = *identifier;
-    description.fmi3->coSimulationLine = lineOf(coSimulation);
-    description.fmi3->offersModelExchange = child(root, "ModelExchange") != nullptr;
-    for (const char* spelling :
-         {"canGetAndSetFMUstate", "canSerializeFMUstate", "providesDirectionalDerivative",
-          "canInterpolateInputs", "canRunAsynchronuously", "canNotUseMemoryManagementFunctions"}) {
-        if (attribute(coSimulation, spelling)) {
-            description.fmi3->fmi2Spellings.push_back(spelling);
-        }
-    }
-    const struct {
-        const char* name;
-        bool ModelDescription::*field;
-    } flags[] = {
-        {"canHandleVariableCommunicationStepSize",
-         &ModelDescription::canHandleVariableCommunicationStepSize},
-        {"mightReturnEarlyFromDoStep", &ModelDescription::mightReturnEarlyFromDoStep},
-        {"canBeInstantiatedOnlyOncePerProcess",
-         &ModelDescription::canBeInstantiatedOnlyOncePerProcess},
-    };
-    for (const auto& flag : flags) {
-        if (std::optional<Error> error =
-                xml::readFlag(coSimulation, flag.name, description.*flag.field)) {
+    if (coSimulation != nullptr) {
+        if (std::optional<Error> error = readCoSimulation(coSimulation, description)) {
             return *error;
         }
+    }
+    if (modelExchange != nullptr) {
+        Result<ModelExchange> read = readModelExchange(modelExchange);
+        if (!read) {
+            return fail(read.error());
+        }
+        description.modelExchange = std::move(*read);
+    }
+    // That of CoSimulation, which a run uses when the FMU offers it, else
+    // that of ModelExchange.
+    if (std::optional<Error> error =
+            xml::readFlag(coSimulation != nullptr ? coSimulation : modelExchange,
+                          "canBeInstantiatedOnlyOncePerProcess",
+                          description.canBeInstantiatedOnlyOncePerProcess)) {
+        return *error;
     }
 
     if (const xmlNode* categories = child(root, "LogCategories")) {
@@ -352,7 +422,8 @@ Result<ModelDescription> readFmi3Description(const xmlNode* root) {
             std::vector<Fmi3StructureEntry>* entries;
         } lists[] = {{"Output", &read.outputs},
                      {"ContinuousStateDerivative", &read.continuousStateDerivatives},
-                     {"InitialUnknown", &read.initialUnknowns}};
+                     {"InitialUnknown", &read.initialUnknowns},
+                     {"EventIndicator", &read.eventIndicators}};
         for (const xmlNode* node = structure->children; node != nullptr; node = node->next) {
             for (const auto& list : lists) {
                 if (named(node, list.element)) {
@@ -360,6 +431,9 @@ Result<ModelDescription> readFmi3Description(const xmlNode* root) {
                 }
             }
         }
+    }
+    if (description.modelExchange) {
+        findStates(description);
     }
     return description;
 }

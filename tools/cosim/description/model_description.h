@@ -134,7 +134,7 @@ struct Fmi2ModelStructure {
 };
 
 // An element of an FMI 3.0 ModelStructure (Output, ContinuousStateDerivative,
-// InitialUnknown): the value reference it names, nullopt when the attribute
+// InitialUnknown, EventIndicator): the value reference it names, nullopt when the attribute
 // is missing or no number, and those of its dependencies.
 struct Fmi3StructureEntry {
     std::optional<fmi2ValueReference> valueReference;
@@ -159,6 +159,7 @@ struct Fmi3ModelStructure {
     std::vector<Fmi3StructureEntry> outputs;
     std::vector<Fmi3StructureEntry> continuousStateDerivatives;
     std::vector<Fmi3StructureEntry> initialUnknowns;
+    std::vector<Fmi3StructureEntry> eventIndicators;
 };
 
 // An attribute or element that the description's FMI version does not
@@ -178,11 +179,9 @@ struct Fmi2Part {
 // What only an FMI 3.0 description has: its ModelStructure, by value
 // reference; the declared log categories; and the attributes of
 // CoSimulation spelled as in FMI 2.0, which FMI 3.0 tools ignore, with the
-// element's line; whether it offers Model Exchange too, which cosim cannot
-// run yet.
+// element's line.
 struct Fmi3Part {
     Fmi3ModelStructure structure;
-    bool offersModelExchange = false;
     std::vector<std::string> logCategories;
     std::vector<std::string> fmi2Spellings;
     int coSimulationLine = 0;

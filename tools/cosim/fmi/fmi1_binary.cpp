@@ -296,20 +296,6 @@ void Fmi1Instance::afterSetTime(fmi1Status status, double time) {
     calls_.check(status, "fmiSetTime");
 }
 
-// `values` is the array the call was given or filled; `input` says which,
-// and `count` names the size parameter.
-void Fmi1Instance::afterArray(fmi1Status status, const ArrayCall& call, const double values[],
-                              std::size_t n) {
-    if (calls_.logged()) {
-        const std::string size = std::string(call.count) + "=" + std::to_string(n);
-        const std::string text = std::string(call.array) + "=" + array(values, n);
-        calls_.log(call.input ? std::string(call.function) + "(" + text + ", " + size + ")"
-                              : std::string(call.function) + "(" + size + ") " + text,
-                   status);
-    }
-    calls_.check(status, call.function);
-}
-
 void Fmi1Instance::afterCompletedIntegratorStep(fmi1Status status, fmi1Boolean callEventUpdate) {
     calls_.log(std::string("fmiCompletedIntegratorStep() callEventUpdate=") +
                    boolean(callEventUpdate),

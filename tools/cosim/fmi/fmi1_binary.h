@@ -97,25 +97,26 @@ class Fmi1Instance {
     void setContinuousStates(const double x[], std::size_t nx) {
         const fmi1Status status = fmu_.fmi1SetContinuousStates(component_, x, nx);
         if (!calls_.quiet(status)) {
-            afterArray(status, {"fmiSetContinuousStates", "x", "nx", true}, x, nx);
+            calls_.checkArray(status, {"fmiSetContinuousStates", "x", "nx", true}, x, nx);
         }
     }
     void getDerivatives(double dx[], std::size_t nx) {
         const fmi1Status status = fmu_.fmi1GetDerivatives(component_, dx, nx);
         if (!calls_.quiet(status)) {
-            afterArray(status, {"fmiGetDerivatives", "derivatives", "nx", false}, dx, nx);
+            calls_.checkArray(status, {"fmiGetDerivatives", "derivatives", "nx", false}, dx, nx);
         }
     }
     void getEventIndicators(double z[], std::size_t ni) {
         const fmi1Status status = fmu_.fmi1GetEventIndicators(component_, z, ni);
         if (!calls_.quiet(status)) {
-            afterArray(status, {"fmiGetEventIndicators", "eventIndicators", "ni", false}, z, ni);
+            calls_.checkArray(status, {"fmiGetEventIndicators", "eventIndicators", "ni", false}, z,
+                              ni);
         }
     }
     void getContinuousStates(double x[], std::size_t nx) {
         const fmi1Status status = fmu_.fmi1GetContinuousStates(component_, x, nx);
         if (!calls_.quiet(status)) {
-            afterArray(status, {"fmiGetContinuousStates", "states", "nx", false}, x, nx);
+            calls_.checkArray(status, {"fmiGetContinuousStates", "states", "nx", false}, x, nx);
         }
     }
     // Returns callEventUpdate; FMI 1.0 has no way for the FMU to end the
@@ -146,13 +147,6 @@ class Fmi1Instance {
 
   private:
     void afterSetTime(fmi1Status status, double time);
-    struct ArrayCall {
-        const char* function;
-        const char* array; // the parameter's name
-        const char* count; // the size parameter's name
-        bool input;        // the FMU is given the array, or fills it
-    };
-    void afterArray(fmi1Status status, const ArrayCall& call, const double values[], std::size_t n);
     void afterCompletedIntegratorStep(fmi1Status status, fmi1Boolean callEventUpdate);
     void logEventInfo(const char* call, const fmi1EventInfo& info, fmi1Status status) const;
 

@@ -144,19 +144,20 @@ class Fmi2Instance {
     void setContinuousStates(const double x[], std::size_t nx) {
         const fmi2Status status = fmu_.fmi2SetContinuousStates(component_, x, nx);
         if (!calls_.quiet(status)) {
-            afterArray(status, {"fmi2SetContinuousStates", "x", "nx", true}, x, nx);
+            calls_.checkArray(status, {"fmi2SetContinuousStates", "x", "nx", true}, x, nx);
         }
     }
     void getDerivatives(double dx[], std::size_t nx) {
         const fmi2Status status = fmu_.fmi2GetDerivatives(component_, dx, nx);
         if (!calls_.quiet(status)) {
-            afterArray(status, {"fmi2GetDerivatives", "derivatives", "nx", false}, dx, nx);
+            calls_.checkArray(status, {"fmi2GetDerivatives", "derivatives", "nx", false}, dx, nx);
         }
     }
     void getEventIndicators(double z[], std::size_t ni) {
         const fmi2Status status = fmu_.fmi2GetEventIndicators(component_, z, ni);
         if (!calls_.quiet(status)) {
-            afterArray(status, {"fmi2GetEventIndicators", "eventIndicators", "ni", false}, z, ni);
+            calls_.checkArray(status, {"fmi2GetEventIndicators", "eventIndicators", "ni", false}, z,
+                              ni);
         }
     }
     // Returns enterEventMode; `terminate` receives terminateSimulation.
@@ -190,13 +191,6 @@ class Fmi2Instance {
 
   private:
     void afterSetTime(fmi2Status status, double time);
-    struct ArrayCall {
-        const char* function;
-        const char* array; // the parameter's name
-        const char* count; // the size parameter's name
-        bool input;        // the FMU is given the array, or fills it
-    };
-    void afterArray(fmi2Status status, const ArrayCall& call, const double values[], std::size_t n);
     void afterCompletedIntegratorStep(fmi2Status status, fmi2Boolean enterEventMode,
                                       fmi2Boolean terminateSimulation);
     template <class Function> Function& optional(Function* function, const char* name) const;

@@ -15,11 +15,7 @@ const char* boolean(fmi2Boolean value) {
 }
 
 std::string array(const double values[], std::size_t n) {
-    std::string text = "{";
-    for (std::size_t i = 0; i < n; ++i) {
-        text += (i == 0 ? "" : ", ") + formatReal(values[i]);
-    }
-    return text + "}";
+    return listOf(values, n, [](double value) { return formatReal(value); });
 }
 
 } // namespace
@@ -64,27 +60,9 @@ void Fmi2Instance::afterSetTime(fmi2Status status, double time) {
     calls_.check(status, "fmi2SetTime");
 }
 
-// `values` is the array the call was given or filled; `input` says which,
-// and `count` names the size parameter.
-void Fmi2Instance::afterArray(fmi2Status status, const ArrayCall& call, const double values[],
-                              std::size_t n) {
-    if (calls_.logged()) {
-        const std::string size = std::string(call.count) + "=" + std::to_string(n);
-        const std::string list = std::string(call.array) + "=" + array(values, n);
-        calls_.log(call.input ? std::string(call.function) + "(" + list + ", " + size + ")"
-                              : std::string(call.function) + "(" + size + ") " + list,
-                   status);
-    }
-    calls_.check(status, call.function);
-}
-
 void Fmi2Instance::getContinuousStates(double x[], std::size_t nx) {
-    const fmi2Status status = fmu_.fmi2GetContinuousStates(component_, x, nx);
-    if (calls_.logged()) {
-        calls_.log("fmi2GetContinuousStates(nx=" + std::to_string(nx) + ") x=" + array(x, nx),
-                   status);
-    }
-    calls_.check(status, "fmi2GetContinuousStates");
+    calls_.checkArray(fmu_.fmi2GetContinuousStates(component_, x, nx),
+                      {"fmi2GetContinuousStates", "x", "nx", false}, x, nx);
 }
 
 bool Fmi2Instance::getNominalsOfContinuousStates(double nominals[], std::size_t nx) {

@@ -10,9 +10,14 @@
 
 namespace cosim {
 
-Fmi3Binary::Fmi3Binary(const std::filesystem::path& file) : library_(file) {
+Fmi3Binary::Fmi3Binary(const std::filesystem::path& file, FmuInterface interface) : library_(file) {
 #define COSIM_FMI3_RESOLVE(name) name = library_.require<name##TYPE>(#name);
     COSIM_FMI3_REQUIRED_FUNCTIONS(COSIM_FMI3_RESOLVE)
+    if (interface == FmuInterface::coSimulation) {
+        COSIM_FMI3_CS_FUNCTIONS(COSIM_FMI3_RESOLVE)
+    } else {
+        COSIM_FMI3_ME_FUNCTIONS(COSIM_FMI3_RESOLVE)
+    }
 #undef COSIM_FMI3_RESOLVE
     // An importer resolves only what it calls: a missing typed function
     // matters only to a run with a variable of that type.
@@ -160,6 +165,49 @@ void Fmi3Instance::instantiate(const std::string& name, const std::string& token
     }
     if (instance_ == nullptr) {
         throw Failure("fmi3InstantiateCoSimulation failed: it returned no instance");
+    }
+}
+
+void Fmi3Instance::instantiateModelExchange(const std::string& name, const std::string& token,
+                                            const std::optional<std::string>& resourcePath) {
+    messages_.instanceName = name;
+    const char* resources = resourcePath ? resourcePath->c_str() : nullptr;
+    instance_ = fmu_.fmi3InstantiateModelExchange(name.c_str(), token.c_str(), resources, false,
+                                                  true, &messages_, logFmu3Message);
+    if (calls_.logged()) {
+        std::fprintf(stderr,
+                     "fmi3InstantiateModelExchange(instanceName=%s, instantiationToken=%s, "
+                     "resourcePath=%s, visible=false, loggingOn=true, instanceEnvironment=%p, "
+                     "logMessage=%p) -> %p\n",
+                     quoted(name).c_str(), quoted(token).c_str(),
+                     resourcePath ? quoted(*resourcePath).c_str() : "NULL",
+                     static_cast<const void*>(&messages_), reinterpret_cast<void*>(&logFmu3Message),
+                     instance_);
+    }
+    if (instance_ == nullptr) {
+        throw Failure("fmi3InstantiateModelExchange failed: it returned no instance");
+    }
+}
+
+void Fmi3Instance::chooseLogging(bool debugLogging, const std::vector<std::string>& asked,
+                                 const std::vector<std::string>& declared) {
+    if (debugLogging) {
+        if (!asked.empty()) {
+            setDebugLogging(asked);
+        }
+        return;
+    }
+    std::vector<std::string> chosen;
+    for (const char* category :
+         {"logStatusWarning", "logStatusDiscard", "logStatusError", "logStatusFatal"}) {
+        for (const std::string& name : declared) {
+            if (name == category) {
+                chosen.push_back(name);
+            }
+        }
+    }
+    if (!chosen.empty()) {
+        setDebugLogging(chosen);
     }
 }
 

@@ -1,8 +1,8 @@
-// An FMI 3.0 FMU's shared library and one co-simulation instance of it,
-// called in the order the FMI 3.0 standard gives. Every status other than
-// fmi3OK is reported with the function that returned it; fmi3Warning lets the
-// run go on, anything worse throws Failure (the step's fmi3Discard is the
-// component's to judge).
+// An FMI 3.0 FMU's shared library and one instance of it, for co-simulation
+// or Model Exchange, called in the order the FMI 3.0 standard gives. Every
+// status other than fmi3OK is reported with the function that returned it;
+// fmi3Warning lets the run go on, anything worse throws Failure (the step's
+// fmi3Discard is the component's to judge).
 #ifndef COSIM_FMI_FMI3_BINARY_H
 #define COSIM_FMI_FMI3_BINARY_H
 
@@ -28,12 +28,29 @@ namespace cosim {
 #define COSIM_FMI3_REQUIRED_FUNCTIONS(X)                                                           \
     X(fmi3GetVersion)                                                                              \
     X(fmi3SetDebugLogging)                                                                         \
-    X(fmi3InstantiateCoSimulation)                                                                 \
     X(fmi3FreeInstance)                                                                            \
     X(fmi3EnterInitializationMode)                                                                 \
     X(fmi3ExitInitializationMode)                                                                  \
-    X(fmi3Terminate)                                                                               \
+    X(fmi3Terminate)
+
+// And those of one interface, required when the binary is loaded for it.
+#define COSIM_FMI3_CS_FUNCTIONS(X)                                                                 \
+    X(fmi3InstantiateCoSimulation)                                                                 \
     X(fmi3DoStep)
+#define COSIM_FMI3_ME_FUNCTIONS(X)                                                                 \
+    X(fmi3InstantiateModelExchange)                                                                \
+    X(fmi3EnterEventMode)                                                                          \
+    X(fmi3UpdateDiscreteStates)                                                                    \
+    X(fmi3EnterContinuousTimeMode)                                                                 \
+    X(fmi3CompletedIntegratorStep)                                                                 \
+    X(fmi3SetTime)                                                                                 \
+    X(fmi3SetContinuousStates)                                                                     \
+    X(fmi3GetContinuousStateDerivatives)                                                           \
+    X(fmi3GetEventIndicators)                                                                      \
+    X(fmi3GetContinuousStates)                                                                     \
+    X(fmi3GetNominalsOfContinuousStates)                                                           \
+    X(fmi3GetNumberOfContinuousStates)                                                             \
+    X(fmi3GetNumberOfEventIndicators)
 
 // Loaded once and then only read, like the FMI 2.0 binary. The typed access
 // functions, each needed only when a variable of its type is read or
@@ -41,14 +58,18 @@ namespace cosim {
 // type's token, on arrays of its C type (which is the fmi3 element type).
 class Fmi3Binary {
   public:
-    // Loads the library and resolves the functions above. Throws Failure.
-    explicit Fmi3Binary(const std::filesystem::path& file);
+    // Loads the library and resolves the common functions above and those
+    // of the interface; the other interface's stay nullptr. Throws Failure.
+    explicit Fmi3Binary(const std::filesystem::path& file,
+                        FmuInterface interface = FmuInterface::coSimulation);
 
     const SharedLibrary& library() const { return library_; }
     bool fatalReported() const { return library_.fatalReported(); }
 
 #define COSIM_FMI3_POINTER(name) name##TYPE* name = nullptr;
     COSIM_FMI3_REQUIRED_FUNCTIONS(COSIM_FMI3_POINTER)
+    COSIM_FMI3_CS_FUNCTIONS(COSIM_FMI3_POINTER)
+    COSIM_FMI3_ME_FUNCTIONS(COSIM_FMI3_POINTER)
 #undef COSIM_FMI3_POINTER
 #define COSIM_FMI3_ACCESS_POINTERS(T, ...)                                                         \
     fmi3Get##T##TYPE* fmi3Get##T = nullptr;                                                        \
@@ -111,8 +132,17 @@ class Fmi3Instance {
     // intermediate updates.
     void instantiate(const std::string& name, const std::string& token,
                      const std::optional<std::string>& resourcePath, bool earlyReturnAllowed);
+    // Model Exchange's instantiation, with logging on as above.
+    void instantiateModelExchange(const std::string& name, const std::string& token,
+                                  const std::optional<std::string>& resourcePath);
     // Switches logging on for these categories only.
     void setDebugLogging(const std::vector<std::string>& categories);
+    // The categories of a run: with debug logging those asked for (all when
+    // none are); without it only those of the `declared` ones that carry the
+    // FMU's warnings and errors, so that the FMU spends no time on messages
+    // that would not be printed.
+    void chooseLogging(bool debugLogging, const std::vector<std::string>& asked,
+                       const std::vector<std::string>& declared);
     void enterInitializationMode(bool toleranceDefined, double tolerance, double startTime,
                                  double stopTime);
     void exitInitializationMode();
@@ -131,6 +161,71 @@ class Fmi3Instance {
     StepResult doStep(double currentCommunicationPoint, double communicationStepSize);
     void terminate();
 
+    // Model Exchange, in fmi3_binary_me.cpp. The arrays hold the states,
+    // derivatives or event indicators; the calls that report an event
+    // return what the FMU says.
+    void enterEventMode();
+    struct DiscreteStates {
+        bool discreteStatesNeedUpdate = false;
+        bool terminateSimulation = false;
+        bool nominalsOfContinuousStatesChanged = false;
+        bool valuesOfContinuousStatesChanged = false;
+        bool nextEventTimeDefined = false;
+        double nextEventTime = 0.0;
+    };
+    DiscreteStates updateDiscreteStates();
+    void enterContinuousTimeMode();
+    std::size_t numberOfContinuousStates();
+    std::size_t numberOfEventIndicators();
+    void getContinuousStates(double x[], std::size_t nx);
+    // Returns false when the FMU cannot tell (fmi3Discard).
+    bool getNominalsOfContinuousStates(double nominals[], std::size_t nx);
+    // The calls of every solver step, inline: the FMU's function and, only
+    // when the call is logged or returned other than fmi3OK, the rest.
+    void setTime(double time) {
+        const fmi3Status status = fmu_.fmi3SetTime(instance_, time);
+        if (!calls_.quiet(status)) {
+            afterSetTime(status, time);
+        }
+    }
+    void setContinuousStates(const double x[], std::size_t nx) {
+        const fmi3Status status = fmu_.fmi3SetContinuousStates(instance_, x, nx);
+        if (!calls_.quiet(status)) {
+            calls_.checkArray(
+                status, {"fmi3SetContinuousStates", "continuousStates", "nContinuousStates", true},
+                x, nx);
+        }
+    }
+    void getDerivatives(double dx[], std::size_t nx) {
+        const fmi3Status status = fmu_.fmi3GetContinuousStateDerivatives(instance_, dx, nx);
+        if (!calls_.quiet(status)) {
+            calls_.checkArray(
+                status,
+                {"fmi3GetContinuousStateDerivatives", "derivatives", "nContinuousStates", false},
+                dx, nx);
+        }
+    }
+    void getEventIndicators(double z[], std::size_t ni) {
+        const fmi3Status status = fmu_.fmi3GetEventIndicators(instance_, z, ni);
+        if (!calls_.quiet(status)) {
+            calls_.checkArray(
+                status, {"fmi3GetEventIndicators", "eventIndicators", "nEventIndicators", false}, z,
+                ni);
+        }
+    }
+    // Returns enterEventMode; `terminate` receives terminateSimulation.
+    bool completedIntegratorStep(bool& terminate) {
+        bool enterEventMode = false;
+        bool terminateSimulation = false;
+        const fmi3Status status = fmu_.fmi3CompletedIntegratorStep(instance_, true, &enterEventMode,
+                                                                   &terminateSimulation);
+        if (!calls_.quiet(status)) {
+            afterCompletedIntegratorStep(status, enterEventMode, terminateSimulation);
+        }
+        terminate = terminateSimulation;
+        return enterEventMode;
+    }
+
     // The set's values in the order of its variables, an array's elements
     // in a row; texts at the positions of the Strings, bytes at those of the
     // Binary values.
@@ -142,6 +237,10 @@ class Fmi3Instance {
     void get(const Fmi3VariableSet& set, OutputValues& values);
 
   private:
+    void afterSetTime(fmi3Status status, double time);
+    void afterCompletedIntegratorStep(fmi3Status status, bool enterEventMode,
+                                      bool terminateSimulation);
+
     template <class E> class Scratch {
       public:
         E* hold(std::size_t n) {

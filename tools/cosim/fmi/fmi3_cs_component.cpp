@@ -11,12 +11,6 @@ namespace cosim {
 
 namespace {
 
-// The categories that carry the FMU's warnings and errors. Without debug
-// logging only they are switched on, when the FMU declares them, so that the
-// FMU spends no time on messages that would not be printed.
-constexpr const char* statusCategories[] = {"logStatusWarning", "logStatusDiscard",
-                                            "logStatusError", "logStatusFatal"};
-
 class Fmi3CoSimulation final : public InstanceComponent<Fmi3Instance, Fmi3VariableSet> {
   public:
     Fmi3CoSimulation(const OpenedFmu& fmu, ComponentSettings settings)
@@ -32,7 +26,8 @@ class Fmi3CoSimulation final : public InstanceComponent<Fmi3Instance, Fmi3Variab
         instance_.checkVersion();
         instance_.instantiate(description.modelIdentifier, description.guid, fmu_.resourcePath(),
                               earlyReturnAllowed());
-        chooseLogging();
+        instance_.chooseLogging(settings_.debugLogging, settings_.logCategories,
+                                description.fmi3->logCategories);
     }
 
     // FMI 3.0 has Binary values beside the texts.
@@ -58,32 +53,11 @@ class Fmi3CoSimulation final : public InstanceComponent<Fmi3Instance, Fmi3Variab
 
   private:
     bool earlyReturnAllowed() const { return fmu_.description().mightReturnEarlyFromDoStep; }
-    void chooseLogging();
 
     const OpenedFmu& fmu_;
     Experiment experiment_;
     bool eventsIgnored_ = false;
 };
-
-void Fmi3CoSimulation::chooseLogging() {
-    if (settings_.debugLogging) {
-        if (!settings_.logCategories.empty()) {
-            instance_.setDebugLogging(settings_.logCategories);
-        }
-        return;
-    }
-    std::vector<std::string> declared;
-    for (const char* category : statusCategories) {
-        for (const std::string& declaredName : fmu_.description().fmi3->logCategories) {
-            if (declaredName == category) {
-                declared.push_back(declaredName);
-            }
-        }
-    }
-    if (!declared.empty()) {
-        instance_.setDebugLogging(declared);
-    }
-}
 
 StepResult Fmi3CoSimulation::step(const StepRequest& request) {
     const double from = request.from;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "base/failure.h"
+#include "base/numbers.h"
 
 namespace cosim {
 
@@ -46,6 +47,35 @@ void FmiCalls::note(const char* function) const {
 
 void FmiCalls::logLine(const std::string& call, const char* status) const {
     std::fprintf(stderr, "%s -> %s\n", call.c_str(), status);
+}
+
+template <class Status>
+void FmiCalls::arrayChecked(Status status, const ArrayCall& call, const double values[],
+                            std::size_t n) {
+    if (logCalls_) {
+        const std::string size = std::string(call.count) + "=" + std::to_string(n);
+        const std::string list = std::string(call.array) + "=" +
+                                 listOf(values, n, [](double v) { return formatReal(v); });
+        logLine(call.input ? std::string(call.function) + "(" + list + ", " + size + ")"
+                           : std::string(call.function) + "(" + size + ") " + list,
+                statusName(status));
+    }
+    check(status, call.function);
+}
+
+void FmiCalls::checkArray(fmi1Status status, const ArrayCall& call, const double values[],
+                          std::size_t n) {
+    arrayChecked(status, call, values, n);
+}
+
+void FmiCalls::checkArray(fmi2Status status, const ArrayCall& call, const double values[],
+                          std::size_t n) {
+    arrayChecked(status, call, values, n);
+}
+
+void FmiCalls::checkArray(fmi3Status status, const ArrayCall& call, const double values[],
+                          std::size_t n) {
+    arrayChecked(status, call, values, n);
 }
 
 void FmiCalls::report(StatusWeight weight, const char* function, const char* status) {

@@ -65,6 +65,20 @@ class FmiCalls {
         }
     }
 
+    // A Model Exchange call that hands the FMU an array of floats (states)
+    // or has it fill one (derivatives, event indicators), after it returned
+    // `status`: its line, the array in it, and its check. Out of line, as
+    // the calls of every solver step come here only when logged or not OK.
+    struct ArrayCall {
+        const char* function;
+        const char* array; // the parameter's name
+        const char* count; // the size parameter's name
+        bool input;        // the FMU is given the array, or fills it
+    };
+    void checkArray(fmi1Status status, const ArrayCall& call, const double values[], std::size_t n);
+    void checkArray(fmi2Status status, const ArrayCall& call, const double values[], std::size_t n);
+    void checkArray(fmi3Status status, const ArrayCall& call, const double values[], std::size_t n);
+
     // A call that takes the instance alone (fmi2Terminate, fmi3Terminate,
     // ...), its line and its check; `name` is the function's.
     template <class Function, class Instance>
@@ -85,6 +99,8 @@ class FmiCalls {
 
   private:
     void logLine(const std::string& call, const char* status) const;
+    template <class Status>
+    void arrayChecked(Status status, const ArrayCall& call, const double values[], std::size_t n);
     // "<function>()", a call without a status, when the calls are logged.
     void note(const char* function) const;
     void report(StatusWeight weight, const char* function, const char* status);

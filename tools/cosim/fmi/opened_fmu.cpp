@@ -144,11 +144,6 @@ void OpenedFmu::loadBinary(FmuInterface interface) {
     if (loaded()) {
         return;
     }
-    if (isFmi3Version(description_.fmiVersion)) {
-        fmi3_ = std::make_unique<Fmi3Binary>(existingBinary(
-            given_, folder_, platforms_, description_.modelIdentifier, binaryPlatform3));
-        return;
-    }
     if (description_.version == FmiVersion::fmi1) {
         // An FMI 1.0 FMU has one interface, whichever is asked for.
         fmi1_ = std::make_unique<Fmi1Binary>(
@@ -161,6 +156,11 @@ void OpenedFmu::loadBinary(FmuInterface interface) {
     const bool me = interface == FmuInterface::modelExchange && description_.modelExchange;
     const std::string& identifier =
         me ? description_.modelExchange->modelIdentifier : description_.modelIdentifier;
+    if (isFmi3Version(description_.fmiVersion)) {
+        fmi3_ = std::make_unique<Fmi3Binary>(
+            existingBinary(given_, folder_, platforms_, identifier, binaryPlatform3), interface);
+        return;
+    }
     fmi2_ = std::make_unique<Fmi2Binary>(
         existingBinary(given_, folder_, platforms_, identifier, binaryPlatform), interface);
 }

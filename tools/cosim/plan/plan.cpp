@@ -266,10 +266,6 @@ Result<FmuInterface> chooseInterface(const Options& options, const ModelDescript
         return description.coSimulation ? FmuInterface::coSimulation : FmuInterface::modelExchange;
     }
     if (*options.interfaceType == "me") {
-        if (description.fmi3 && description.fmi3->offersModelExchange) {
-            return fail("--interface-type me: cosim cannot run FMI 3.0 Model Exchange FMUs yet; "
-                        "without the option it runs the FMU's Co-Simulation interface");
-        }
         if (!me) {
             return fail(description.fmi1
                             ? "--interface-type me: the FMU does not offer Model Exchange (an FMI "

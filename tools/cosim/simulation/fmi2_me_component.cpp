@@ -55,38 +55,23 @@ class Fmi2ModelExchange final
 
 // The event iteration: fmi2NewDiscreteStates until the FMU needs no more.
 Settled Fmi2ModelExchange::settle(double time) {
-    Settled settled;
-    fmi2EventInfo info;
-    for (int call = 1;; ++call) {
+    return model_exchange::iterate(time, "fmi2NewDiscreteStates", [this] {
+        fmi2EventInfo info;
         instance_.newDiscreteStates(info);
-        settled.valuesChanged |= info.valuesOfContinuousStatesChanged != fmi2False;
-        settled.nominalsChanged |= info.nominalsOfContinuousStatesChanged != fmi2False;
-        if (info.terminateSimulation != fmi2False) {
-            settled.terminate = true;
-            return settled;
-        }
-        if (info.newDiscreteStatesNeeded == fmi2False) {
-            break;
-        }
-        if (call == model_exchange::eventIterationLimit) {
-            model_exchange::unsettled(time, "fmi2NewDiscreteStates");
-        }
-    }
-    // A time event now or in the past would stop the solver where it is.
-    if (info.nextEventTimeDefined != fmi2False && info.nextEventTime > time) {
-        settled.nextEventTime = info.nextEventTime;
-    }
-    return settled;
+        return model_exchange::DiscreteUpdate{info.newDiscreteStatesNeeded != fmi2False,
+                                              info.terminateSimulation != fmi2False,
+                                              info.nominalsOfContinuousStatesChanged != fmi2False,
+                                              info.valuesOfContinuousStatesChanged != fmi2False,
+                                              info.nextEventTimeDefined != fmi2False,
+                                              info.nextEventTime};
+    });
 }
 
 } // namespace
 
 std::unique_ptr<Component> makeFmi2ModelExchange(const OpenedFmu& fmu, ComponentSettings settings,
                                                  const IntegrationSettings& integration) {
-    if (!fmu.description().modelExchange) {
-        throw Failure(fmu.given() + ": the FMU does not offer Model Exchange");
-    }
-    return std::make_unique<Fmi2ModelExchange>(fmu, std::move(settings), integration);
+    return model_exchange::make<Fmi2ModelExchange>(fmu, std::move(settings), integration);
 }
 
 } // namespace cosim

@@ -10,6 +10,10 @@
 //   void enterEventMode();   before the inputs are set at an event
 //   Settled settle(double);  the event iteration
 //   void leaveEventMode();   back to integrating
+// A version whose values carry bytes beside numbers and texts gives its own
+// setRow(set, values), which sets an input file's row at an event, and a
+// version whose FMU tells its numbers of states and event indicators only
+// once it is initialized gives them to countStates() then.
 // The instance has the calls of every solver step under one set of names:
 // setTime, setContinuousStates, getDerivatives, getEventIndicators,
 // getContinuousStates, getNominalsOfContinuousStates,
@@ -31,6 +35,7 @@
 #include "base/failure.h"
 #include "base/numbers.h"
 #include "fmi/component.h"
+#include "fmi/opened_fmu.h"
 #include "plan/input_table.h"
 #include "simulation/euler.h"
 #include "simulation/solver.h"
@@ -78,6 +83,44 @@ std::vector<Variable> columnsOf(const std::vector<Variable>& inputs,
 // `function` is the version's call.
 [[noreturn]] void unsettled(double time, const char* function);
 
+// What one call that updates the discrete states says, in any version's
+// terms.
+struct DiscreteUpdate {
+    bool needsAnother = false;
+    bool terminate = false;
+    bool nominalsChanged = false;
+    bool valuesChanged = false;
+    bool nextEventTimeDefined = false;
+    double nextEventTime = 0.0;
+};
+
+// The event iteration at `time`: `update()`, a call of `function`, until the
+// FMU needs no more or ends the simulation.
+template <class Update> Settled iterate(double time, const char* function, Update update) {
+    Settled settled;
+    DiscreteUpdate last;
+    for (int call = 1;; ++call) {
+        last = update();
+        settled.valuesChanged |= last.valuesChanged;
+        settled.nominalsChanged |= last.nominalsChanged;
+        if (last.terminate) {
+            settled.terminate = true;
+            return settled;
+        }
+        if (!last.needsAnother) {
+            break;
+        }
+        if (call == eventIterationLimit) {
+            unsettled(time, function);
+        }
+    }
+    // A time event now or in the past would stop the solver where it is.
+    if (last.nextEventTimeDefined && last.nextEventTime > time) {
+        settled.nextEventTime = last.nextEventTime;
+    }
+    return settled;
+}
+
 } // namespace model_exchange
 
 template <class Instance, class Set, class Version>
@@ -97,22 +140,26 @@ class ModelExchangeComponent : public InstanceComponent<Instance, Set> {
         return "the FMU ended the simulation at time " + formatReal(time);
     }
     void terminate() override { this->instance_.terminate(); }
+    // An input file's row, at an event.
+    void setRow(const Set& set, ValuesIn values) {
+        this->instance_.set(set, values.numbers, values.texts);
+    }
 
   protected:
     using Settled = model_exchange::Settled;
 
     // `name` outlives the component; `states` is the FMU's number of
-    // continuous states, `indicators` its event indicators.
+    // continuous states, `indicators` its event indicators; `description`,
+    // when given, names the variables in the FMU's messages.
     template <class Binary>
     ModelExchangeComponent(const Binary& binary, ComponentSettings settings,
                            const IntegrationSettings& integration, const std::string& name,
-                           std::size_t states, std::size_t indicators, bool completedStepNeeded)
-        : InstanceComponent<Instance, Set>(binary, std::move(settings)), name_(name),
+                           std::size_t states, std::size_t indicators, bool completedStepNeeded,
+                           const ModelDescription* description = nullptr)
+        : InstanceComponent<Instance, Set>(binary, std::move(settings), description), name_(name),
           integration_(integration), solverFunctions_(model_exchange::chooseSolver(integration)),
-          states_(states), indicators_(indicators), completedStepNeeded_(completedStepNeeded) {
-        x_.assign(std::max<std::size_t>(states_, 1), 0.0);
-        nominals_.assign(states_, 1.0);
-        fmuStates_.assign(states_, 0.0);
+          completedStepNeeded_(completedStepNeeded) {
+        countStates(states, indicators);
     }
 
     bool usesCvode() const { return &solverFunctions_ == cvodeSolver; }
@@ -123,6 +170,16 @@ class ModelExchangeComponent : public InstanceComponent<Instance, Set> {
     }
     double relativeTolerance() const { return relativeTolerance_; }
     double startTime() const { return startTime_; }
+
+    // The FMU's numbers of continuous states and event indicators, before
+    // startIntegration() when the constructor could not know them.
+    void countStates(std::size_t states, std::size_t indicators) {
+        states_ = states;
+        indicators_ = indicators;
+        x_.assign(std::max<std::size_t>(states_, 1), 0.0);
+        nominals_.assign(states_, 1.0);
+        fmuStates_.assign(states_, 0.0);
+    }
 
     // After initialization and its event iteration: the solver at the start
     // with the FMU's states, unless the FMU ended the simulation.
@@ -180,8 +237,8 @@ class ModelExchangeComponent : public InstanceComponent<Instance, Set> {
     const std::string& name_;
     const IntegrationSettings integration_;
     const SolverFunctions& solverFunctions_;
-    const std::size_t states_; // the FMU's; the solver has at least one
-    const std::size_t indicators_;
+    std::size_t states_ = 0; // the FMU's; the solver has at least one
+    std::size_t indicators_ = 0;
     const bool completedStepNeeded_;
 
     // The input file: all of its columns, set in event mode, and those
@@ -300,8 +357,7 @@ void ModelExchangeComponent<Instance, Set, Version>::setInputSource(InputSource&
 template <class Instance, class Set, class Version>
 void ModelExchangeComponent<Instance, Set, Version>::setInputs(double time) {
     if (inputs_ != nullptr) {
-        const ValuesIn values = inputs_->valuesAt(time);
-        this->instance_.set(*allInputs_, values.numbers, values.texts);
+        version().setRow(*allInputs_, inputs_->valuesAt(time));
     }
 }
 
@@ -447,6 +503,21 @@ StepResult ModelExchangeComponent<Instance, Set, Version>::advance(Integrator& i
         }
     }
 }
+
+namespace model_exchange {
+
+// The version's component `C` for an FMU that offers Model Exchange. Throws
+// Failure for one that does not.
+template <class C>
+std::unique_ptr<Component> make(const OpenedFmu& fmu, ComponentSettings settings,
+                                const IntegrationSettings& integration) {
+    if (!fmu.description().modelExchange) {
+        throw Failure(fmu.given() + ": the FMU does not offer Model Exchange");
+    }
+    return std::make_unique<C>(fmu, std::move(settings), integration);
+}
+
+} // namespace model_exchange
 
 } // namespace cosim
 

@@ -9,6 +9,7 @@
 #include "simulation/cosimulation.h"
 #include "simulation/fmi1_me_component.h"
 #include "simulation/fmi2_me_component.h"
+#include "simulation/fmi3_me_component.h"
 #include "simulation/run_parts.h"
 
 namespace cosim {
@@ -50,6 +51,12 @@ std::unique_ptr<Component> fmi3CoSimulation(const OpenedFmu& fmu, const Plan&,
     return makeFmi3CoSimulation(fmu, std::move(settings));
 }
 
+std::unique_ptr<Component> fmi3ModelExchange(const OpenedFmu& fmu, const Plan& plan,
+                                             ComponentSettings settings) {
+    return makeFmi3ModelExchange(fmu, std::move(settings),
+                                 {plan.solver, plan.stepSize, plan.recordEvents});
+}
+
 // The kinds of FMU cosim runs: a new one is a line here and its component.
 const struct {
     bool (*fmiVersion)(std::string_view version);
@@ -62,6 +69,7 @@ const struct {
     {isFmi2Version, FmuInterface::coSimulation, fmi2CoSimulation},
     {isFmi2Version, FmuInterface::modelExchange, fmi2ModelExchange},
     {isFmi3Version, FmuInterface::coSimulation, fmi3CoSimulation},
+    {isFmi3Version, FmuInterface::modelExchange, fmi3ModelExchange},
 };
 
 const char* interfaceName(FmuInterface interface) {

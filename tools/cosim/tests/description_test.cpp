@@ -312,11 +312,17 @@ TEST(ModelDescription, RefusesWhatItCannotRun) {
         {"<fmiModelDescription fmiVersion=\"3.0\"><CoSimulation modelIdentifier=\"m\"/>"
          "</fmiModelDescription>",
          "fmiModelDescription has no instantiationToken"},
-        {description3(x, "3.0", "<ModelExchange modelIdentifier=\"m\"/>"),
-         "cosim cannot run FMI 3.0 Model Exchange FMUs yet, and the FMU offers no Co-Simulation"},
         {description3(x, "3.0", "<ScheduledExecution modelIdentifier=\"m\"/>"),
-         "cosim cannot run FMI 3.0 Scheduled Execution, and the FMU offers no Co-Simulation"},
-        {description3(x, "3.0", ""), "the FMU has no Co-Simulation interface"},
+         "cosim cannot run FMI 3.0 Scheduled Execution, and the FMU offers neither "
+         "Co-Simulation nor Model Exchange"},
+        {description3(x, "3.0", ""), "the FMU offers neither Co-Simulation nor Model Exchange"},
+        {description3(x, "3.0", "<ModelExchange/>"), "ModelExchange has no modelIdentifier"},
+        {description3(x, "3.0", "<ModelExchange modelIdentifier=\"m-1\"/>"),
+         "modelIdentifier 'm-1' is not a C identifier"},
+        {description3(
+             x, "3.0",
+             "<ModelExchange modelIdentifier=\"m\" needsCompletedIntegratorStep=\"yes\"/>"),
+         "needsCompletedIntegratorStep 'yes' is not a boolean"},
         {description3(x, "3.0", "<CoSimulation modelIdentifier=\"a/b\"/>"),
          "modelIdentifier 'a/b' is not a C identifier"},
         {description3(x, "3.0",

@@ -254,15 +254,16 @@ TEST_F(IntegratorTest, RefusesWhatItCannotRun) {
         std::vector<std::string> arguments;
         std::string message;
     } cases[] = {
-        // Limits of cosim's, not faults of the FMU.
+        // The Model Exchange interface it claims, run from the same
+        // library, which has none of its functions.
         {"Model Exchange asked for",
          {"--interface-type", "me", modelExchangeToo},
-         "cosim: --interface-type me: cosim cannot run FMI 3.0 Model Exchange FMUs yet; without "
-         "the option it runs the FMU's Co-Simulation interface\n"},
+         "integrator.so does not export fmi3InstantiateModelExchange\n"},
+        // A limit of cosim's, not a fault of the FMU.
         {"Scheduled Execution only",
          {scheduledOnly},
          "scheduled-only: modelDescription.xml: cosim cannot run FMI 3.0 Scheduled Execution, "
-         "and the FMU offers no Co-Simulation\n"},
+         "and the FMU offers neither Co-Simulation nor Model Exchange\n"},
         // No resources folder: the FMU is given a null path and refuses.
         {"no resources",
          {withoutResources},
@@ -307,7 +308,7 @@ TEST_F(IntegratorTest, RefusesWhatItCannotRun) {
     const Outcome validated = cosim({"--validate", scheduledOnly});
     EXPECT_EQ(validated.exitCode, 1);
     EXPECT_EQ(validated.out, "modelDescription.xml: cosim cannot run FMI 3.0 Scheduled Execution, "
-                             "and the FMU offers no Co-Simulation\n");
+                             "and the FMU offers neither Co-Simulation nor Model Exchange\n");
     // Its Co-Simulation interface runs as before.
     EXPECT_EQ(cosim({"--stop-time", "1", modelExchangeToo}).exitCode, 0);
     // A Binary of a binary without fmi3GetBinary, after the header.

@@ -15,6 +15,7 @@
 #
 # In the command lines: ${cosim_fixtures} is the build folder of cosim's
 # fixture FMUs, ${hallblock_fmu} and ${hallblock_fmi3_fmu} the two archives,
+# ${thermostat_fmu} the example thermostat's,
 # ${golden_inputs} tests/data/cosim/inputs and ${examples} examples/. NEEDS
 # names the targets a case runs on; without one of them it is not added.
 
@@ -39,6 +40,15 @@ golden_case(fmi3_cs_selection EXIT 0 NEEDS hallblock_fmi3_fmu ARGS
     --input-file ${examples}/heating-schedule.csv --stop-time 86400 --output-interval 3600
     --output-variable roomTemperature --output-variable storedHeat
     --output-variable controlSignal --output-file out.csv ${hallblock_fmi3_fmu})
+
+# The example thermostat (FMI 3.0) on an input file whose rows fall on the
+# output points: a row shows the inputs set at the point before it and the
+# signal that the step from there decided from them (the band is the setpoint
+# ± 0.5 K; on its edges the signal keeps its value). Worked out by hand.
+golden_case(fmi3_thermostat EXIT 0 NEEDS thermostat_fmu ARGS
+    --input-file ${golden_inputs}/thermostat.csv --stop-time 80 --output-interval 10
+    --output-variable temperature --output-variable setpoint --output-variable controlSignal
+    --output-file out.csv ${thermostat_fmu})
 
 # FMI 3.0: an early return at 1.5, inputs that jump between output points,
 # a Float32 parameter; written to standard output.
@@ -68,6 +78,15 @@ golden_case(me_cvode_events EXIT 0 NEEDS hallblock::sundials ARGS
 golden_case(me_euler EXIT 0 ARGS
     --solver euler --step-size 0.01 --output-interval 0.1 --record-events
     --input-file ${golden_inputs}/ramp-push.csv --output-file out.csv ${cosim_fixtures}/ramp.fmu)
+
+# FMI 3.0 Model Exchange: the FMI 3.0 build of the same ramp, run as the two
+# cases above; its files are theirs, byte for byte.
+golden_case(me3_cvode_events EXIT 0 NEEDS hallblock::sundials ARGS
+    --solver cvode --output-interval 0.25 --record-events
+    --input-file ${golden_inputs}/ramp-push.csv ${cosim_fixtures}/ramp3.fmu)
+golden_case(me3_euler EXIT 0 ARGS
+    --solver euler --step-size 0.01 --output-interval 0.1 --record-events
+    --input-file ${golden_inputs}/ramp-push.csv --output-file out.csv ${cosim_fixtures}/ramp3.fmu)
 
 # Model Exchange without states (a dummy state): time events and a discrete
 # Enumeration input by item name and by number.

@@ -3,7 +3,7 @@
 # the new golden files instead.
 #
 #   cmake -DCASE=NAME -DCOSIM=EXE -DGOLDEN=DIR -DWORK=DIR -Dcosim_fixtures=DIR
-#         -Dhallblock_fmu=FMU -Dhallblock_fmi3_fmu=FMU -Dexamples=DIR
+#         -Dhallblock_fmu=FMU -Dhallblock_fmi3_fmu=FMU -Dthermostat_fmu=FMU -Dexamples=DIR
 #         -P golden_outputs.cmake
 
 cmake_minimum_required(VERSION 3.25)

@@ -84,6 +84,31 @@ TEST(ModelDescription, ReadsTheModelExchangeInterface) {
     EXPECT_EQ(read->modelExchange->states, (std::vector<std::size_t>{1, 0}));
     EXPECT_EQ(read->modelExchange->derivatives, (std::vector<std::size_t>{2, 3}));
 
+    // FMI 3.0 names the variables by value reference, also through the
+    // derivative attribute, and counts the EventIndicator elements; without
+    // needsCompletedIntegratorStep the step need not be completed.
+    const Result<ModelDescription> read3 = parseModelDescription(
+        "<fmiModelDescription fmiVersion=\"3.0\" instantiationToken=\"t\">"
+        "<ModelExchange modelIdentifier=\"me3\"/><ModelVariables>"
+        "<Float64 name=\"time\" valueReference=\"0\" causality=\"independent\"/>"
+        "<Float64 name=\"der(v)\" valueReference=\"7\" derivative=\"9\"/>"
+        "<Float64 name=\"v\" valueReference=\"9\"><Alias name=\"speed\"/></Float64>"
+        "<Float64 name=\"h\" valueReference=\"5\"/>"
+        "<Float64 name=\"der(h)\" valueReference=\"6\" derivative=\"5\"/>"
+        "</ModelVariables><ModelStructure>"
+        "<ContinuousStateDerivative valueReference=\"6\"/>"
+        "<ContinuousStateDerivative valueReference=\"7\"/>"
+        "<EventIndicator valueReference=\"5\"/><EventIndicator valueReference=\"9\"/>"
+        "</ModelStructure></fmiModelDescription>");
+    ASSERT_TRUE(read3) << read3.error();
+    EXPECT_FALSE(read3->coSimulation);
+    ASSERT_TRUE(read3->modelExchange);
+    EXPECT_EQ(read3->modelExchange->modelIdentifier, "me3");
+    EXPECT_TRUE(read3->modelExchange->completedIntegratorStepNotNeeded);
+    EXPECT_EQ(read3->modelExchange->numberOfEventIndicators, 2u);
+    EXPECT_EQ(read3->modelExchange->states, (std::vector<std::size_t>{4, 2}));
+    EXPECT_EQ(read3->modelExchange->derivatives, (std::vector<std::size_t>{5, 1}));
+
     // The counter fixture offers co-simulation alone.
     const Result<ModelDescription> counter = parseModelDescription(
         cosim_test::readText(std::string(COSIM_COUNTER_SOURCE) + "/modelDescription.xml"));

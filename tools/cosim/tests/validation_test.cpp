@@ -72,15 +72,15 @@ struct Parts {
     std::string initialUnknowns =
         "<InitialUnknown valueReference=\"2\"/><InitialUnknown valueReference=\"4\"/>";
     std::string time = "causality=\"independent\" variability=\"continuous\"";
-    std::string coSimulation; // attributes of CoSimulation, on line 3
+    std::string coSimulation;  // attributes of CoSimulation, on line 3
+    std::string modelExchange; // a ModelExchange element before it
 };
 
 // A valid description; ModelStructure is line 13.
 std::string xml3(const Parts& parts) {
     return "<?xml version=\"1.0\"?>\n"
-           "<fmiModelDescription fmiVersion=\"3.0\" modelName=\"m\" instantiationToken=\"{t}\">\n"
-           "<CoSimulation modelIdentifier=\"m\"" +
-           parts.coSimulation +
+           "<fmiModelDescription fmiVersion=\"3.0\" modelName=\"m\" instantiationToken=\"{t}\">\n" +
+           parts.modelExchange + "<CoSimulation modelIdentifier=\"m\"" + parts.coSimulation +
            "/>\n"
            "<UnitDefinitions><Unit name=\"K\"/><Unit name=\"s\"/></UnitDefinitions>\n"
            "<ModelVariables>\n"
@@ -156,6 +156,10 @@ TEST(Validation, AValidDescriptionHasNoProblem) {
                   "start=\"1 2 3 4\"><Dimension start=\"2\"/><Dimension valueReference=\"7\"/>"
                   "</Float64>";
     EXPECT_EQ(problemsOf(xml3(parts)), std::vector<std::string>{});
+    // Co-simulation ignores the event indicators, whatever they name.
+    Parts indicators;
+    indicators.initialUnknowns += "<EventIndicator valueReference=\"9\"/>";
+    EXPECT_EQ(problemsOf(xml3(indicators)), std::vector<std::string>{});
 }
 
 TEST(Validation, EachRuleWithItsSeverity) {
@@ -166,6 +170,25 @@ TEST(Validation, EachRuleWithItsSeverity) {
     notADerivative.initialUnknowns = "<InitialUnknown valueReference=\"4\"/>";
     Parts fmi2Flags;
     fmi2Flags.coSimulation = " canGetAndSetFMUstate=\"false\" canInterpolateInputs=\"true\"";
+    const std::string me = "<ModelExchange modelIdentifier=\"m\"/>";
+    Parts indicators;
+    indicators.modelExchange = me;
+    indicators.extra = "<Int32 name=\"n\" valueReference=\"5\"/>";
+    indicators.initialUnknowns +=
+        "<EventIndicator valueReference=\"5\"/><EventIndicator valueReference=\"9\"/>";
+    Parts discreteState;
+    discreteState.modelExchange = me;
+    discreteState.extra = "<Float64 name=\"d\" valueReference=\"5\" variability=\"discrete\" "
+                          "initial=\"exact\" start=\"0\"/>"
+                          "<Float64 name=\"der_d\" valueReference=\"6\" derivative=\"5\"/>";
+    discreteState.derivatives += "<ContinuousStateDerivative valueReference=\"6\"/>";
+    discreteState.initialUnknowns += "<InitialUnknown valueReference=\"6\"/>";
+    Parts twoDerivatives;
+    twoDerivatives.modelExchange = me;
+    twoDerivatives.extra = "<Float64 name=\"der_x2\" valueReference=\"5\" "
+                           "variability=\"discrete\" derivative=\"1\"/>";
+    twoDerivatives.derivatives += "<ContinuousStateDerivative valueReference=\"5\"/>";
+    twoDerivatives.initialUnknowns += "<InitialUnknown valueReference=\"5\"/>";
     const RuleCase cases[] = {
         // FMI 2.0.
         {"Outputs index out of range",
@@ -403,6 +426,22 @@ TEST(Validation, EachRuleWithItsSeverity) {
          notADerivative,
          {md + "13: error: ModelStructure: ContinuousStateDerivative 1 is 'x', which is no float "
                "with a derivative attribute"}},
+        {"event indicators of no variable and of no continuous float, for Model Exchange",
+         indicators,
+         {md + "13: error: ModelStructure: EventIndicator 5 is 'n', which is no continuous float "
+               "(Int32, variability discrete)",
+          md + "13: error: ModelStructure: EventIndicator names value reference 9, which no "
+               "variable has"}},
+        {"a state that does not vary continuously, for Model Exchange",
+         discreteState,
+         {md + "13: error: ModelStructure: ContinuousStateDerivative 6 is 'der_d', the derivative "
+               "of 'd', which is no continuous state (variability discrete)"}},
+        {"a discrete second derivative of a state, for Model Exchange",
+         twoDerivatives,
+         {md + "13: error: ModelStructure: ContinuousStateDerivative 5 is 'der_x2', a second "
+               "derivative of the state 'x', after 'der_x'",
+          md + "13: error: ModelStructure: ContinuousStateDerivative 5 is 'der_x2', which does "
+               "not vary continuously (variability discrete)"}},
         {"a derivative of no variable",
          extra("<Float64 name=\"der_w\" valueReference=\"5\" derivative=\"7\"/>"),
          {md + "11: error: variable 'der_w': derivative names value reference 7, which no "

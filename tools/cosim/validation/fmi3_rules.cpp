@@ -94,12 +94,16 @@ void structure(const ModelDescription& description, Problems& problems) {
         warning(problems, 0, "there is no ModelStructure");
         return;
     }
+    // Co-simulation ignores the event indicators.
+    const std::vector<Fmi3StructureEntry> none;
     const struct {
         const char* element;
         const std::vector<Fmi3StructureEntry>* entries;
-    } lists[] = {{"Output", &structure.outputs},
-                 {"ContinuousStateDerivative", &structure.continuousStateDerivatives},
-                 {"InitialUnknown", &structure.initialUnknowns}};
+    } lists[] = {
+        {"Output", &structure.outputs},
+        {"ContinuousStateDerivative", &structure.continuousStateDerivatives},
+        {"InitialUnknown", &structure.initialUnknowns},
+        {"EventIndicator", description.modelExchange ? &structure.eventIndicators : &none}};
     for (const auto& list : lists) {
         const std::string where = std::string("ModelStructure: ") + list.element;
         for (const Fmi3StructureEntry& entry : *list.entries) {
@@ -144,6 +148,12 @@ void structure(const ModelDescription& description, Problems& problems) {
                 (!isFloat(variable->type) || !variable->derivative)) {
                 error(problems, entry.line,
                       subject + "which is no float with a derivative attribute");
+            }
+            if (list.entries == &structure.eventIndicators &&
+                (!isFloat(variable->type) || variable->variability != Variability::continuous)) {
+                error(problems, entry.line,
+                      subject + "which is no continuous float (" + fmi3Name(variable->type) +
+                          ", variability " + toString(variable->variability) + ")");
             }
         }
     }
@@ -229,6 +239,48 @@ void derivatives(const ModelDescription& description, Problems& problems) {
             error(problems, variable.line,
                   subject + std::to_string(vr) + " is " + quoted(state->name) +
                       ", which is no float but " + fmi3Name(state->type));
+        }
+    }
+}
+
+// What a solver integrates: each ContinuousStateDerivative is the derivative
+// of a state of its own, and both vary continuously. Only for an FMU that
+// offers Model Exchange, as co-simulation does not integrate them.
+void continuousStates(const ModelDescription& description, Problems& problems) {
+    if (!description.modelExchange) {
+        return;
+    }
+    std::map<fmi2ValueReference, std::string> derivativeOf; // by state
+    for (const Fmi3StructureEntry& entry : description.fmi3->structure.continuousStateDerivatives) {
+        const Variable* derivative =
+            entry.valueReference ? variableOf(description, *entry.valueReference) : nullptr;
+        if (derivative == nullptr || !derivative->derivative) {
+            continue; // structure refuses it
+        }
+        const std::string subject = "ModelStructure: ContinuousStateDerivative " +
+                                    std::to_string(derivative->valueReference) + " is " +
+                                    quoted(derivative->name) + ", ";
+        const auto vr = static_cast<fmi2ValueReference>(*derivative->derivative);
+        const Variable* state = variableOf(description, vr);
+        if (state == nullptr || !isFloat(state->type)) {
+            continue; // derivatives refuses it
+        }
+        if (derivative->variability != Variability::continuous) {
+            error(problems, entry.line,
+                  subject + "which does not vary continuously (variability " +
+                      toString(derivative->variability) + ")");
+        }
+        if (state->variability != Variability::continuous) {
+            error(problems, entry.line,
+                  subject + "the derivative of " + quoted(state->name) +
+                      ", which is no continuous state (variability " +
+                      toString(state->variability) + ")");
+        }
+        const auto [at, inserted] = derivativeOf.emplace(vr, derivative->name);
+        if (!inserted) {
+            error(problems, entry.line,
+                  subject + "a second derivative of the state " + quoted(state->name) + ", after " +
+                      quoted(at->second));
         }
     }
 }

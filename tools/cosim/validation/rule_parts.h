@@ -188,6 +188,9 @@ void independentVariable(const ModelDescription& description, checks::Problems& 
 void structure(const ModelDescription& description, checks::Problems& problems);
 // derivative="vr" names a float.
 void derivatives(const ModelDescription& description, checks::Problems& problems);
+// For Model Exchange, each ContinuousStateDerivative is that of a continuous
+// state of its own.
+void continuousStates(const ModelDescription& description, checks::Problems& problems);
 // CoSimulation attributes spelled as in FMI 2.0, which FMI 3.0 tools ignore.
 void fmi2Spellings(const ModelDescription& description, checks::Problems& problems);
 // The InitialUnknown elements list the initial unknowns, each once, and

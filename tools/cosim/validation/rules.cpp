@@ -156,6 +156,7 @@ const Rule fmi3Rules[] = {
     fmi3::independentVariable,
     fmi3::structure,
     fmi3::derivatives,
+    fmi3::continuousStates,
     fmi3::initialUnknownsListed,
     fmi3::dimensions,
     causalityVariabilityInitial,

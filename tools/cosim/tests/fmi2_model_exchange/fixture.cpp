@@ -1,51 +1,22 @@
 // Model Exchange fixture FMUs for cosim's tests, with answers known in closed
 // form. Built twice from this file:
 //
-// ramp (RAMP): one state x with x' = rate + push, where the rate is piecewise
-//   constant, so that forward Euler is exact between events. From x = 0 at
-//   rate 1; when x rises to `level` (a state event, indicator x - level
-//   while the rate is positive, -1 otherwise) the rate changes its sign and
-//   `bounces` counts one; at
-//   `switchTime` (a time event) x drops by 0.5 and the rate becomes 2, a
-//   change of the continuous state. With the defaults (level 1.25,
-//   switchTime 2, push 0):
-//       t in [0, 1.25]:     x = t                     rate  1
-//       t in [1.25, 2):     x = 2.5 - t               rate -1
-//       t in [2, 2.625]:    x = 2 (t - 2)             rate  2
-//       t >= 2.625:         x = 1.25 - 2 (t - 2.625)  rate -2
-//   At the first completed integrator step at or after `stepEventTime` the
-//   FMU asks for an event (a step event) and stops x there: the rate
-//   becomes 0. `restless` makes every event iteration ask for one more,
-//   without end;
-//   from `failureTime` on the derivative is no number; at `endTime` the FMU
-//   ends the simulation.
+// ramp (RAMP): the model of ramp_model.h, with answers in closed form there.
 //
 // ticker (TICKER): no continuous states and no event indicators; at each
 //   multiple of `period` (a time event) `ticks` grows by its Enumeration
 //   input `increment` (single, double, triple: 1, 2, 3), which it refuses to
 //   be set in continuous-time mode.
-#include <cmath>
 #include <string>
 
 #include "../fmi2_fixture_fmu.h"
+#include "../ramp_model.h"
 
 namespace {
 
 #if defined(RAMP)
 constexpr char guid[] = "{6b0e4a52-93c1-4f1e-8d27-5c3a9e1b7f40}";
-enum : fmi2ValueReference {
-    vrX,
-    vrDerX,
-    vrRate,
-    vrLevel,
-    vrSwitchTime,
-    vrBounces,
-    vrRestless,
-    vrFailureTime,
-    vrEndTime,
-    vrPush,
-    vrStepEventTime
-};
+using namespace fixture::ramp_references;
 constexpr std::size_t stateCount = 1;
 constexpr std::size_t indicatorCount = 1;
 #elif defined(TICKER)
@@ -58,21 +29,8 @@ constexpr std::size_t indicatorCount = 0;
 #error "define RAMP or TICKER"
 #endif
 
-struct Model : fixture::Fmi2Instance {
-    double time = 0.0;
-    // ramp
-    double x = 0.0;
-    double rate = 1.0;
-    double level = 1.25;
-    double switchTime = 2.0;
-    int bounces = 0;
-    bool switched = false;
-    bool restless = false;
-    double failureTime = 1e300;
-    double endTime = 1e300;
-    double push = 0.0;
-    double stepEventTime = 1e300;
-    bool stepEventAsked = false;
+// The ramp's model; the ticker uses its time alone.
+struct Model : fixture::Fmi2Instance, fixture::Ramp {
     // ticker
     int ticks = 0;
     double period = 0.3;
@@ -112,15 +70,10 @@ double* real(Model& m, fmi2ValueReference vr) {
     return nullptr;
 }
 
-double derivative(const Model& m) {
-    return m.time >= m.failureTime ? std::nan("") : m.rate + m.push;
-}
-
 // The next time event from `m.time` on, if any.
 bool nextEvent(const Model& m, double& at) {
 #if defined(RAMP)
-    at = m.switched ? m.endTime : std::fmin(m.switchTime, m.endTime);
-    return at < 1e300;
+    return m.nextEvent(at);
 #else
     at = (m.periods + 1) * m.period;
     return true;
@@ -180,7 +133,7 @@ FIXTURE_EXPORT fmi2Status fmi2GetReal(fmi2Component c, const fmi2ValueReference 
     for (size_t i = 0; i < nvr; ++i) {
 #if defined(RAMP)
         if (vr[i] == vrDerX) {
-            value[i] = derivative(m);
+            value[i] = m.derivative();
             continue;
         }
         if (vr[i] == vrRate) {
@@ -254,31 +207,15 @@ FIXTURE_EXPORT fmi2Status fmi2EnterEventMode(fmi2Component c) {
 
 FIXTURE_EXPORT fmi2Status fmi2NewDiscreteStates(fmi2Component c, fmi2EventInfo* info) {
     Model& m = *model(c);
-    info->newDiscreteStatesNeeded = m.restless ? fmi2True : fmi2False;
+    info->newDiscreteStatesNeeded = fmi2False;
     info->terminateSimulation = fmi2False;
     info->nominalsOfContinuousStatesChanged = fmi2False;
     info->valuesOfContinuousStatesChanged = fmi2False;
 #if defined(RAMP)
-    if (m.time >= m.endTime) {
-        info->terminateSimulation = fmi2True;
-    }
-    if (!m.switched && m.time >= m.switchTime) {
-        m.switched = true;
-        m.x -= 0.5;
-        m.rate = 2.0;
-        info->valuesOfContinuousStatesChanged = fmi2True;
-    }
-    // Reaching the level counts: a solver's root lies where x - level is
-    // zero, to the last bit, as often as just past it.
-    if (m.stepEventAsked) {
-        m.stepEventAsked = false;
-        m.stepEventTime = 1e300;
-        m.rate = 0.0;
-    }
-    if (m.rate > 0.0 && m.x >= m.level) {
-        m.rate = -m.rate;
-        ++m.bounces;
-    }
+    const fixture::Ramp::Update update = m.update();
+    info->newDiscreteStatesNeeded = update.needsAnother ? fmi2True : fmi2False;
+    info->terminateSimulation = update.terminate ? fmi2True : fmi2False;
+    info->valuesOfContinuousStatesChanged = update.valuesChanged ? fmi2True : fmi2False;
 #else
     while (m.time >= (m.periods + 1) * m.period) {
         ++m.periods;
@@ -299,9 +236,7 @@ FIXTURE_EXPORT fmi2Status fmi2EnterContinuousTimeMode(fmi2Component c) {
 FIXTURE_EXPORT fmi2Status fmi2CompletedIntegratorStep(fmi2Component c, fmi2Boolean,
                                                       fmi2Boolean* enterEventMode,
                                                       fmi2Boolean* terminateSimulation) {
-    Model& m = *model(c);
-    m.stepEventAsked = m.time >= m.stepEventTime;
-    *enterEventMode = m.stepEventAsked ? fmi2True : fmi2False;
+    *enterEventMode = model(c)->completedStep() ? fmi2True : fmi2False;
     *terminateSimulation = fmi2False;
     return fmi2OK;
 }
@@ -326,7 +261,7 @@ FIXTURE_EXPORT fmi2Status fmi2GetDerivatives(fmi2Component c, fmi2Real derivativ
         return fmi2Error;
     }
     if (nx > 0) {
-        derivatives[0] = derivative(*model(c));
+        derivatives[0] = model(c)->derivative();
     }
     return fmi2OK;
 }
@@ -337,10 +272,7 @@ FIXTURE_EXPORT fmi2Status fmi2GetEventIndicators(fmi2Component c, fmi2Real event
         return fmi2Error;
     }
     if (ni > 0) {
-        // Only a rising x can reach the level; while it falls the indicator
-        // stays negative, so that leaving the level is no event.
-        const Model& m = *model(c);
-        eventIndicators[0] = m.rate > 0.0 ? m.x - m.level : -1.0;
+        eventIndicators[0] = model(c)->indicator();
     }
     return fmi2OK;
 }

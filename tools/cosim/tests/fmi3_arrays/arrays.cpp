@@ -4,10 +4,13 @@
 // - VECTOR: v = w time, w a parameter and v an output of n elements, n a
 //   structural parameter (start 2) that only Configuration Mode takes; the
 //   FMU holds at most 8 elements, fewer than its description allows, and
-//   refuses more with a message of its own.
+//   refuses more with a message of its own. Instantiated for Model Exchange,
+//   v is its n continuous states, with the derivatives der(v) = w (value
+//   reference 4), from v = 0: the same answer, integrated.
 // Each holds its caller to the FMI 3.0 rules that arrays bring: nValues is
 // the number of all elements of the references, and nothing is read in
 // Configuration Mode.
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -19,14 +22,15 @@
 
 namespace {
 
-enum class State { instantiated, configuration, initialization, step, terminated };
+// Model Exchange's continuous-time mode is `step`, its event mode `event`.
+enum class State { instantiated, configuration, initialization, step, event, terminated };
 
 #if defined(MATRIX)
 constexpr char token[] = "{5c1f7a2e-93d4-4b6a-8e0f-2d7b9c4a1e36}";
 enum : fmi3ValueReference { vrTime = 0, vrA = 1, vrU = 2, vrY = 3, vrTrace = 4 };
 #elif defined(VECTOR)
 constexpr char token[] = "{0e6b3d91-4f2a-4c87-a5d3-8b1e7f2c9a40}";
-enum : fmi3ValueReference { vrTime = 0, vrN = 1, vrW = 2, vrV = 3 };
+enum : fmi3ValueReference { vrTime = 0, vrN = 1, vrW = 2, vrV = 3, vrDerV = 4 };
 constexpr fmi3UInt64 mostElements = 8;
 #else
 #error "build with MATRIX or VECTOR"
@@ -37,12 +41,14 @@ struct Model {
     fmi3LogMessageCallback logger;
     State state = State::instantiated;
     double time = 0.0;
+    bool modelExchange = false;
 #if defined(MATRIX)
     double a[4] = {1, 2, 3, 4};
     double u[2] = {1, 1};
 #else
     fmi3UInt64 n = 2;
     std::vector<double> w = std::vector<double>(2, 1.0);
+    std::vector<double> v = std::vector<double>(2, 0.0); // the states, in Model Exchange
 #endif
 };
 
@@ -87,7 +93,8 @@ size_t float64Count(const Model* s, fmi3ValueReference vr) {
     }
     return 0;
 #else
-    return vr == vrTime ? 1 : vr == vrW || vr == vrV ? static_cast<size_t>(s->n) : 0;
+    const bool vector = vr == vrW || vr == vrV || (vr == vrDerV && s->modelExchange);
+    return vr == vrTime ? 1 : vector ? static_cast<size_t>(s->n) : 0;
 #endif
 }
 
@@ -115,7 +122,11 @@ void readValues(const Model* s, fmi3ValueReference vr, double* out) {
     }
 #else
     for (size_t i = 0; i < s->n; ++i) {
-        out[i] = vr == vrW ? s->w[i] : s->w[i] * s->time;
+        if (vr == vrV && s->modelExchange) {
+            out[i] = s->v[i];
+        } else {
+            out[i] = vr == vrV ? s->w[i] * s->time : s->w[i];
+        }
     }
 #endif
 }
@@ -190,11 +201,13 @@ FIXTURE_EXPORT fmi3Status fmi3EnterInitializationMode(fmi3Instance instance, fmi
 }
 
 FIXTURE_EXPORT fmi3Status fmi3ExitInitializationMode(fmi3Instance instance) {
-    return advance(model(instance), State::initialization, State::step);
+    Model* s = model(instance);
+    return advance(s, State::initialization, s->modelExchange ? State::event : State::step);
 }
 
 FIXTURE_EXPORT fmi3Status fmi3Terminate(fmi3Instance instance) {
-    return advance(model(instance), State::step, State::terminated);
+    Model* s = model(instance);
+    return advance(s, s->state == State::event ? State::event : State::step, State::terminated);
 }
 
 FIXTURE_EXPORT fmi3Status fmi3DoStep(fmi3Instance instance, fmi3Float64, fmi3Float64 h, fmi3Boolean,
@@ -275,7 +288,115 @@ FIXTURE_EXPORT fmi3Status fmi3SetUInt64(fmi3Instance instance, const fmi3ValueRe
     if (values[0] != s->n) {
         s->n = values[0];
         s->w.assign(static_cast<size_t>(s->n), 1.0);
+        s->v.assign(static_cast<size_t>(s->n), 0.0);
     }
     return fmi3OK;
+}
+
+// Model Exchange, of the vector alone: n states and no event indicators.
+FIXTURE_EXPORT fmi3Instance fmi3InstantiateModelExchange(
+    fmi3String, fmi3String instantiationToken, fmi3String, fmi3Boolean, fmi3Boolean,
+    fmi3InstanceEnvironment instanceEnvironment, fmi3LogMessageCallback logMessage) {
+    if (instantiationToken == nullptr || std::strcmp(instantiationToken, token) != 0) {
+        return nullptr;
+    }
+    Model* s = new Model{};
+    s->environment = instanceEnvironment;
+    s->logger = logMessage;
+    s->modelExchange = true;
+    return s;
+}
+
+FIXTURE_EXPORT fmi3Status fmi3EnterEventMode(fmi3Instance instance) {
+    return advance(model(instance), State::step, State::event);
+}
+
+FIXTURE_EXPORT fmi3Status fmi3EnterContinuousTimeMode(fmi3Instance instance) {
+    return advance(model(instance), State::event, State::step);
+}
+
+FIXTURE_EXPORT fmi3Status fmi3UpdateDiscreteStates(fmi3Instance instance, fmi3Boolean* needUpdate,
+                                                   fmi3Boolean* terminate,
+                                                   fmi3Boolean* nominalsChanged,
+                                                   fmi3Boolean* valuesChanged,
+                                                   fmi3Boolean* nextDefined, fmi3Float64* next) {
+    Model* s = model(instance);
+    if (s->state != State::event) {
+        return refuse(s, "discrete states updated outside event mode");
+    }
+    *needUpdate = *terminate = *nominalsChanged = *valuesChanged = *nextDefined = false;
+    *next = 0.0;
+    return fmi3OK;
+}
+
+FIXTURE_EXPORT fmi3Status fmi3CompletedIntegratorStep(fmi3Instance instance, fmi3Boolean,
+                                                      fmi3Boolean* enterEventMode,
+                                                      fmi3Boolean* terminateSimulation) {
+    *enterEventMode = *terminateSimulation = false;
+    return model(instance)->state == State::step ? fmi3OK
+                                                 : refuse(model(instance), "no step to complete");
+}
+
+FIXTURE_EXPORT fmi3Status fmi3SetTime(fmi3Instance instance, fmi3Float64 time) {
+    model(instance)->time = time;
+    return fmi3OK;
+}
+
+FIXTURE_EXPORT fmi3Status fmi3GetNumberOfContinuousStates(fmi3Instance instance, size_t* n) {
+    *n = static_cast<size_t>(model(instance)->n);
+    return fmi3OK;
+}
+
+FIXTURE_EXPORT fmi3Status fmi3GetNumberOfEventIndicators(fmi3Instance, size_t* n) {
+    *n = 0;
+    return fmi3OK;
+}
+
+namespace {
+
+// A Model Exchange array call with one value per state.
+fmi3Status statesCall(Model* s, size_t n, const char* what) {
+    return n == s->n && s->state != State::configuration ? fmi3OK
+                                                         : refuse(s, "%s of %zu states", what, n);
+}
+
+} // namespace
+
+FIXTURE_EXPORT fmi3Status fmi3SetContinuousStates(fmi3Instance instance, const fmi3Float64 x[],
+                                                  size_t n) {
+    Model* s = model(instance);
+    const fmi3Status status = statesCall(s, n, "states set");
+    if (status == fmi3OK) {
+        s->v.assign(x, x + n);
+    }
+    return status;
+}
+
+FIXTURE_EXPORT fmi3Status fmi3GetContinuousStates(fmi3Instance instance, fmi3Float64 x[],
+                                                  size_t n) {
+    Model* s = model(instance);
+    const fmi3Status status = statesCall(s, n, "states asked");
+    std::copy(s->v.begin(), s->v.begin() + static_cast<long>(status == fmi3OK ? n : 0), x);
+    return status;
+}
+
+FIXTURE_EXPORT fmi3Status fmi3GetContinuousStateDerivatives(fmi3Instance instance, fmi3Float64 dx[],
+                                                            size_t n) {
+    Model* s = model(instance);
+    const fmi3Status status = statesCall(s, n, "derivatives asked");
+    std::copy(s->w.begin(), s->w.begin() + static_cast<long>(status == fmi3OK ? n : 0), dx);
+    return status;
+}
+
+FIXTURE_EXPORT fmi3Status fmi3GetNominalsOfContinuousStates(fmi3Instance instance,
+                                                            fmi3Float64 nominals[], size_t n) {
+    Model* s = model(instance);
+    const fmi3Status status = statesCall(s, n, "nominals asked");
+    std::fill(nominals, nominals + (status == fmi3OK ? n : 0), 1.0);
+    return status;
+}
+
+FIXTURE_EXPORT fmi3Status fmi3GetEventIndicators(fmi3Instance instance, fmi3Float64[], size_t n) {
+    return n == 0 ? fmi3OK : refuse(model(instance), "%zu event indicators asked of none", n);
 }
 #endif

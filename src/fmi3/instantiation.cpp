@@ -1,18 +1,12 @@
-// Creating, resetting and releasing instances.
-#include <string.h>
+// Creating, resetting and releasing instances: the checks of the importer's
+// arguments and the session, the same for every model of ours; the record and
+// its model come from the library's newInstance and startAfresh.
+#include "fmi3/instantiation.h"
 
-#include "fmi3/allocation.h"
 #include "fmi3/calling_sequence.h"
 #include "fmi3/fmi3_functions.h"
-#include "fmi3/instance.h"
-#include "fmi3/lifecycle.h"
-#include "fmi3/logging.h"
-#include "fmi3/messages.h"
-#include "model/room_model.h"
-#include "shared/model_identity.h"
 
 using hallblock::fmi3::Category;
-using hallblock::fmi3::Instance;
 using hallblock::fmi3::Logger;
 namespace messages = hallblock::fmi3::messages;
 
@@ -48,20 +42,6 @@ char* copyOf(const char* text) {
     return copy;
 }
 
-void freeInstance(Instance* instance) {
-    hallblock::fmi3::freeBlock(instance->resourcePath);
-    hallblock::fmi3::freeBlock(instance->instanceName);
-    hallblock::fmi3::freeBlock(instance);
-}
-
-// Gives up an instance that found no memory for a copy of the importer's
-// text: it is released whole, and the message names the copy.
-fmi3Instance outOfMemory(const Logger& logger, Instance* instance, const char* message) {
-    freeInstance(instance);
-    hallblock::fmi3::logMessage(logger, fmi3Error, Category::logStatusError, "%s", message);
-    return nullptr;
-}
-
 // The checks every interface type would make: a name, and the token of the
 // model description. The token is compared whole and case-sensitively.
 bool acceptable(const Logger& logger, fmi3String instanceName, fmi3String instantiationToken) {
@@ -75,27 +55,62 @@ bool acceptable(const Logger& logger, fmi3String instanceName, fmi3String instan
                                     messages::missingToken);
         return false;
     }
-    if (strcmp(instantiationToken, hallblock::modelGuid) != 0) {
+    const char* expected = hallblock::fmi3::expectedToken();
+    if (strcmp(instantiationToken, expected) != 0) {
         hallblock::fmi3::logMessage(logger, fmi3Error, Category::logStatusError,
-                                    messages::wrongToken, instantiationToken, hallblock::modelGuid);
+                                    messages::wrongToken, instantiationToken, expected);
         return false;
     }
     return true;
+}
+
+// An interface the models do not offer: checked as the others, then refused.
+fmi3Instance refuseInterface(fmi3String instanceName, fmi3String instantiationToken,
+                             fmi3Boolean loggingOn, fmi3InstanceEnvironment instanceEnvironment,
+                             fmi3LogMessageCallback logMessage, const char* message) {
+    const Logger logger = loggerFor(loggingOn, instanceEnvironment, logMessage);
+    if (acceptable(logger, instanceName, instantiationToken)) {
+        hallblock::fmi3::logMessage(logger, fmi3Error, Category::logStatusError, "%s", message);
+    }
+    return nullptr;
 }
 
 } // namespace
 
 namespace hallblock::fmi3 {
 
-void startAfresh(Instance* instance) {
-    // The model's record as a new one has it: every entry 0, the clock at 0,
-    // the integrator's scratch cleared, no stop time; then the defaults, so
-    // that values the importer sets before initialization are kept.
-    memset(static_cast<void*>(&instance->model), 0, sizeof instance->model);
-    instance->model.stepSize = integrationStep;
-    applyParameterDefaults(&instance->model);
-    instance->state = State::instantiated;
-    instance->setSinceStep = false;
+bool openSession(Session* session, const Logger& logger, fmi3String instanceName,
+                 fmi3String resourcePath) {
+    session->logger = logger;
+    session->instanceName = copyOf(instanceName);
+    const char* missing = nullptr;
+    if (session->instanceName == nullptr) {
+        missing = messages::outOfMemoryName;
+    } else if (resourcePath != nullptr) {
+        // A native path, kept as the importer gave it: FMI 3.0 passes no URI.
+        session->resourcePath = copyOf(resourcePath);
+        if (session->resourcePath == nullptr) {
+            missing = messages::outOfMemoryPath;
+        }
+    }
+    if (missing != nullptr) {
+        closeSession(session);
+        logMessage(logger, fmi3Error, Category::logStatusError, "%s", missing);
+        return false;
+    }
+    return true;
+}
+
+void restartSession(Session* session) {
+    session->state = State::instantiated;
+    session->setSinceStep = false;
+}
+
+void closeSession(Session* session) {
+    freeBlock(session->resourcePath);
+    freeBlock(session->instanceName);
+    session->resourcePath = nullptr;
+    session->instanceName = nullptr;
 }
 
 } // namespace hallblock::fmi3
@@ -111,8 +126,8 @@ fmi3Instance fmi3InstantiateCoSimulation(
     if (!acceptable(logger, instanceName, instantiationToken)) {
         return nullptr;
     }
-    // The model handles everything within fmi3DoStep and has no variable that
-    // could be accessed while a step is under way.
+    // The models handle everything within fmi3DoStep and have no variable
+    // that could be accessed while a step is under way.
     if (eventModeUsed) {
         hallblock::fmi3::logMessage(logger, fmi3Error, Category::logStatusError,
                                     messages::eventModeUsed);
@@ -123,28 +138,7 @@ fmi3Instance fmi3InstantiateCoSimulation(
                                     messages::intermediateVariables);
         return nullptr;
     }
-
-    auto* instance = static_cast<Instance*>(hallblock::fmi3::allocateBlock(sizeof(Instance)));
-    if (instance == nullptr) {
-        hallblock::fmi3::logMessage(logger, fmi3Error, Category::logStatusError,
-                                    messages::outOfMemoryInstance);
-        return nullptr;
-    }
-    memset(static_cast<void*>(instance), 0, sizeof(Instance));
-    instance->logger = logger;
-    instance->instanceName = copyOf(instanceName);
-    if (instance->instanceName == nullptr) {
-        return outOfMemory(logger, instance, messages::outOfMemoryName);
-    }
-    // A native path, kept as the importer gave it: FMI 3.0 passes no URI.
-    if (resourcePath != nullptr) {
-        instance->resourcePath = copyOf(resourcePath);
-        if (instance->resourcePath == nullptr) {
-            return outOfMemory(logger, instance, messages::outOfMemoryPath);
-        }
-    }
-    hallblock::fmi3::startAfresh(instance);
-    return instance;
+    return hallblock::fmi3::newInstance(logger, instanceName, resourcePath);
 }
 
 fmi3Instance fmi3InstantiateModelExchange(fmi3String instanceName, fmi3String instantiationToken,
@@ -152,12 +146,8 @@ fmi3Instance fmi3InstantiateModelExchange(fmi3String instanceName, fmi3String in
                                           fmi3Boolean loggingOn,
                                           fmi3InstanceEnvironment instanceEnvironment,
                                           fmi3LogMessageCallback logMessage) {
-    const Logger logger = loggerFor(loggingOn, instanceEnvironment, logMessage);
-    if (acceptable(logger, instanceName, instantiationToken)) {
-        hallblock::fmi3::logMessage(logger, fmi3Error, Category::logStatusError,
-                                    messages::modelExchange);
-    }
-    return nullptr;
+    return refuseInterface(instanceName, instantiationToken, loggingOn, instanceEnvironment,
+                           logMessage, messages::modelExchange);
 }
 
 fmi3Instance fmi3InstantiateScheduledExecution(
@@ -166,28 +156,27 @@ fmi3Instance fmi3InstantiateScheduledExecution(
     fmi3LogMessageCallback logMessage, fmi3ClockUpdateCallback /*clockUpdate*/,
     fmi3LockPreemptionCallback /*lockPreemption*/,
     fmi3UnlockPreemptionCallback /*unlockPreemption*/) {
-    const Logger logger = loggerFor(loggingOn, instanceEnvironment, logMessage);
-    if (acceptable(logger, instanceName, instantiationToken)) {
-        hallblock::fmi3::logMessage(logger, fmi3Error, Category::logStatusError,
-                                    messages::scheduledExecution);
-    }
-    return nullptr;
+    return refuseInterface(instanceName, instantiationToken, loggingOn, instanceEnvironment,
+                           logMessage, messages::scheduledExecution);
 }
 
+// The handle is the record's address: the record is one block.
 void fmi3FreeInstance(fmi3Instance instance) {
     if (instance == nullptr) {
         return;
     }
-    freeInstance(hallblock::fmi3::asInstance(instance));
+    hallblock::fmi3::closeSession(hallblock::fmi3::sessionOf(instance));
+    hallblock::fmi3::freeBlock(instance);
 }
 
 // Allowed in every state: back to a new instance's state, with the name,
 // the resource path and the logging settings kept.
 fmi3Status fmi3Reset(fmi3Instance instance) {
-    Instance* m = hallblock::fmi3::enter(instance, "fmi3Reset", hallblock::fmi3::anyState);
-    if (m == nullptr) {
+    if (hallblock::fmi3::enterSession(instance, "fmi3Reset", hallblock::fmi3::anyState) ==
+        nullptr) {
         return fmi3Error;
     }
-    hallblock::fmi3::startAfresh(m);
+    hallblock::fmi3::restartSession(hallblock::fmi3::sessionOf(instance));
+    hallblock::fmi3::startAfresh(instance);
     return fmi3OK;
 }
