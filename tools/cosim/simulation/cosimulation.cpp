@@ -111,6 +111,7 @@ void runOne(Component& component, const Plan& plan, OutputSink& sink, const RunC
         variablesOf(plan.startInInitialization), countsOf(plan.startInInitialization));
     const std::vector<Value> valuesStructural = valuesOf(plan.structural);
     const std::vector<std::string> textsStructural = textsOf(plan.structural);
+    const std::vector<Bytes> bytesStructural = bytesOf(plan.structural);
     const std::vector<Value> valuesBefore = valuesOf(plan.startBefore);
     const std::vector<Value> valuesInInitialization = valuesOf(plan.startInInitialization);
     const std::vector<std::string> textsBefore = textsOf(plan.startBefore);
@@ -151,7 +152,7 @@ void runOne(Component& component, const Plan& plan, OutputSink& sink, const RunC
     // nothing is read there; every other value is set after it.
     if (!plan.structural.empty()) {
         component.enterConfigurationMode();
-        component.set(structural, {valuesStructural, &textsStructural});
+        component.set(structural, {valuesStructural, &textsStructural, &bytesStructural});
         component.exitConfigurationMode();
     }
     component.setupExperiment({plan.tolerance, grid.start, grid.stop});
