@@ -41,10 +41,61 @@ const char* const modelXml = R"(<?xml version="1.0" encoding="UTF-8"?>
 </fmiModelDescription>
 )";
 
+// An FMI 3.0 model whose inputs are arrays, one sized by a structural
+// parameter, and a Binary with a maxSize: the columns of an array's elements
+// and hexadecimal cells.
+const char* const arraysXml = R"(<?xml version="1.0" encoding="UTF-8"?>
+<fmiModelDescription fmiVersion="3.0" modelName="arrays" instantiationToken="{00000000-0000-0000-0000-000000000000}">
+  <CoSimulation modelIdentifier="arrays" canHandleVariableCommunicationStepSize="true"/>
+  <DefaultExperiment startTime="0" stopTime="10" stepSize="0.5"/>
+  <ModelVariables>
+    <UInt64 name="n" valueReference="1" causality="structuralParameter" variability="fixed" start="3" min="1" max="4"/>
+    <Float64 name="u" valueReference="2" causality="input" start="0 0 0 0"><Dimension start="2"/><Dimension start="2"/></Float64>
+    <Int32 name="k" valueReference="3" causality="input" variability="discrete" start="0 0 0"><Dimension valueReference="1"/></Int32>
+    <Binary name="chunk" valueReference="4" causality="input" maxSize="3"><Start value=""/></Binary>
+    <Float64 name="y" valueReference="5" causality="output"><Dimension valueReference="1"/></Float64>
+  </ModelVariables>
+</fmiModelDescription>
+)";
+
+// Binds the table to the model's inputs and makes the plan of a run with it:
+// each ends with what the run relies on or with a message.
+void bindTo(const cosim::ModelDescription& model, const cosim::InputTable& table) {
+    cosim::InputTable typed = table;
+    const cosim::Result<std::vector<cosim::Variable>> bound = cosim::bindInputs(typed, model);
+    if (bound) {
+        // Between and beyond the rows every input has a value of its type.
+        std::vector<cosim::Value> values;
+        for (const cosim::InputRow& row : typed.rows) {
+            require(row.values.size() == bound->size() && row.texts.size() == bound->size() &&
+                        (row.bytes.empty() || row.bytes.size() == bound->size()),
+                    "a value for every bound column");
+            for (const double time : {row.time, std::nextafter(row.time, INFINITY)}) {
+                cosim::inputValuesAt(typed, *bound, time, 0.0, values);
+                require(values.size() == bound->size(), "a value for every input");
+            }
+        }
+        const std::vector<double> changes = cosim::inputChangeTimes(typed, *bound);
+        require(std::is_sorted(changes.begin(), changes.end()) &&
+                    std::adjacent_find(changes.begin(), changes.end()) == changes.end(),
+                "changes ascend, each once");
+    }
+    require(bound.ok() || !bound.error().empty(), "a refused binding says why");
+    cosim::Options options;
+    options.fmu = "inputs.fmu";
+    options.inputFile = "input.csv";
+    const cosim::Result<cosim::Plan> plan = cosim::makePlan(options, model, table);
+    require(plan.ok() == bound.ok(), "the plan takes the table exactly when its columns bind");
+    if (!plan) {
+        require(startsWith(plan.error(), "input.csv: "), "a refused plan names the file");
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const cosim::ModelDescription model = readModel(modelXml);
+    static const cosim::ModelDescription arrays = readModel(arraysXml);
     const std::optional<cosim::InputTable> parsed = readTable(cosim::parseInputCsv, data, size);
     if (!parsed) {
         return 0;
@@ -73,31 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(!cosim::rowAt(table, std::nextafter(table.rows[0].time, -INFINITY), 0.0),
                 "no row before the first");
     }
-
-    cosim::InputTable typed = table;
-    const cosim::Result<std::vector<cosim::Variable>> bound = cosim::bindInputs(typed, model);
-    if (bound) {
-        // Between and beyond the rows every input has a value of its type.
-        std::vector<cosim::Value> values;
-        for (const cosim::InputRow& row : typed.rows) {
-            for (const double time : {row.time, std::nextafter(row.time, INFINITY)}) {
-                cosim::inputValuesAt(typed, *bound, time, 0.0, values);
-                require(values.size() == bound->size(), "a value for every input");
-            }
-        }
-        const std::vector<double> changes = cosim::inputChangeTimes(typed, *bound);
-        require(std::is_sorted(changes.begin(), changes.end()) &&
-                    std::adjacent_find(changes.begin(), changes.end()) == changes.end(),
-                "changes ascend, each once");
-    }
-    require(bound.ok() || !bound.error().empty(), "a refused binding says why");
-    cosim::Options options;
-    options.fmu = "inputs.fmu";
-    options.inputFile = "input.csv";
-    const cosim::Result<cosim::Plan> plan = cosim::makePlan(options, model, table);
-    require(plan.ok() == bound.ok(), "the plan takes the table exactly when its columns bind");
-    if (!plan) {
-        require(startsWith(plan.error(), "input.csv: "), "a refused plan names the file");
-    }
+    bindTo(model, table);
+    bindTo(arrays, table);
     return 0;
 }

@@ -5,6 +5,7 @@
 // loads the binary: a model identifier (of each interface) that cannot lead
 // out of the binaries folder, states that are variables of the model,
 // distinct variable names, a plan of communication points it can count.
+#include <algorithm>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -13,6 +14,7 @@
 #include "description/reader.h"
 #include "fuzz_support.h"
 #include "output/csv.h"
+#include "plan/arrays.h"
 #include "plan/options.h"
 #include "plan/plan.h"
 #include "validation/rules.h"
@@ -83,9 +85,44 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 "a state for every Derivatives entry of a valid description");
     }
 
-    // The run cosim would make of it with no options but the FMU.
+    // Arrays of many elements make as many columns, which take their time
+    // to make (up to cosim's limit, beyond which an array is refused before
+    // its columns are made); such descriptions are not planned, to keep
+    // every input quick.
+    std::size_t columns = 0;
+    bool refusedBySize = false;
+    for (const cosim::Variable& variable : description->variables) {
+        std::size_t values = 1;
+        for (const cosim::Dimension& dimension : variable.dimensions) {
+            values =
+                dimension.size > cosim::mostArrayValues
+                    ? cosim::mostArrayValues + 1
+                    : std::min<std::size_t>(values * dimension.size, cosim::mostArrayValues + 1);
+        }
+        refusedBySize = refusedBySize || values > cosim::mostArrayValues;
+        columns += variable.causality == cosim::Causality::output ? values : 0;
+    }
+    if (!refusedBySize && columns > (std::size_t{1} << 16)) {
+        return 0;
+    }
+
+    // The run with every structural parameter given: the arrays it sizes are
+    // sized again, or the plan says why not.
     cosim::Options options;
     options.fmu = "model.fmu";
+    cosim::Options structural = options;
+    for (const cosim::Variable& variable : description->variables) {
+        if (variable.structural && variable.dimensions.empty()) {
+            structural.startValues.emplace_back(variable.name, "3");
+        }
+    }
+    if (!structural.startValues.empty()) {
+        const cosim::Result<cosim::Plan> resized =
+            cosim::makePlan(structural, *description, std::nullopt);
+        require(resized.ok() || !resized.error().empty(), "a refused plan says why");
+    }
+
+    // The run cosim would make of it with no options but the FMU.
     const cosim::Result<cosim::Plan> plan = cosim::makePlan(options, *description, std::nullopt);
     if (!plan) {
         require(!plan.error().empty(), "a refused plan says why");

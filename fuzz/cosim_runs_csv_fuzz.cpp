@@ -11,6 +11,7 @@
 #include "cosim_table_fuzz_support.h"
 #include "description/model_description.h"
 #include "plan/options.h"
+#include "plan/plan.h"
 #include "study/runs_table.h"
 
 using fuzz_support::readModel;
@@ -32,10 +33,28 @@ const char* const modelXml = R"(<?xml version="1.0" encoding="UTF-8"?>
 </fmiModelDescription>
 )";
 
+// An FMI 3.0 model with a structural parameter that sizes an array
+// parameter and an output, a matrix parameter and a Binary parameter: a row
+// sets whole arrays, sized by its own structural parameter, and hexadecimal
+// values.
+const char* const arraysXml = R"(<?xml version="1.0" encoding="UTF-8"?>
+<fmiModelDescription fmiVersion="3.0" modelName="arrays" instantiationToken="{00000000-0000-0000-0000-000000000000}">
+  <CoSimulation modelIdentifier="arrays"/>
+  <ModelVariables>
+    <UInt64 name="n" valueReference="1" causality="structuralParameter" variability="fixed" start="2" min="1" max="1000"/>
+    <Float64 name="w" valueReference="2" causality="parameter" variability="fixed" start="1 1"><Dimension valueReference="1"/></Float64>
+    <Int8 name="A" valueReference="3" causality="parameter" variability="tunable" start="1 2 3 4"><Dimension start="2"/><Dimension start="2"/></Int8>
+    <Binary name="seed" valueReference="4" causality="parameter" variability="fixed" maxSize="4"><Start value="a1"/></Binary>
+    <Float64 name="y" valueReference="5" causality="output"><Dimension valueReference="1"/></Float64>
+  </ModelVariables>
+</fmiModelDescription>
+)";
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const cosim::ModelDescription model = readModel(modelXml);
+    static const cosim::ModelDescription arrays = readModel(arraysXml);
     const std::optional<cosim::StudyTable> parsed = readTable(cosim::parseStudyCsv, data, size);
     if (!parsed) {
         return 0;
@@ -56,5 +75,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const cosim::Result<bool> bound = cosim::bindStudyColumns(table, model);
     require(bound.ok() || !bound.error().empty(), "a refused binding says why");
+    // Bound to the FMI 3.0 model, each row makes the plan of its run or says
+    // why not; the arrays of a plan are sized by the row's structural
+    // parameter.
+    if (cosim::bindStudyColumns(table, arrays)) {
+        for (const cosim::StudyRun& run : table.runs) {
+            cosim::Options options = cosim::optionsForRun(cosim::Options{}, run, "folder");
+            options.fmu = "arrays.fmu";
+            const cosim::Result<cosim::Plan> plan = cosim::makePlan(options, arrays, std::nullopt);
+            require(plan.ok() || !plan.error().empty(), "a refused run says why");
+        }
+    }
     return 0;
 }

@@ -14,6 +14,7 @@
 #include "output/plot.h"
 #include "plan/plan.h"
 #include "plan/system_plan.h"
+#include "simulation/cosimulation.h"
 #include "simulation/simulate.h"
 #include "simulation/simulate_system.h"
 #include "validation/schema.h"

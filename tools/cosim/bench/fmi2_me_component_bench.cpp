@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/null_sink.h"
 #include "fmi/fmi1_binary.h"
 #include "fmi/fmi2_binary.h"
 #include "fmi/fmu_log.h"
@@ -36,14 +37,7 @@ constexpr double outputInterval = 1.0; // 21 rows
 constexpr double level = 1e300;        // no state event
 const auto steps = static_cast<long>(stopTime / stepSize);
 
-class NullSink : public cosim::OutputSink {
-  public:
-    void header(const std::vector<cosim::Variable>&) override {}
-    void row(double, const cosim::OutputValues& values) override {
-        benchmark::DoNotOptimize(values.numbers.data());
-    }
-    void finish() override {}
-};
+using bench::NullSink;
 
 cosim::OpenedFmu& ramp() {
     static cosim::OpenedFmu fmu(COSIM_RAMP_STAGE, cosim::OpenSettings{false});

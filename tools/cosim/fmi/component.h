@@ -51,6 +51,12 @@ struct ComponentSettings {
     bool debugLogging = false;
     std::vector<std::string> logCategories; // for the FMU's debug logging; empty: all
     MessageContext messages;                // the run's name and where errors are kept
+    // The instance's name, which its messages and cosim's carry; empty: the
+    // model identifier. A component of a system has its element's name.
+    std::string instanceName;
+    // Whether an FMI 3.0 FMU that may return early from a step is allowed
+    // to; a system's components step together and are not.
+    bool earlyReturn = true;
 };
 
 // The span of a run and the tolerance, as given to the FMU before it
@@ -126,6 +132,10 @@ class Component {
     virtual bool variableStepSize() const = 0;
     virtual bool samplesInputs() const { return false; }
     virtual bool inputsAgainAfterInitialization() const { return false; }
+    // Whether the FMU initializes in exitInitializationMode alone and gives
+    // its values only after it (FMI 1.0): a system's loop then reads it, and
+    // passes its values on, only once it has left initialization.
+    virtual bool initializesOnExit() const { return false; }
 
     // Checks the binary's version and platform and instantiates. Throws
     // Failure, as every call below does for a status worse than a warning.
@@ -211,18 +221,24 @@ template <class Instance, class Set> class InstanceComponent : public Component 
     }
     void get(ValueSet set, OutputValues& values) override { instance_.get(sets_[set], values); }
 
+    const std::string& name() const override { return name_; }
+
   protected:
     // `description`, when given, names the variables in the FMU's messages.
     template <class Binary>
     InstanceComponent(const Binary& binary, ComponentSettings settings,
+                      const std::string& modelIdentifier,
                       const ModelDescription* description = nullptr)
-        : settings_(std::move(settings)), current_(settings_.messages),
+        : settings_(std::move(settings)),
+          name_(settings_.instanceName.empty() ? modelIdentifier : settings_.instanceName),
+          current_(settings_.messages),
           instance_(binary, settings_.logFmiCalls, described(settings_.messages, description)) {}
 
     // A set that prepare() handed out.
     const Set& prepared(ValueSet set) const { return sets_[set]; }
 
     const ComponentSettings settings_;
+    const std::string name_; // the instance's name
     const CurrentRun current_;
     Instance instance_;
 

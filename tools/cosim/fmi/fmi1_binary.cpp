@@ -83,6 +83,14 @@ Fmi1Call callOf(const Variable& variable) {
 fmi1Real negation(fmi1Real value) {
     return 0.0 - value;
 }
+// An Integer's negation, which the least Integer has none of.
+fmi1Integer negation(const Variable& variable, fmi1Integer value) {
+    if (value == std::numeric_limits<fmi1Integer>::min()) {
+        throw Failure("'" + variable.name + "' is a negated alias, and the negation of " +
+                      std::to_string(value) + " is no Integer");
+    }
+    return -value;
+}
 fmi1Real toFmu(const Variable& variable, Value value, fmi1Real*) {
     return variable.negated ? negation(value.Float64) : value.Float64;
 }
@@ -90,7 +98,7 @@ fmi1Integer toFmu(const Variable& variable, Value value, fmi1Integer*) {
     const fmi1Integer integer = variable.type == VariableType::Enumeration
                                     ? static_cast<fmi1Integer>(value.Enumeration)
                                     : value.Int32;
-    return variable.negated ? -integer : integer;
+    return variable.negated ? negation(variable, integer) : integer;
 }
 fmi1Boolean toFmu(const Variable& variable, Value value, fmi1Boolean*) {
     return value.Boolean != variable.negated ? fmi1True : fmi1False;
@@ -102,7 +110,7 @@ Value fromFmu(const Variable& variable, fmi1Real real) {
 }
 Value fromFmu(const Variable& variable, fmi1Integer integer) {
     Value value{};
-    const fmi1Integer read = variable.negated ? -integer : integer;
+    const fmi1Integer read = variable.negated ? negation(variable, integer) : integer;
     if (variable.type == VariableType::Enumeration) {
         value.Enumeration = read;
     } else {

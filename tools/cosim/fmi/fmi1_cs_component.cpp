@@ -16,19 +16,20 @@ namespace {
 class Fmi1CoSimulation final : public InstanceComponent<Fmi1Instance, Fmi1VariableSet> {
   public:
     Fmi1CoSimulation(const OpenedFmu& fmu, ComponentSettings settings)
-        : InstanceComponent(fmu.fmi1(), std::move(settings), &fmu.description()), fmu_(fmu) {}
+        : InstanceComponent(fmu.fmi1(), std::move(settings), fmu.description().modelIdentifier,
+                            &fmu.description()),
+          fmu_(fmu) {}
 
-    const std::string& name() const override { return fmu_.description().modelIdentifier; }
     bool variableStepSize() const override {
         return fmu_.description().canHandleVariableCommunicationStepSize;
     }
+    bool initializesOnExit() const override { return true; }
 
     void instantiate() override {
         const ModelDescription& description = fmu_.description();
         instance_.checkPlatform();
-        instance_.instantiateSlave(description.modelIdentifier, description.guid,
-                                   fmuLocationOf(fmu_), description.fmi1->mimeType,
-                                   settings_.debugLogging);
+        instance_.instantiateSlave(name(), description.guid, fmuLocationOf(fmu_),
+                                   description.fmi1->mimeType, settings_.debugLogging);
         if (settings_.debugLogging) {
             instance_.setDebugLogging();
         }

@@ -13,9 +13,10 @@ namespace {
 class Fmi2CoSimulation final : public InstanceComponent<Fmi2Instance, Fmi2VariableSet> {
   public:
     Fmi2CoSimulation(const OpenedFmu& fmu, ComponentSettings settings)
-        : InstanceComponent(fmu.fmi2(), std::move(settings)), fmu_(fmu) {}
+        : InstanceComponent(fmu.fmi2(FmuInterface::coSimulation), std::move(settings),
+                            fmu.description().modelIdentifier),
+          fmu_(fmu) {}
 
-    const std::string& name() const override { return fmu_.description().modelIdentifier; }
     bool variableStepSize() const override {
         return fmu_.description().canHandleVariableCommunicationStepSize;
     }
@@ -25,8 +26,8 @@ class Fmi2CoSimulation final : public InstanceComponent<Fmi2Instance, Fmi2Variab
     void instantiate() override {
         const ModelDescription& description = fmu_.description();
         instance_.checkPlatform();
-        instance_.instantiate(description.modelIdentifier, description.guid, fmu_.resourceUri(),
-                              fmi2CoSimulation, settings_.debugLogging);
+        instance_.instantiate(name(), description.guid, fmu_.resourceUri(), fmi2CoSimulation,
+                              settings_.debugLogging);
         if (settings_.debugLogging) {
             instance_.setDebugLogging(settings_.logCategories);
         }

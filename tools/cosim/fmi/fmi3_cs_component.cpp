@@ -14,9 +14,10 @@ namespace {
 class Fmi3CoSimulation final : public InstanceComponent<Fmi3Instance, Fmi3VariableSet> {
   public:
     Fmi3CoSimulation(const OpenedFmu& fmu, ComponentSettings settings)
-        : InstanceComponent(fmu.fmi3(), std::move(settings), &fmu.description()), fmu_(fmu) {}
+        : InstanceComponent(fmu.fmi3(), std::move(settings), fmu.description().modelIdentifier,
+                            &fmu.description()),
+          fmu_(fmu) {}
 
-    const std::string& name() const override { return fmu_.description().modelIdentifier; }
     bool variableStepSize() const override {
         return fmu_.description().canHandleVariableCommunicationStepSize;
     }
@@ -24,8 +25,7 @@ class Fmi3CoSimulation final : public InstanceComponent<Fmi3Instance, Fmi3Variab
     void instantiate() override {
         const ModelDescription& description = fmu_.description();
         instance_.checkVersion();
-        instance_.instantiate(description.modelIdentifier, description.guid, fmu_.resourcePath(),
-                              earlyReturnAllowed());
+        instance_.instantiate(name(), description.guid, fmu_.resourcePath(), earlyReturnAllowed());
         instance_.chooseLogging(settings_.debugLogging, settings_.logCategories,
                                 description.fmi3->logCategories);
     }
@@ -52,7 +52,9 @@ class Fmi3CoSimulation final : public InstanceComponent<Fmi3Instance, Fmi3Variab
     void terminate() override { instance_.terminate(); }
 
   private:
-    bool earlyReturnAllowed() const { return fmu_.description().mightReturnEarlyFromDoStep; }
+    bool earlyReturnAllowed() const {
+        return settings_.earlyReturn && fmu_.description().mightReturnEarlyFromDoStep;
+    }
 
     const OpenedFmu& fmu_;
     Experiment experiment_;

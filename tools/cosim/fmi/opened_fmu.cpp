@@ -137,14 +137,14 @@ OpenedFmu::OpenedFmu(const std::string& given, const OpenSettings& settings)
 
 bool OpenedFmu::fatalReported() const {
     return (fmi1_ && fmi1_->fatalReported()) || (fmi2_ && fmi2_->fatalReported()) ||
-           (fmi3_ && fmi3_->fatalReported());
+           (fmi2Me_ && fmi2Me_->fatalReported()) || (fmi3_ && fmi3_->fatalReported());
 }
 
 void OpenedFmu::loadBinary(FmuInterface interface) {
-    if (loaded()) {
-        return;
-    }
     if (description_.version == FmiVersion::fmi1) {
+        if (fmi1_) {
+            return;
+        }
         // An FMI 1.0 FMU has one interface, whichever is asked for.
         fmi1_ = std::make_unique<Fmi1Binary>(
             existingBinary(given_, folder_, platforms_, description_.modelIdentifier,
@@ -157,11 +157,24 @@ void OpenedFmu::loadBinary(FmuInterface interface) {
     const std::string& identifier =
         me ? description_.modelExchange->modelIdentifier : description_.modelIdentifier;
     if (isFmi3Version(description_.fmiVersion)) {
+        if (fmi3_) {
+            if (fmi3Interface_ != interface) {
+                throw Failure(given_ +
+                              ": cosim loads the binary of an FMI 3.0 FMU for one interface, "
+                              "and its components ask for both");
+            }
+            return;
+        }
         fmi3_ = std::make_unique<Fmi3Binary>(
             existingBinary(given_, folder_, platforms_, identifier, binaryPlatform3), interface);
+        fmi3Interface_ = interface;
         return;
     }
-    fmi2_ = std::make_unique<Fmi2Binary>(
+    std::unique_ptr<Fmi2Binary>& binary = interface == FmuInterface::coSimulation ? fmi2_ : fmi2Me_;
+    if (binary) {
+        return;
+    }
+    binary = std::make_unique<Fmi2Binary>(
         existingBinary(given_, folder_, platforms_, identifier, binaryPlatform), interface);
 }
 

@@ -60,13 +60,21 @@ class OpenedFmu {
 
     // Loads the binary of the interface (the library its modelIdentifier
     // names) unless it is loaded already; done before the runs share the
-    // FMU. Throws Failure.
+    // FMU. An FMI 2.0 FMU may have the binaries of both interfaces loaded,
+    // for the components of a system that use one each. Throws Failure.
     void loadBinary(FmuInterface interface = FmuInterface::coSimulation);
-    bool loaded() const { return fmi1_ != nullptr || fmi2_ != nullptr || fmi3_ != nullptr; }
+    bool loaded() const {
+        return fmi1_ != nullptr || fmi2_ != nullptr || fmi2Me_ != nullptr || fmi3_ != nullptr;
+    }
     // The FMI 1.0 functions of the binary of an FMI 1.0 FMU, once loaded.
     const Fmi1Binary& fmi1() const { return *fmi1_; }
-    // The FMI 2.0 functions of the binary; the FMU must have been loaded.
-    const Fmi2Binary& fmi2() const { return *fmi2_; }
+    // The FMI 2.0 functions of the binary; the FMU must have been loaded:
+    // those of co-simulation when they are, else those of Model Exchange.
+    const Fmi2Binary& fmi2() const { return fmi2_ ? *fmi2_ : *fmi2Me_; }
+    // Those of the interface, which must have been loaded.
+    const Fmi2Binary& fmi2(FmuInterface interface) const {
+        return interface == FmuInterface::coSimulation ? *fmi2_ : *fmi2Me_;
+    }
     // The FMI 3.0 functions of the binary of an FMI 3.0 FMU, once loaded.
     const Fmi3Binary& fmi3() const { return *fmi3_; }
     // Whether an instance of the loaded binary reported a fatal error: then
@@ -82,8 +90,10 @@ class OpenedFmu {
     std::string resourceUri_;
     std::optional<std::string> resourcePath_;
     std::unique_ptr<Fmi1Binary> fmi1_;
-    std::unique_ptr<Fmi2Binary> fmi2_;
+    std::unique_ptr<Fmi2Binary> fmi2_;   // co-simulation
+    std::unique_ptr<Fmi2Binary> fmi2Me_; // Model Exchange
     std::unique_ptr<Fmi3Binary> fmi3_;
+    FmuInterface fmi3Interface_ = FmuInterface::coSimulation; // the one fmi3_ has
 };
 
 // The FMU's files: the folder given, or the archive unpacked within the

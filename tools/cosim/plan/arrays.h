@@ -21,6 +21,10 @@ namespace cosim {
 // exhaust the memory.
 inline constexpr std::size_t mostArrayValues = std::size_t{1} << 24;
 
+// The most columns a run writes. Each column holds its variable, so that an
+// array of mostArrayValues elements as columns would take gigabytes.
+inline constexpr std::size_t mostColumns = std::size_t{1} << 20;
+
 // The element's name: the array's, then its 1-based indices ("A[1,2]").
 std::string elementName(const Variable& array, std::size_t element);
 

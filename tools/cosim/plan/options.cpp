@@ -120,8 +120,11 @@ const char* usage() {
            "                          DefaultExperiment, else 0)\n"
            "  --stop-time T           end of the simulation (default: the FMU's\n"
            "                          DefaultExperiment, else the start time + 1)\n"
-           "  --output-interval H     communication step (default: the FMU's\n"
+           "  --output-interval H     time between two rows (default: the FMU's\n"
            "                          DefaultExperiment stepSize, else 1/500 of the span)\n"
+           "  --communication-step H  the step between two communication points, of which\n"
+           "                          the output interval must be a whole multiple\n"
+           "                          (default: the output interval)\n"
            "  --start-value NAME V    set a parameter, an input or another variable with\n"
            "                          initial exact or approx (such as a state) to V before\n"
            "                          initialization; an Enumeration by number or item\n"
@@ -202,8 +205,6 @@ const char* usage() {
            "  --variant NAME.ssd      another system description at the package's root\n"
            "  --algorithm jacobi|gauss-seidel\n"
            "                          the master algorithm (default: jacobi)\n"
-           "  --communication-step H  the master's step (default: the SSD's annotation,\n"
-           "                          else the output interval)\n"
            "  --interface-type Component=cs|me\n"
            "                          a component's interface; may be repeated\n"
            "  --jobs N                the threads the components step on (default: 1)\n"
@@ -314,12 +315,6 @@ Result<Options> parseCommandLine(const std::vector<std::string>& arguments) {
             error = time(options.stopTime);
         } else if (argument == "--output-interval") {
             error = time(options.outputInterval);
-        } else if (argument == "--communication-step") {
-            error = time(options.communicationStep);
-            if (!error && !(*options.communicationStep > 0.0)) {
-                error = Error{argument + ": '" + formatReal(*options.communicationStep) +
-                              "' is not a positive number"};
-            }
         } else if (argument == "--variant") {
             error = text(options.variant);
         } else if (argument == "--algorithm") {
@@ -328,9 +323,11 @@ Result<Options> parseCommandLine(const std::vector<std::string>& arguments) {
                 error = Error{argument + ": '" + *options.algorithm +
                               "' is neither jacobi nor gauss-seidel"};
             }
-        } else if (argument == "--step-size" || argument == "--tolerance") {
-            std::optional<double>& target =
-                argument == "--step-size" ? options.stepSize : options.tolerance;
+        } else if (argument == "--step-size" || argument == "--tolerance" ||
+                   argument == "--communication-step") {
+            std::optional<double>& target = argument == "--step-size"   ? options.stepSize
+                                            : argument == "--tolerance" ? options.tolerance
+                                                                        : options.communicationStep;
             error = time(target);
             if (!error && !(*target > 0.0)) {
                 error =

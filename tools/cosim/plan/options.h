@@ -20,7 +20,8 @@ struct Options {
     std::optional<double> startTime;
     std::optional<double> stopTime;
     std::optional<double> outputInterval;
-    // The step of the fixed-step master; default: the output interval.
+    // The step of the fixed-step master, of which the output interval is a
+    // whole multiple; default: the output interval.
     std::optional<double> communicationStep;
     std::vector<std::pair<std::string, std::string>> startValues; // name, value text
     std::optional<std::string> inputFile;

@@ -1,5 +1,6 @@
 #include "plan/plan.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -11,17 +12,34 @@ namespace cosim {
 
 namespace {
 
-Result<TimeGrid> gridFor(const Options& options, const ModelDescription& description) {
+// The output interval: --output-interval, the DefaultExperiment's stepSize,
+// else 1/500 of the span.
+double outputInterval(const Options& options, const DefaultExperiment& defaults, double start,
+                      double stop) {
+    if (options.outputInterval) {
+        return *options.outputInterval;
+    }
+    if (defaults.stepSize) {
+        return *defaults.stepSize;
+    }
+    return stop > start ? (stop - start) / 500.0 : 1.0;
+}
+
+Result<TimeGrid> gridFor(const Options& options, const ModelDescription& description,
+                         std::uint64_t& stepsPerRow) {
     const DefaultExperiment& defaults = description.defaultExperiment;
     const double start = options.startTime.value_or(defaults.startTime.value_or(0.0));
     const double stop = options.stopTime.value_or(defaults.stopTime.value_or(start + 1.0));
-    double interval = stop > start ? (stop - start) / 500.0 : 1.0;
-    if (options.outputInterval) {
-        interval = *options.outputInterval;
-    } else if (defaults.stepSize) {
-        interval = *defaults.stepSize;
+    const double interval = outputInterval(options, defaults, start, stop);
+    if (!options.communicationStep) {
+        return makeTimeGrid(start, stop, interval);
     }
-    return makeTimeGrid(start, stop, interval);
+    Result<std::uint64_t> every = stepsPerInterval(interval, *options.communicationStep);
+    if (!every) {
+        return fail(every.error());
+    }
+    stepsPerRow = *every;
+    return makeTimeGrid(start, stop, *options.communicationStep);
 }
 
 // An FMU that cannot vary its communication step size is given whole
@@ -63,11 +81,26 @@ bool isFmi3Alias(const ModelDescription& description, const std::vector<Variable
     return false;
 }
 
+// Whether a is less than b, compared in the type, so that 64-bit integers
+// compare exactly.
+bool less(VariableType type, Value a, Value b) {
+    switch (type) {
+#define COSIM_LESS(T, V1, V2, V3, C, R)                                                            \
+    case VariableType::T:                                                                          \
+        return a.T < b.T;
+        COSIM_NUMBER_TYPES(COSIM_LESS)
+#undef COSIM_LESS
+    case VariableType::String:
+    case VariableType::Binary:
+        break;
+    }
+    return false;
+}
+
 // Why the value of a structural parameter lies outside its min or max, or
 // nullopt when it does not.
 std::optional<std::string> outsideLimits(const Variable& variable, Value value,
                                          const SimpleType* type) {
-    const double given = toDouble(variable.type, value);
     const struct {
         const std::optional<std::string>& limit;
         const char* name;
@@ -81,8 +114,7 @@ std::optional<std::string> outsideLimits(const Variable& variable, Value value,
         if (!bound) {
             continue; // validation reports a limit that is no value of the type
         }
-        const double at = toDouble(variable.type, *bound);
-        if (limit.below ? given < at : given > at) {
+        if (limit.below ? less(variable.type, value, *bound) : less(variable.type, *bound, value)) {
             return formatValue(variable.type, value) + " is " + (limit.below ? "below" : "above") +
                    " the " + limit.name + " " + formatValue(variable.type, *bound) +
                    " that the model description gives it";
@@ -117,6 +149,20 @@ std::optional<Error> checkSizes(const std::vector<Variable>& variables) {
             count *= static_cast<std::size_t>(dimension.size);
         }
     }
+    return std::nullopt;
+}
+
+// Appends the variable's columns, an array's elements each one; refused
+// when the run would write more columns than cosim holds.
+std::optional<Error> addColumns(std::vector<Variable>& outputs, const Variable& variable) {
+    const std::size_t count = valueCount(variable);
+    if (count > mostColumns - std::min(outputs.size(), mostColumns)) {
+        return Error{"with '" + variable.name + "' (" + std::to_string(count) +
+                     (count == 1 ? " column" : " columns") + ") the run writes more than the " +
+                     std::to_string(mostColumns) + " columns cosim writes"};
+    }
+    const std::vector<Variable> columns = columnsOf(variable);
+    outputs.insert(outputs.end(), columns.begin(), columns.end());
     return std::nullopt;
 }
 
@@ -272,7 +318,7 @@ Result<Plan> makePlan(const Options& options, const ModelDescription& descriptio
         return fail(interface.error());
     }
     plan.interface = *interface;
-    Result<TimeGrid> grid = gridFor(options, description);
+    Result<TimeGrid> grid = gridFor(options, description, plan.stepsPerRow);
     if (!grid) {
         return fail(grid.error());
     }
@@ -285,7 +331,8 @@ Result<Plan> makePlan(const Options& options, const ModelDescription& descriptio
         options.tolerance ? options.tolerance : description.defaultExperiment.tolerance;
     if (plan.interface == FmuInterface::modelExchange) {
         plan.solver = options.solver;
-        plan.stepSize = options.stepSize.value_or(plan.grid.interval);
+        plan.stepSize =
+            options.stepSize.value_or(plan.grid.interval * static_cast<double>(plan.stepsPerRow));
         plan.recordEvents = options.recordEvents;
     } else {
         const struct {
@@ -340,8 +387,9 @@ Result<Plan> makePlan(const Options& options, const ModelDescription& descriptio
         for (const Variable& variable : sized->variables) {
             if (variable.causality == Causality::output &&
                 !isFmi3Alias(*sized, plan.outputs, variable)) {
-                const std::vector<Variable> columns = columnsOf(variable);
-                plan.outputs.insert(plan.outputs.end(), columns.begin(), columns.end());
+                if (const std::optional<Error> error = addColumns(plan.outputs, variable)) {
+                    return fail(error->message);
+                }
             }
         }
         std::string leftOut;
@@ -358,8 +406,9 @@ Result<Plan> makePlan(const Options& options, const ModelDescription& descriptio
     }
     for (const std::string& name : options.outputVariables) {
         if (const Variable* variable = sized->find(name)) {
-            const std::vector<Variable> columns = columnsOf(*variable);
-            plan.outputs.insert(plan.outputs.end(), columns.begin(), columns.end());
+            if (const std::optional<Error> error = addColumns(plan.outputs, *variable)) {
+                return fail("--output-variable " + name + ": " + error->message);
+            }
             continue;
         }
         Result<std::optional<Variable>> element = findElement(*sized, name);

@@ -5,6 +5,7 @@
 #define COSIM_PLAN_PLAN_H
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,7 +33,11 @@ struct StartValue {
 // of many runs (other start values, another stop time) before it is run.
 struct Plan {
     FmuInterface interface = FmuInterface::coSimulation;
+    // The communication points; a row is written at every stepsPerRow-th
+    // one (the output interval over the communication step) and at the
+    // last.
     TimeGrid grid;
+    std::uint64_t stepsPerRow = 1;
     // --tolerance or the DefaultExperiment's, passed on when given.
     std::optional<double> tolerance;
 

@@ -302,12 +302,11 @@ class Planner {
         if (!(*step > 0.0) || !(*interval > 0.0)) {
             refuse("the communication step and the output interval must be positive");
         }
-        const double ratio = std::round(*interval / *step);
-        if (ratio < 1.0 || std::abs(ratio * *step - *interval) > 1e-9 * *interval) {
-            refuse("the output interval " + formatReal(*interval) +
-                   " is not a whole multiple of the communication step " + formatReal(*step));
+        const Result<std::uint64_t> stepsPerRow = stepsPerInterval(*interval, *step);
+        if (!stepsPerRow) {
+            refuse(stepsPerRow.error());
         }
-        plan_.stepsPerRow = static_cast<std::uint64_t>(ratio);
+        plan_.stepsPerRow = *stepsPerRow;
         Result<TimeGrid> grid = makeTimeGrid(start, *stop, *step);
         if (!grid) {
             refuse(grid.error());

@@ -78,7 +78,10 @@ struct SystemComponent {
 };
 
 // A column of the system's input file and the component inputs it reaches,
-// each with the value path from the system's connector to it.
+// each with the value path from the system's connector to it. The input
+// table's values of the column are in the type of `variable`, as bindInputs
+// gives them for a single run; the run interpolates the column when every
+// target is continuous and holds it otherwise.
 struct SystemInput {
     std::string column; // the column's name in the input file
     Variable variable;  // the connector, as the file's values are read
@@ -107,7 +110,8 @@ struct SystemPlan {
     // and outputs are empty, as they belong to the components.
     Plan run;
     std::vector<SystemInput> inputs;
-    // How often a communication step fits into an output interval.
+    // How often a communication step fits into an output interval; the
+    // run takes run.stepsPerRow when this is left at 1.
     std::uint64_t stepsPerRow = 1;
     // Each setting of the run and where it came from, for --debug-logging.
     std::vector<std::string> settings;

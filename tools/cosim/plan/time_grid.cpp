@@ -61,4 +61,20 @@ Result<TimeGrid> makeTimeGrid(double start, double stop, double interval) {
     return grid;
 }
 
+Result<std::uint64_t> stepsPerInterval(double outputInterval, double communicationStep) {
+    if (!std::isfinite(communicationStep) || !(communicationStep > 0.0)) {
+        return fail("the communication step must be a positive number, not " +
+                    formatReal(communicationStep));
+    }
+    const double ratio = outputInterval / communicationStep;
+    const double whole = std::round(ratio);
+    if (!(whole >= 1.0) || !(whole <= 9007199254740992.0) ||
+        std::fabs(ratio - whole) > 1e-9 * whole) {
+        return fail("the output interval " + formatReal(outputInterval) +
+                    " is not a whole multiple of the communication step " +
+                    formatReal(communicationStep));
+    }
+    return static_cast<std::uint64_t>(whole);
+}
+
 } // namespace cosim

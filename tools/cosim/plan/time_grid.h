@@ -29,6 +29,10 @@ struct TimeGrid {
 // number of intervals, the last step is shorter and ends at the stop time.
 Result<TimeGrid> makeTimeGrid(double start, double stop, double interval);
 
+// How many communication steps make one output interval: a whole number,
+// up to rounding; refused otherwise.
+Result<std::uint64_t> stepsPerInterval(double outputInterval, double communicationStep);
+
 } // namespace cosim
 
 #endif // COSIM_PLAN_TIME_GRID_H

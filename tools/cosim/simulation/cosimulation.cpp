@@ -1,9 +1,15 @@
 #include "simulation/cosimulation.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
+#include <exception>
 #include <limits>
 #include <optional>
+#include <string>
+#include <type_traits>
+#include <vector>
 
 #include "base/failure.h"
 #include "base/numbers.h"
@@ -11,6 +17,8 @@
 #include "plan/input_table.h"
 #include "simulation/progress.h"
 #include "simulation/run_parts.h"
+#include "simulation/step_pool.h"
+#include "simulation/value_path.h"
 
 namespace cosim {
 
@@ -103,6 +111,7 @@ void runOne(Component& component, const Plan& plan, OutputSink& sink, const RunC
         variablesOf(plan.startInInitialization), countsOf(plan.startInInitialization));
     const std::vector<Value> valuesStructural = valuesOf(plan.structural);
     const std::vector<std::string> textsStructural = textsOf(plan.structural);
+    const std::vector<Bytes> bytesStructural = bytesOf(plan.structural);
     const std::vector<Value> valuesBefore = valuesOf(plan.startBefore);
     const std::vector<Value> valuesInInitialization = valuesOf(plan.startInInitialization);
     const std::vector<std::string> textsBefore = textsOf(plan.startBefore);
@@ -143,7 +152,7 @@ void runOne(Component& component, const Plan& plan, OutputSink& sink, const RunC
     // nothing is read there; every other value is set after it.
     if (!plan.structural.empty()) {
         component.enterConfigurationMode();
-        component.set(structural, {valuesStructural, &textsStructural});
+        component.set(structural, {valuesStructural, &textsStructural, &bytesStructural});
         component.exitConfigurationMode();
     }
     component.setupExperiment({plan.tolerance, grid.start, grid.stop});
@@ -188,10 +197,14 @@ void runOne(Component& component, const Plan& plan, OutputSink& sink, const RunC
     // `time` is point n, or lies between it and the next after an early
     // return, which gets a row of its own.
     double time = grid.start;
+    const std::uint64_t every = std::max<std::uint64_t>(plan.stepsPerRow, 1);
     for (std::uint64_t n = 0;;) {
         // Outputs first: FMI 3.0 lets no one read a value after setting one
-        // before the next step.
-        rows.write(time);
+        // before the next step. A row at every output point, at the last
+        // point, and where the FMU returned early.
+        if (every == 1 || n % every == 0 || n == grid.steps || !(time == grid.point(n))) {
+            rows.write(time);
+        }
         if (n == 0 && component.endedInInitialization()) {
             return endedByFmu(time);
         }
@@ -251,6 +264,699 @@ RunOutcome coSimulate(const System& system, const Plan& plan, OutputSink& sink,
             throw Failure("cosim runs one FMU at a time");
         }
         runOne(*system.components.front(), plan, sink, control, outcome);
+    });
+}
+
+// The run of a system, below: its components, the links that carry values
+// into their inputs, and the loop over the communication points.
+
+namespace {
+
+// Where an input's value comes from: an output of a component, read into
+// its row of values, or a column of the system's input file.
+struct Link {
+    bool fromFile = false;
+    std::size_t source = 0; // the component, when not from the file
+    std::size_t slot = 0;   // in the source's values, or the file's column
+    std::size_t target = 0; // in the target's input values
+    VariableType fromType = VariableType::Float64;
+    VariableType toType = VariableType::Float64;
+    Carried carried = Carried::real;
+    // The value passes as it is: one type at both ends and nothing on the
+    // path, as on most connections.
+    bool direct = false;
+    const ValuePath* path = nullptr;
+    const std::string* name = nullptr; // the connection, for messages
+};
+
+// A component of the system with what the loop keeps of it, what each step
+// touches first.
+struct Member {
+    std::unique_ptr<Component> component;
+    // Its inputs that connections or the input file set, in one set, and
+    // where their values come from.
+    std::vector<Link> links;
+    std::vector<Value> inputValues;
+    ValueSet inputs = 0;
+    // Read at every communication point: the columns first, then the
+    // outputs that only connections need.
+    ValueSet reads = 0;
+    // The values at the point reached and at the next, which a step of
+    // the components on several threads writes while the others read.
+    OutputValues values[2];
+    StepResult result;
+    std::exception_ptr error;
+    bool textInputs = false;
+    std::vector<std::string> inputTexts;
+
+    const SystemComponent* spec = nullptr;
+    unsigned worker = 0;
+    ValueSet startBefore = 0;
+    ValueSet startInInitialization = 0;
+    std::vector<Variable> readVariables; // each array whole
+    std::vector<std::size_t> readCounts; // the values of each
+    // Where each column's value stands among those read.
+    std::vector<std::size_t> columnSlots;
+    std::vector<std::size_t> sources; // the components its links read, each once
+    std::vector<Variable> inputVariables;
+};
+
+// The system's input file: each column with the connector it feeds, held
+// or interpolated as every input it reaches allows.
+struct FileInputs {
+    const InputTable* table = nullptr;
+    std::vector<Variable> columns;
+    std::vector<double> changes;
+    std::vector<Value> values;
+    const std::vector<std::string>* texts = nullptr;
+    InputCursor cursor;
+
+    bool empty() const { return table == nullptr || table->rows.empty(); }
+    void at(double time, double slack) {
+        if (!empty()) {
+            const std::size_t row = inputValuesAt(*table, columns, time, slack, values, cursor);
+            texts = &table->rows[row].texts;
+        }
+    }
+};
+
+// What a component offers the loop inside a step: only the check for an
+// interruption, which may come from any thread; the progress is the loop's.
+class SystemObserver final : public StepObserver {
+  public:
+    explicit SystemObserver(const RunControl& control) : control_(control) {}
+    void extraRow(double) override {}
+    void reached(double time) override { checkInterruption(control_, time); }
+
+  private:
+    const RunControl& control_;
+};
+
+class SystemLoop {
+  public:
+    SystemLoop(const SystemPlan& plan, const MakeComponent& make, OutputSink& sink,
+               const RunControl& control, RunOutcome& outcome)
+        : plan_(plan), make_(make), sink_(sink), control_(control), outcome_(outcome),
+          observer_(control),
+          pool_(
+              plan.algorithm == MasterAlgorithm::jacobi
+                  ? static_cast<unsigned>(std::min<std::size_t>(
+                        std::max(plan.jobs, 1u), std::max<std::size_t>(plan.components.size(), 1)))
+                  : 1u),
+          slack_(plan.run.grid.interval * 1e-9) {}
+
+    // Every component terminated or not, each is freed on its own thread,
+    // the last first.
+    ~SystemLoop() {
+        for (std::size_t i = members_.size(); i-- > 0;) {
+            Member& member = members_[i];
+            try {
+                onThread(member, [&] { member.component.reset(); });
+            } catch (...) { // nothing more to be done for it
+            }
+        }
+    }
+
+    void run();
+
+  private:
+    void lay();
+    void layLinks();
+    void initialize();
+    void propagate();
+    void gather(Member& member, unsigned buffer);
+    void read(Member& member, unsigned buffer) {
+        member.component->get(member.reads, member.values[buffer]);
+    }
+    void setInputs(Member& member) {
+        member.component->set(
+            member.inputs, {member.inputValues, member.textInputs ? &member.inputTexts : nullptr});
+    }
+    // One communication step for every component from `from` to `to`;
+    // false when one of them ended the simulation, which then has ended.
+    bool exchangeAndStep(double from, double size, double to);
+    void stepMember(Member& member, const StepRequest& request, unsigned from, unsigned into);
+    static void jacobiTask(void* context, unsigned worker);
+    void checkStepErrors(double from);
+    void writeRow(double time);
+    void terminateAll();
+    std::string nameOf(const Member& member) const { return member.spec->name; }
+
+    // Runs `call` on the thread of the member's component; a failure comes
+    // back as what it threw, or led by the component's name by namedCall.
+    template <class Call> void onThread(Member& member, Call&& call);
+    template <class Call> void namedCall(Member& member, Call&& call);
+
+    const SystemPlan& plan_;
+    const MakeComponent& make_;
+    OutputSink& sink_;
+    const RunControl& control_;
+    RunOutcome& outcome_;
+    SystemObserver observer_;
+    StepPool pool_;
+    const double slack_;
+    std::vector<Member> members_;
+    std::vector<std::vector<std::size_t>> byWorker_; // the members of each worker
+    FileInputs file_;
+    std::vector<Variable> columns_;
+    OutputValues row_;
+    unsigned current_ = 0; // the buffer of values at the point reached
+    // Whether a member failed or did not complete its step; the pool's
+    // barrier orders it before the look after the step.
+    std::atomic<bool> unusual_{false};
+    // The step the workers take now.
+    StepRequest request_;
+};
+
+template <class Call> void SystemLoop::onThread(Member& member, Call&& call) {
+    using Held = std::remove_reference_t<Call>;
+    struct Context {
+        Held* call;
+        std::exception_ptr error;
+    } held{&call, nullptr};
+    pool_.runOn(
+        member.worker,
+        [](void* c, unsigned) {
+            Context& context = *static_cast<Context*>(c);
+            try {
+                (*context.call)();
+            } catch (...) {
+                context.error = std::current_exception();
+            }
+        },
+        &held);
+    if (held.error) {
+        std::rethrow_exception(held.error);
+    }
+}
+
+// Throws Failure: "<component>: <what it threw>", with `when` after the name.
+[[noreturn]] void failWith(const std::exception_ptr& error, const std::string& name,
+                           const std::string& when) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const Failure& failure) {
+        throw Failure(name + when + ": " + failure.what());
+    }
+}
+
+template <class Call> void SystemLoop::namedCall(Member& member, Call&& call) {
+    try {
+        onThread(member, call);
+    } catch (const Failure& failure) {
+        throw Failure(member.spec->name + ": " + failure.what());
+    }
+}
+
+void SystemLoop::lay() {
+    const std::size_t count = plan_.components.size();
+    members_.resize(count);
+    byWorker_.resize(pool_.workers());
+    for (std::size_t i = 0; i < count; ++i) {
+        Member& member = members_[i];
+        member.spec = &plan_.components[i];
+        member.worker = static_cast<unsigned>(i % pool_.workers());
+        byWorker_[member.worker].push_back(i);
+        // The columns as the FMU reads them: arrays whole.
+        const ColumnReads reads = readsOf(member.spec->plan.outputs);
+        member.readVariables = reads.variables;
+        member.readCounts = reads.counts;
+        member.columnSlots = reads.picks;
+        if (member.columnSlots.empty()) {
+            for (std::size_t k = 0; k < member.spec->plan.outputs.size(); ++k) {
+                member.columnSlots.push_back(k);
+            }
+        }
+    }
+    columns_ = systemColumns(plan_);
+    layLinks();
+}
+
+// Where the scalar `variable` stands among the values the member reads,
+// added to them when it is not read yet.
+std::size_t slotOf(Member& member, const Variable& variable) {
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < member.readVariables.size(); ++k) {
+        if (member.readCounts[k] == 1 && member.readVariables[k].name == variable.name) {
+            return at;
+        }
+        at += member.readCounts[k];
+    }
+    member.readVariables.push_back(variable);
+    member.readCounts.push_back(1);
+    return at;
+}
+
+// Connections join scalars: SSP has no connectors of arrays.
+void refuseArray(const Variable& variable, const std::string& connection) {
+    if (variable.element || valueCount(variable) != 1) {
+        throw Failure(connection + ": " + variable.name +
+                      " is (of) an array, and connections carry single values");
+    }
+}
+
+void SystemLoop::layLinks() {
+    auto linkInto = [&](Member& target, const Variable& input, Link link) {
+        for (const Variable& taken : target.inputVariables) {
+            if (taken.name == input.name) {
+                throw Failure(target.spec->name + "." + input.name +
+                              " is given a value by two connections");
+            }
+        }
+        const Result<Carried> carried = carriedBetween(link.fromType, input.type);
+        if (!carried) {
+            throw Failure(*link.name + ": " + carried.error());
+        }
+        link.carried = *carried;
+        link.toType = input.type;
+        link.direct = link.carried != Carried::text && link.fromType == link.toType &&
+                      !link.path->unit.active && !link.path->linear.active &&
+                      link.path->map.empty();
+        link.target = target.inputVariables.size();
+        target.inputVariables.push_back(input);
+        target.textInputs |= link.carried == Carried::text;
+        target.links.push_back(link);
+    };
+    for (const SystemConnection& connection : plan_.connections) {
+        if (connection.fromComponent >= members_.size() ||
+            connection.toComponent >= members_.size()) {
+            throw Failure(connection.name + ": no such component");
+        }
+        refuseArray(connection.output, connection.name);
+        refuseArray(connection.input, connection.name);
+        Member& source = members_[connection.fromComponent];
+        Link link;
+        link.source = connection.fromComponent;
+        link.slot = slotOf(source, connection.output);
+        link.fromType = connection.output.type;
+        link.path = &connection.path;
+        link.name = &connection.name;
+        linkInto(members_[connection.toComponent], connection.input, link);
+    }
+    // The input file: each column that names an input of the system.
+    const InputTable& table = plan_.run.inputTable;
+    if (!table.rows.empty()) {
+        file_.table = &table;
+        file_.columns.resize(table.names.size());
+        std::vector<bool> named(table.names.size(), false);
+        for (const SystemInput& input : plan_.inputs) {
+            const auto column = std::find(table.names.begin(), table.names.end(), input.column);
+            if (column == table.names.end()) {
+                continue;
+            }
+            const std::size_t c = static_cast<std::size_t>(column - table.names.begin());
+            Variable variable = input.variable;
+            // Interpolated only when every input it reaches is continuous.
+            for (const SystemInput::Target& target : input.targets) {
+                if (target.input.variability != Variability::continuous) {
+                    variable.variability = Variability::discrete;
+                }
+            }
+            file_.columns[c] = variable;
+            named[c] = true;
+            for (const SystemInput::Target& target : input.targets) {
+                if (target.component >= members_.size()) {
+                    throw Failure(input.column + ": no such component");
+                }
+                refuseArray(target.input, input.column);
+                Link link;
+                link.fromFile = true;
+                link.slot = c;
+                link.fromType = variable.type;
+                link.path = &target.path;
+                link.name = &input.column;
+                linkInto(members_[target.component], target.input, link);
+            }
+        }
+        for (std::size_t c = 0; c < named.size(); ++c) {
+            if (!named[c]) {
+                throw Failure("the input file's column " + table.names[c] +
+                              " names no input of the system");
+            }
+        }
+        file_.changes = inputChangeTimes(table, file_.columns);
+    }
+    for (const SystemInput& input : plan_.inputs) {
+        if (file_.table == nullptr) {
+            say(control_, "note: ",
+                "no input file gives the system input " + input.column +
+                    " values, so the inputs it feeds keep their start values");
+        } else if (std::find(table.names.begin(), table.names.end(), input.column) ==
+                   table.names.end()) {
+            say(control_, "note: ",
+                "the input file has no column " + input.column +
+                    ", so the inputs it feeds keep their start values");
+        }
+    }
+    for (Member& member : members_) {
+        member.inputValues.assign(member.inputVariables.size(), Value{});
+        member.inputTexts.assign(member.textInputs ? member.inputVariables.size() : 0,
+                                 std::string());
+        for (const Link& link : member.links) {
+            if (!link.fromFile && std::find(member.sources.begin(), member.sources.end(),
+                                            link.source) == member.sources.end()) {
+                member.sources.push_back(link.source);
+            }
+        }
+    }
+}
+
+// Every input of the member from the values in `buffer` and the file's.
+void SystemLoop::gather(Member& member, unsigned buffer) {
+    for (const Link& link : member.links) {
+        if (link.direct && !link.fromFile) {
+            member.inputValues[link.target] =
+                members_[link.source].values[buffer].numbers[link.slot];
+            continue;
+        }
+        Value value{};
+        const std::string* text = nullptr;
+        if (link.fromFile) {
+            value = file_.values[link.slot];
+            text = link.carried == Carried::text ? &(*file_.texts)[link.slot] : nullptr;
+        } else {
+            const OutputValues& source = members_[link.source].values[buffer];
+            value = source.numbers[link.slot];
+            text = link.carried == Carried::text ? &source.texts[link.slot] : nullptr;
+        }
+        if (text != nullptr) {
+            member.inputTexts[link.target].assign(*text);
+            continue;
+        }
+        const std::optional<Value> carried =
+            carry(*link.path, link.carried, link.fromType, link.toType, value);
+        if (!carried) {
+            throw Failure("the value " + formatValue(link.fromType, value) + " on " + *link.name +
+                          " lies outside the range of " + member.spec->name + "." +
+                          member.inputVariables[link.target].name + ", of type " +
+                          fmi3Name(link.toType));
+        }
+        member.inputValues[link.target] = *carried;
+    }
+}
+
+void SystemLoop::initialize() {
+    const TimeGrid& grid = plan_.run.grid;
+    for (std::size_t i = 0; i < members_.size(); ++i) {
+        Member& member = members_[i];
+        const Plan& plan = member.spec->plan;
+        namedCall(member, [&] {
+            member.component = make_(i);
+            Component& component = *member.component;
+            component.setObserver(observer_);
+            const ValueSet structural =
+                component.prepare(variablesOf(plan.structural), countsOf(plan.structural));
+            member.startBefore =
+                component.prepare(variablesOf(plan.startBefore), countsOf(plan.startBefore));
+            member.startInInitialization = component.prepare(
+                variablesOf(plan.startInInitialization), countsOf(plan.startInInitialization));
+            member.reads = component.prepare(member.readVariables, member.readCounts);
+            if (!member.links.empty()) {
+                member.inputs = component.prepare(member.inputVariables);
+            }
+            const std::vector<Value> valuesBefore = valuesOf(plan.startBefore);
+            const std::vector<std::string> textsBefore = textsOf(plan.startBefore);
+            const std::vector<Bytes> bytesBefore = bytesOf(plan.startBefore);
+            const std::vector<Value> valuesIn = valuesOf(plan.startInInitialization);
+            const std::vector<std::string> textsIn = textsOf(plan.startInInitialization);
+            const std::vector<Bytes> bytesIn = bytesOf(plan.startInInitialization);
+            component.instantiate();
+            // Structural parameters alone in Configuration Mode, as a single
+            // run sets them.
+            if (!plan.structural.empty()) {
+                const std::vector<Value> values = valuesOf(plan.structural);
+                const std::vector<std::string> texts = textsOf(plan.structural);
+                const std::vector<Bytes> bytes = bytesOf(plan.structural);
+                component.enterConfigurationMode();
+                component.set(structural, {values, &texts, &bytes});
+                component.exitConfigurationMode();
+            }
+            component.setupExperiment(
+                {plan.tolerance ? plan.tolerance : plan_.run.tolerance, grid.start, grid.stop});
+            component.set(member.startBefore, {valuesBefore, &textsBefore, &bytesBefore});
+            component.enterInitializationMode();
+            component.set(member.startInInitialization, {valuesIn, &textsIn, &bytesIn});
+        });
+    }
+    // FMI 1.0 components initialize first: they are read only after it.
+    for (Member& member : members_) {
+        if (member.component->initializesOnExit()) {
+            namedCall(member, [&] { member.component->exitInitializationMode(); });
+        }
+    }
+    file_.at(grid.start, slack_);
+    propagate();
+    for (Member& member : members_) {
+        namedCall(member, [&] {
+            if (!member.component->initializesOnExit()) {
+                member.component->exitInitializationMode();
+            }
+            // An FMU may overwrite its inputs while it initializes: they are
+            // set again, to the values the propagation settled on.
+            if (!member.links.empty() && member.component->inputsAgainAfterInitialization()) {
+                setInputs(member);
+            }
+        });
+    }
+    for (Member& member : members_) {
+        namedCall(member, [&] { read(member, current_); });
+    }
+}
+
+// Passes over the components in element order, each setting its inputs
+// from their sources as they read then, until a pass sets what the one
+// before it did.
+void SystemLoop::propagate() {
+    constexpr int passes = 10;
+    std::vector<std::vector<Value>> previous(members_.size());
+    std::vector<std::vector<std::string>> previousTexts(members_.size());
+    std::vector<std::string> changing;
+    for (int pass = 1; pass <= passes; ++pass) {
+        changing.clear();
+        for (Member& member : members_) {
+            if (member.links.empty()) {
+                continue;
+            }
+            for (std::size_t source : member.sources) {
+                Member& from = members_[source];
+                namedCall(from, [&] { read(from, current_); });
+            }
+            gather(member, current_);
+            namedCall(member, [&] { setInputs(member); });
+            const std::size_t m = static_cast<std::size_t>(&member - members_.data());
+            for (std::size_t k = 0; k < member.inputValues.size(); ++k) {
+                const bool same =
+                    pass > 1 &&
+                    std::memcmp(&previous[m][k], &member.inputValues[k], sizeof(Value)) == 0 &&
+                    (!member.textInputs || previousTexts[m][k] == member.inputTexts[k]);
+                if (!same) {
+                    changing.push_back(member.spec->name + "." + member.inputVariables[k].name);
+                }
+            }
+            previous[m] = member.inputValues;
+            previousTexts[m] = member.inputTexts;
+        }
+        if (changing.empty()) {
+            return;
+        }
+    }
+    std::string list;
+    for (const std::string& name : changing) {
+        list += (list.empty() ? "" : ", ") + name;
+    }
+    say(control_, "warning: ",
+        "the initial values did not settle in " + std::to_string(passes) +
+            " passes over the connections; still changing: " + list);
+}
+
+void SystemLoop::writeRow(double time) {
+    std::size_t at = 0;
+    for (const Member& member : members_) {
+        const OutputValues& values = member.values[current_];
+        for (const std::size_t slot : member.columnSlots) {
+            row_.numbers[at] = values.numbers[slot];
+            if (!row_.texts.empty() && !values.texts.empty()) {
+                row_.texts[at] = values.texts[slot];
+            }
+            if (!row_.bytes.empty() && !values.bytes.empty()) {
+                row_.bytes[at] = values.bytes[slot];
+            }
+            ++at;
+        }
+    }
+    sink_.row(time, row_);
+    outcome_.timeReached = time;
+}
+
+void SystemLoop::stepMember(Member& member, const StepRequest& request, unsigned from,
+                            unsigned into) {
+    try {
+        if (!member.links.empty()) {
+            gather(member, from);
+            setInputs(member);
+        }
+        member.result = member.component->step(request);
+        read(member, into);
+        if (member.result.end != StepEnd::complete) {
+            unusual_.store(true, std::memory_order_relaxed);
+        }
+    } catch (...) {
+        member.error = std::current_exception();
+        unusual_.store(true, std::memory_order_relaxed);
+    }
+}
+
+void SystemLoop::jacobiTask(void* context, unsigned worker) {
+    SystemLoop& loop = *static_cast<SystemLoop*>(context);
+    const unsigned from = loop.current_;
+    for (std::size_t i : loop.byWorker_[worker]) {
+        loop.stepMember(loop.members_[i], loop.request_, from, from ^ 1u);
+    }
+}
+
+void SystemLoop::checkStepErrors(double from) {
+    for (Member& member : members_) {
+        if (member.error) {
+            failWith(member.error, nameOf(member), " at time " + formatReal(from));
+        }
+    }
+}
+
+bool SystemLoop::exchangeAndStep(double from, double size, double to) {
+    file_.at(from, slack_);
+    request_ = {from, size, to};
+    if (plan_.algorithm == MasterAlgorithm::jacobi) {
+        pool_.runAll(jacobiTask, this);
+        current_ ^= 1u;
+    } else {
+        // Each with the outputs as they stand, those before it stepped.
+        for (Member& member : members_) {
+            stepMember(member, request_, current_, current_);
+            if (member.error) {
+                break;
+            }
+        }
+    }
+    // The members are looked at only when one of them did not simply
+    // complete its step.
+    if (!unusual_.load(std::memory_order_relaxed)) {
+        return true;
+    }
+    checkStepErrors(from);
+    const Member* ended = nullptr;
+    for (const Member& member : members_) {
+        if (member.result.end == StepEnd::returnedEarly) {
+            throw Failure(nameOf(member) + " returned early from the step from " +
+                          formatReal(from) + ", which cosim did not allow");
+        }
+        if (member.result.end == StepEnd::endedByFmu && ended == nullptr) {
+            ended = &member;
+        }
+    }
+    if (ended == nullptr) {
+        return true;
+    }
+    writeRow(to);
+    terminateAll();
+    sink_.finish();
+    outcome_.end = RunEnd::endedByFmu;
+    outcome_.message =
+        nameOf(*ended) + ": " + ended->component->endedMessage(ended->result.reached);
+    return false;
+}
+
+void SystemLoop::terminateAll() {
+    for (Member& member : members_) {
+        namedCall(member, [&] { member.component->terminate(); });
+    }
+}
+
+void SystemLoop::run() {
+    lay();
+    initialize();
+    const TimeGrid& grid = plan_.run.grid;
+    const std::uint64_t every = std::max<std::uint64_t>(
+        plan_.stepsPerRow != 1 ? plan_.stepsPerRow : plan_.run.stepsPerRow, 1);
+    row_.numbers.assign(columns_.size(), Value{});
+    for (const Variable& column : columns_) {
+        if (kindOf(column.type) == ValueKind::text) {
+            row_.texts.assign(columns_.size(), std::string());
+        }
+        if (kindOf(column.type) == ValueKind::bytes) {
+            row_.bytes.assign(columns_.size(), Bytes());
+        }
+    }
+    sink_.header(columns_);
+    writeRow(grid.start);
+    for (const Member& member : members_) {
+        if (member.component->endedInInitialization()) {
+            terminateAll();
+            sink_.finish();
+            outcome_.end = RunEnd::endedByFmu;
+            outcome_.message = nameOf(member) + ": " + member.component->endedMessage(grid.start);
+            return;
+        }
+    }
+    bool variableSteps = true;
+    for (const Member& member : members_) {
+        variableSteps &= member.component->variableStepSize();
+    }
+    InputChanges changes(file_.changes, variableSteps, control_, slack_);
+    std::optional<Progress> progress;
+    if (control_.progress) {
+        progress.emplace(grid.start, grid.stop);
+    }
+    double time = grid.start;
+    for (std::uint64_t n = 0; n < grid.steps;) {
+        checkInterruption(control_, time);
+        const double next = grid.point(n + 1);
+        double reached = time;
+        // A jump of the file's inputs between two points ends a step of
+        // every component there.
+        while (const std::optional<double> at = changes.between(reached, next)) {
+            if (!exchangeAndStep(reached, *at - reached, *at)) {
+                return;
+            }
+            reached = *at;
+            changes.take();
+        }
+        const double size = reached == time ? grid.step(n) : next - reached;
+        if (!exchangeAndStep(reached, size, next)) {
+            return;
+        }
+        ++n;
+        time = next;
+        if (n % every == 0 || n == grid.steps) {
+            writeRow(time);
+        }
+        if (progress) {
+            progress->update(time);
+        }
+    }
+    terminateAll();
+    sink_.finish();
+    outcome_.end = RunEnd::stopTime;
+}
+
+} // namespace
+
+std::vector<Variable> systemColumns(const SystemPlan& plan) {
+    std::vector<Variable> columns;
+    for (const SystemComponent& component : plan.components) {
+        for (const Variable& output : component.plan.outputs) {
+            Variable column = output;
+            column.name = component.name + "." + output.name;
+            columns.push_back(std::move(column));
+        }
+    }
+    return columns;
+}
+
+RunOutcome coSimulateSystem(const SystemPlan& plan, const MakeComponent& make, OutputSink& sink,
+                            const RunControl& control) {
+    return runGuarded(plan.run, [&](RunOutcome& outcome) {
+        SystemLoop loop(plan, make, sink, control, outcome);
+        loop.run();
     });
 }
 

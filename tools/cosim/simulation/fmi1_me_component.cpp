@@ -37,6 +37,7 @@ class Fmi1ModelExchange final
         toleranceControlled_ = usesCvode() || experiment.tolerance.has_value();
     }
     void enterInitializationMode() override {}
+    bool initializesOnExit() const override { return true; }
     // fmiInitialize's iterationConverged is not looked at: FMUs are known
     // to fill it wrongly there, and the call iterates to the end itself.
     void exitInitializationMode() override {

@@ -16,7 +16,7 @@ class Fmi2ModelExchange final
     Fmi2ModelExchange(const OpenedFmu& fmu, ComponentSettings settings,
                       const IntegrationSettings& integration)
         : ModelExchangeComponent(
-              fmu.fmi2(), std::move(settings), integration,
+              fmu.fmi2(FmuInterface::modelExchange), std::move(settings), integration,
               fmu.description().modelExchange->modelIdentifier,
               fmu.description().modelExchange->states.size(),
               fmu.description().modelExchange->numberOfEventIndicators,

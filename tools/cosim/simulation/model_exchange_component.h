@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -129,12 +130,22 @@ class ModelExchangeComponent : public InstanceComponent<Instance, Set> {
     // It ends its steps where it needs to, at the inputs' jumps too.
     bool variableStepSize() const override { return true; }
     bool samplesInputs() const override { return true; }
-    const std::string& name() const override { return name_; }
     bool endedInInitialization() const override { return endedInInitialization_; }
 
+    // Inputs set between two steps, as a system's loop sets those that
+    // other components feed: a change is an event at the time reached,
+    // handled before the next step (a discrete input may be set in event
+    // mode only, and the solver starts afresh at the jump). The same values
+    // again are no event.
+    void set(ValueSet set, ValuesIn values) override;
     void setInputSource(InputSource& source) override;
     StepResult step(const StepRequest& request) override {
-        return euler_ ? advance(*euler_, request) : advance(*solver_, request);
+        if (endedAtSet_) {
+            return {StepEnd::endedByFmu, *endedAtSet_};
+        }
+        const StepResult result = euler_ ? advance(*euler_, request) : advance(*solver_, request);
+        reached_ = result.reached;
+        return result;
     }
     std::string endedMessage(double time) const override {
         return "the FMU ended the simulation at time " + formatReal(time);
@@ -148,15 +159,18 @@ class ModelExchangeComponent : public InstanceComponent<Instance, Set> {
   protected:
     using Settled = model_exchange::Settled;
 
-    // `name` outlives the component; `states` is the FMU's number of
-    // continuous states, `indicators` its event indicators; `description`,
-    // when given, names the variables in the FMU's messages.
+    // `modelIdentifier` names the component without an instance name of its
+    // own; `states` is the FMU's number of continuous states, `indicators`
+    // its event indicators; `description`, when given, names the variables
+    // in the FMU's messages.
     template <class Binary>
     ModelExchangeComponent(const Binary& binary, ComponentSettings settings,
-                           const IntegrationSettings& integration, const std::string& name,
-                           std::size_t states, std::size_t indicators, bool completedStepNeeded,
+                           const IntegrationSettings& integration,
+                           const std::string& modelIdentifier, std::size_t states,
+                           std::size_t indicators, bool completedStepNeeded,
                            const ModelDescription* description = nullptr)
-        : InstanceComponent<Instance, Set>(binary, std::move(settings), description), name_(name),
+        : InstanceComponent<Instance, Set>(binary, std::move(settings), modelIdentifier,
+                                           description),
           integration_(integration), solverFunctions_(model_exchange::chooseSolver(integration)),
           completedStepNeeded_(completedStepNeeded) {
         countStates(states, indicators);
@@ -194,6 +208,8 @@ class ModelExchangeComponent : public InstanceComponent<Instance, Set> {
         startSolver(time);
         nextTimeEvent_ = settled.nextEventTime;
         inputEvent_ = nextInputEventAfter(time);
+        running_ = true;
+        reached_ = time;
     }
 
   private:
@@ -229,12 +245,16 @@ class ModelExchangeComponent : public InstanceComponent<Instance, Set> {
     template <class Integrator>
     StepResult advance(Integrator& integrator, const StepRequest& request);
     bool handleEvent(double time, double nextOutput);
+    // In event mode with what the event set: the event iteration, then
+    // back to integrating with the solver started afresh and the next time
+    // event. False when the FMU ended the simulation.
+    bool settleAndResume(double time);
+    bool heldAlready(ValueSet set, ValuesIn values);
     double nextInputEventAfter(double time) const {
         return inputs_ != nullptr ? inputs_->nextJumpAfter(time) : model_exchange::never;
     }
     void extraRow(double time) { this->observer_->extraRow(time); }
 
-    const std::string& name_;
     const IntegrationSettings integration_;
     const SolverFunctions& solverFunctions_;
     std::size_t states_ = 0; // the FMU's; the solver has at least one
@@ -252,6 +272,14 @@ class ModelExchangeComponent : public InstanceComponent<Instance, Set> {
     double relativeTolerance_ = 1e-6;
     double startTime_ = 0.0;
     bool endedInInitialization_ = false;
+    // Past initialization: where the last step ended, and where the FMU
+    // ended the simulation in the event of a set, if it did.
+    bool running_ = false;
+    double reached_ = 0.0;
+    std::optional<double> endedAtSet_;
+    // The values last set through each set, to tell a change.
+    std::vector<std::vector<Value>> heldNumbers_;
+    std::vector<std::vector<std::string>> heldTexts_;
     // The solver: Euler inline, or another through the solvers' table.
     std::optional<Euler<Evaluations>> euler_;
     std::unique_ptr<Solver> solver_;
@@ -342,6 +370,46 @@ ModelExchangeComponent<Instance, Set, Version>::setContinuousInputs(double time)
 }
 
 template <class Instance, class Set, class Version>
+bool ModelExchangeComponent<Instance, Set, Version>::heldAlready(ValueSet set, ValuesIn values) {
+    if (heldNumbers_.size() <= set) {
+        heldNumbers_.resize(set + 1);
+        heldTexts_.resize(set + 1);
+    }
+    std::vector<Value>& numbers = heldNumbers_[set];
+    std::vector<std::string>& texts = heldTexts_[set];
+    const bool sameNumbers = numbers.size() == values.numbers.size() &&
+                             (numbers.empty() || std::memcmp(numbers.data(), values.numbers.data(),
+                                                             numbers.size() * sizeof(Value)) == 0);
+    const bool sameTexts = values.texts == nullptr || texts == *values.texts;
+    if (sameNumbers && sameTexts) {
+        return true;
+    }
+    numbers = values.numbers;
+    if (values.texts != nullptr) {
+        texts = *values.texts;
+    }
+    return false;
+}
+
+template <class Instance, class Set, class Version>
+void ModelExchangeComponent<Instance, Set, Version>::set(ValueSet set, ValuesIn values) {
+    const bool held = heldAlready(set, values);
+    if (!running_) {
+        InstanceComponent<Instance, Set>::set(set, values);
+        return;
+    }
+    if (held) {
+        return;
+    }
+    const double time = reached_;
+    version().enterEventMode();
+    InstanceComponent<Instance, Set>::set(set, values);
+    if (!settleAndResume(time)) {
+        endedAtSet_ = time;
+    }
+}
+
+template <class Instance, class Set, class Version>
 void ModelExchangeComponent<Instance, Set, Version>::setInputSource(InputSource& source) {
     inputs_ = &source;
     const std::vector<Variable>& inputs = source.variables();
@@ -424,6 +492,20 @@ ModelExchangeComponent<Instance, Set, Version>::handleEvent(double time, double 
     }
     version().enterEventMode();
     setInputs(time);
+    if (!settleAndResume(time)) {
+        return false;
+    }
+    if (time >= inputEvent_) {
+        inputEvent_ = nextInputEventAfter(time);
+    }
+    if (integration_.recordEvents && !(time == nextOutput)) {
+        extraRow(time);
+    }
+    return true;
+}
+
+template <class Instance, class Set, class Version>
+bool ModelExchangeComponent<Instance, Set, Version>::settleAndResume(double time) {
     const Settled settled = version().settle(time);
     if (settled.terminate) {
         return false;
@@ -443,12 +525,6 @@ ModelExchangeComponent<Instance, Set, Version>::handleEvent(double time, double 
     fmuStatesKnown_ = false;
     fmuAtLastPoint_ = false;
     nextTimeEvent_ = settled.nextEventTime;
-    if (time >= inputEvent_) {
-        inputEvent_ = nextInputEventAfter(time);
-    }
-    if (integration_.recordEvents && !(time == nextOutput)) {
-        extraRow(time);
-    }
     return true;
 }
 

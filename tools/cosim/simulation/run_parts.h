@@ -51,8 +51,10 @@ template <class Run> RunOutcome runGuarded(const Plan& plan, Run&& run) {
 class InputChanges {
   public:
     InputChanges(const Plan& plan, bool variableSteps, const RunControl& control, double slack)
-        : changes_(plan.inputChanges), variableSteps_(variableSteps), control_(control),
-          slack_(slack) {}
+        : InputChanges(plan.inputChanges, variableSteps, control, slack) {}
+    InputChanges(const std::vector<double>& changes, bool variableSteps, const RunControl& control,
+                 double slack)
+        : changes_(changes), variableSteps_(variableSteps), control_(control), slack_(slack) {}
 
     // The next change after `from` and before `to` (each with the slack), or
     // nullopt. It stays the next one until it is taken.

@@ -72,14 +72,14 @@ const struct {
     {isFmi3Version, FmuInterface::modelExchange, fmi3ModelExchange},
 };
 
+} // namespace
+
 const char* interfaceName(FmuInterface interface) {
     return interface == FmuInterface::coSimulation ? "co-simulation" : "Model Exchange";
 }
 
-} // namespace
-
 std::unique_ptr<Component> makeComponent(const OpenedFmu& fmu, const Plan& plan,
-                                         const RunControl& control) {
+                                         const RunControl& control, const std::string& systemName) {
     for (const auto& kind : kinds) {
         if (kind.fmiVersion(fmu.description().fmiVersion) && kind.interface == plan.interface) {
             ComponentSettings settings;
@@ -87,6 +87,8 @@ std::unique_ptr<Component> makeComponent(const OpenedFmu& fmu, const Plan& plan,
             settings.debugLogging = control.debugLogging;
             settings.logCategories = control.logCategories;
             settings.messages = messagesOf(control);
+            settings.instanceName = systemName;
+            settings.earlyReturn = systemName.empty();
             return kind.make(fmu, plan, std::move(settings));
         }
     }

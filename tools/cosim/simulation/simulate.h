@@ -4,6 +4,7 @@
 #define COSIM_SIMULATION_SIMULATE_H
 
 #include <memory>
+#include <string>
 
 #include "fmi/component.h"
 #include "fmi/opened_fmu.h"
@@ -15,9 +16,14 @@ namespace cosim {
 
 // The component that runs the FMU by the plan; nullptr when cosim cannot run
 // the FMU's FMI version for the plan's interface. The FMU's binary must be
-// loaded. Throws Failure.
+// loaded. A component of a system is given its element's name, which its
+// messages carry, and steps without early returns. Throws Failure.
 std::unique_ptr<Component> makeComponent(const OpenedFmu& fmu, const Plan& plan,
-                                         const RunControl& control);
+                                         const RunControl& control,
+                                         const std::string& systemName = {});
+
+// "co-simulation" or "Model Exchange".
+const char* interfaceName(FmuInterface interface);
 
 // Runs the plan with the component for the FMU; every failure comes back as
 // the outcome.

@@ -9,13 +9,10 @@
 #include "fmi/opened_fmu.h"
 #include "plan/sink.h"
 #include "plan/system_plan.h"
+#include "simulation/cosimulation.h"
 #include "simulation/run_control.h"
 
 namespace cosim {
-
-// The columns a system run writes after "time": each component's outputs
-// in element order, named "Component.variable".
-std::vector<Variable> systemColumns(const SystemPlan& plan);
 
 // Runs the plan; `fmus[i]` is the opened (not yet loaded) FMU of
 // plan.fmus[i]. Every failure comes back as the outcome.

@@ -160,6 +160,10 @@ std::string fingerprint(const Options& options, const StudyFiles& files, const O
     add("--start-time", time(options.startTime));
     add("--stop-time", time(options.stopTime));
     add("--output-interval", time(options.outputInterval));
+    // Only when given, so that the studies of earlier versions resume.
+    if (options.communicationStep) {
+        add("--communication-step", time(options.communicationStep));
+    }
     for (const auto& [name, value] : options.startValues) {
         add("--start-value", name + '\0' + value);
     }

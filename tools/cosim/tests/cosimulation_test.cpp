@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "base/numbers.h"
 #include "fmi/component.h"
 #include "plan/plan.h"
+#include "plan/system_plan.h"
 #include "simulation/cosimulation.h"
 
 namespace {
@@ -28,6 +30,14 @@ class ScriptedComponent final : public cosim::Component {
         return StepResult{StepEnd::complete, request.to};
     };
     std::vector<std::string> calls;
+    // Where the calls go when the component is freed, if anywhere.
+    std::vector<std::string>* kept = nullptr;
+
+    ~ScriptedComponent() override {
+        if (kept != nullptr) {
+            *kept = calls;
+        }
+    }
 
     const std::string& name() const override { return name_; }
     bool variableStepSize() const override { return true; }
@@ -176,6 +186,59 @@ TEST(CoSimulationTest, AFailureInAStepIsTheOutcomeAndSystemsAreRefused) {
     EXPECT_EQ(refused.end, cosim::RunEnd::failed);
     EXPECT_EQ(refused.message, "cosim runs one FMU at a time");
     EXPECT_TRUE(other.calls.empty());
+}
+
+// A system of two components, a's output into b's input, on two threads:
+// each component is set up and initialized as a single run is; the
+// propagation reads a and sets b until a pass sets what the one before did
+// (two passes); after initialization every output is read for the first
+// row; at each point b's input is set from a's output as read there, and
+// each component steps and is read again; all are terminated at the end.
+TEST(CoSimulationTest, ASystemCallsEachComponentInTheOrderOfItsState) {
+    cosim::SystemPlan plan;
+    plan.run.grid = *cosim::makeTimeGrid(0.0, 2.0, 1.0);
+    plan.jobs = 2;
+    cosim::Variable y;
+    y.name = "y";
+    cosim::Variable u;
+    u.name = "u";
+    for (const char* name : {"a", "b"}) {
+        cosim::SystemComponent component;
+        component.name = name;
+        component.plan.outputs = {y};
+        plan.components.push_back(component);
+    }
+    cosim::SystemConnection connection;
+    connection.fromComponent = 0;
+    connection.output = y;
+    connection.toComponent = 1;
+    connection.input = u;
+    connection.name = "a.y -> b.u";
+    plan.connections.push_back(connection);
+    std::vector<std::string> calls[2];
+    const cosim::MakeComponent make = [&](std::size_t index) {
+        auto component = std::make_unique<ScriptedComponent>();
+        component->kept = &calls[index];
+        return component;
+    };
+    TimesSink sink;
+    const cosim::RunOutcome outcome = cosim::coSimulateSystem(plan, make, sink, {});
+    ASSERT_TRUE(outcome.ok()) << outcome.message;
+    EXPECT_EQ(sink.times, (std::vector<double>{0.0, 1.0, 2.0}));
+    EXPECT_TRUE(sink.finished);
+    const std::vector<std::string> start = {"instantiate", "setup 0 2", "set", "enter", "set"};
+    std::vector<std::string> a = start;
+    for (const char* call :
+         {"get", "get", "exit", "get", "step 0 1", "get", "step 1 1", "get", "terminate"}) {
+        a.push_back(call);
+    }
+    std::vector<std::string> b = start;
+    for (const char* call : {"set", "set", "exit", "get", "set", "step 0 1", "get", "set",
+                             "step 1 1", "get", "terminate"}) {
+        b.push_back(call);
+    }
+    EXPECT_EQ(calls[0], a);
+    EXPECT_EQ(calls[1], b);
 }
 
 } // namespace

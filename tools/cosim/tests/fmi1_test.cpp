@@ -146,7 +146,23 @@ TEST_F(Fmi1Test, RefusalsNameTheCauseAndTheVariable) {
             text.erase(text.find(counts), counts.size());
             cosim_test::writeText(description, text);
         });
+    // An Integer parameter that is the negation of the Integer output steps.
+    const std::string minusSteps =
+        copyOf(COSIM_SLAVE_STAGE, "minus-steps", [](const fs::path& folder) {
+            const fs::path description = folder / "modelDescription.xml";
+            std::string text = cosim_test::readText(description);
+            const std::string end = "  </ModelVariables>";
+            text.insert(text.find(end),
+                        "    <ScalarVariable name=\"minusSteps\" valueReference=\"0\" "
+                        "variability=\"parameter\" alias=\"negatedAlias\">"
+                        "<Integer start=\"0\"/></ScalarVariable>\n");
+            cosim_test::writeText(description, text);
+        });
     const cosim_test::Refusal refusals[] = {
+        {"a negated Integer whose negation is no Integer",
+         {"--start-value", "minusSteps", "-2147483648", minusSteps},
+         "cosim: 'minusSteps' is a negated alias, and the negation of -2147483648 is no Integer\n",
+         1},
         {"a calculated output",
          {"--start-value", "y", "1", COSIM_SLAVE_FMU},
          "--start-value y: the FMI 1.0 standard lets no importer set it: the FMU calculates it",

@@ -192,7 +192,7 @@ TEST_F(CounterTest, HelpNamesEveryOption) {
          {"--start-time", "--stop-time", "--output-interval", "--start-value", "--input-file",
           "--output-file", "--output-variable", "--plot", "--log-fmi-calls", "--debug-logging",
           "--log-category", "--allow-non-finite", "--max-unpacked-size", "--validate", "--help",
-          "--version", "interpolated linearly", "step change"}) {
+          "--communication-step", "--version", "interpolated linearly", "step change"}) {
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     }
     for (const char* option :

@@ -63,6 +63,41 @@ TEST_F(FeedthroughTest, InputsAreInterpolatedHeldAndChangedInSteps) {
     cosim_test::expectInOrder(logged.err, calls);
 }
 
+// --communication-step: the FMU steps by it, the rows come at the output
+// points and at the stop time, and each row holds the input set one
+// communication step before it (u = 5 t, interpolated). An output interval
+// that is no whole multiple of it is refused.
+TEST_F(FeedthroughTest, TheCommunicationStepDividesTheOutputInterval) {
+    const std::string input = file("input.csv", "time,u\n0,0\n2,10\n");
+    const struct {
+        std::vector<std::string> options;
+        int exitCode;
+        std::string out;
+    } cases[] = {
+        {{"--output-interval", "1"}, 0, "0,0,0\n1,0,1\n2,5,2\n"},
+        {{"--communication-step", "0.5", "--output-interval", "1"}, 0, "0,0,0\n1,2.5,1\n2,7.5,2\n"},
+        {{"--communication-step", "0.75", "--output-interval", "1.5"},
+         0,
+         "0,0,0\n1.5,3.75,1.5\n2,7.5,2\n"},
+        {{"--communication-step", "0.3", "--output-interval", "1"}, 1, ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = c.options;
+        for (const char* more : {"--stop-time", "2", "--input-file", input.c_str(),
+                                 "--output-variable", "y", "--output-variable", "clock"}) {
+            arguments.push_back(more);
+        }
+        arguments.push_back(fmu);
+        const Outcome run = cosim(arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        EXPECT_EQ(run.out, c.exitCode == 0 ? "\"time\",\"y\",\"clock\"\n" + c.out : "");
+        if (c.exitCode != 0) {
+            EXPECT_EQ(run.err, "cosim: the output interval 1 is not a whole multiple of the "
+                               "communication step 0.3\n");
+        }
+    }
+}
+
 TEST_F(FeedthroughTest, StringsAndEnumerationItemsAsStartValues) {
     const Outcome run =
         cosim_test::runCosim({"--start-value", "s", "say \"hi\", twice", "--start-value", "e",

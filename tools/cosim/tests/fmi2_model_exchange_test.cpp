@@ -417,11 +417,9 @@ TEST_F(ModelExchangeTest, AStudyRunsAModelExchangeFmu) {
 // choice.
 TEST_F(ModelExchangeTest, BothInterfacesOfferedRunsCoSimulationUnlessAsked) {
     const fs::path both = scratch.path() / "both";
-    fs::copy(COSIM_RAMP_STAGE, both, fs::copy_options::recursive);
-    std::string text = cosim_test::readText(both / "modelDescription.xml");
     const std::string me = "<ModelExchange modelIdentifier=\"ramp\"/>";
-    text.replace(text.find(me), me.size(), me + "<CoSimulation modelIdentifier=\"ramp\"/>");
-    cosim_test::writeText(both / "modelDescription.xml", text);
+    cosim_test::copyWithDescription(COSIM_RAMP_STAGE, both, me,
+                                    me + "<CoSimulation modelIdentifier=\"ramp\"/>");
 
     const Outcome byDefault = cosim({both.string()});
     EXPECT_EQ(byDefault.exitCode, 1);

@@ -176,6 +176,7 @@ TEST_F(ArraysTest, Refusals) {
     const std::string matrix = COSIM_MATRIX_FMU;
     const std::string vector = COSIM_VECTOR_FMU;
     const std::string unbounded = vectorWith("unbounded", " min=\"1\" max=\"100\"", "");
+    const std::string wideMax = vectorWith("wide", " max=\"100\"", " max=\"9007199254740992\"");
     const std::string hugeStart =
         vectorWith("huge", "<Dimension valueReference=\"1\"/>\n    </Float64>\n  </ModelVariables>",
                    "<Dimension start=\"4294967296\"/><Dimension start=\"4294967296\"/>\n"
@@ -236,6 +237,12 @@ TEST_F(ArraysTest, Refusals) {
          "cosim: --start-value n: 101 is above the maximum 100 that the model description gives "
          "it\n",
          1},
+        // 2^53 + 1 is no double: it is held to 2^53 as the integer it is.
+        {"above a maximum of 2^53",
+         {"--start-value", "n", "9007199254740993", wideMax},
+         "cosim: --start-value n: 9007199254740993 is above the maximum 9007199254740992 that the "
+         "model description gives it\n",
+         1},
         {"below the minimum",
          {"--start-value", "n", "0", vector},
          "cosim: --start-value n: 0 is below the minimum 1 that the model description gives it\n",
@@ -243,6 +250,17 @@ TEST_F(ArraysTest, Refusals) {
         {"more elements than cosim holds",
          {"--start-value", "n", "1099511627776", unbounded},
          "cosim: the array 'w' is larger than the 16777216 elements cosim holds of one array\n",
+         1},
+        // Within what cosim holds of one array, too many columns to write.
+        {"more columns than cosim writes",
+         {"--start-value", "n", "16777216", unbounded},
+         "cosim: with 'v' (16777216 columns) the run writes more than the 1048576 columns cosim "
+         "writes\n",
+         1},
+        {"more columns than cosim writes, picked",
+         {"--start-value", "n", "16777216", "--output-variable", "w", unbounded},
+         "cosim: --output-variable w: with 'w' (16777216 columns) the run writes more than the "
+         "1048576 columns cosim writes\n",
          1},
         {"a larger array by its start",
          {hugeStart},

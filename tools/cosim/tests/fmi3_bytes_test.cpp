@@ -143,4 +143,24 @@ TEST_F(BytesTest, AValueLongerThanTheFmuDeclaresEndsTheRun) {
         << run.err;
 }
 
+// A Binary structural parameter goes to the FMU in Configuration Mode, with
+// its bytes.
+TEST_F(BytesTest, SetsABinaryStructuralParameterInConfigurationMode) {
+    const std::string structural = copyOf(COSIM_BYTES_STAGE, "structural", [](const fs::path& f) {
+        std::string text = cosim_test::readText(f / "modelDescription.xml");
+        const std::string from = "causality=\"parameter\"";
+        ASSERT_NE(text.find(from), std::string::npos);
+        text.replace(text.find(from), from.size(), "causality=\"structuralParameter\"");
+        cosim_test::writeText(f / "modelDescription.xml", text);
+    });
+    const Outcome run = cosim({"--start-value", "seed", "0B0c", "--output-variable", "echo",
+                               "--stop-time", "1", "--log-fmi-calls", structural});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "\"time\",\"echo\"\n0,0b0c\n1,0b0c\n");
+    cosim_test::expectInOrder(run.err, {"fmi3EnterConfigurationMode() -> fmi3OK",
+                                        "fmi3SetBinary(valueReferences={1}, nValueReferences=1, "
+                                        "valueSizes={2}, values={\"0b0c\"}, nValues=1) -> fmi3OK",
+                                        "fmi3ExitConfigurationMode() -> fmi3OK"});
+}
+
 } // namespace

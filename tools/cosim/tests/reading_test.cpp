@@ -423,6 +423,7 @@ TEST(Options, ReadsAFullCommandLine) {
                                                       "--stop-time=2.5",
                                                       "--output-interval",
                                                       "0.5",
+                                                      "--communication-step=0.25",
                                                       "--start-value",
                                                       "a",
                                                       "-3",
@@ -446,6 +447,7 @@ TEST(Options, ReadsAFullCommandLine) {
     EXPECT_EQ(options->startTime, 1.0);
     EXPECT_EQ(options->stopTime, 2.5);
     EXPECT_EQ(options->outputInterval, 0.5);
+    EXPECT_EQ(options->communicationStep, 0.25);
     EXPECT_EQ(options->startValues,
               (std::vector<std::pair<std::string, std::string>>{{"a", "-3"}, {"b", "x"}}));
     EXPECT_EQ(options->inputFile, "in.csv");
@@ -485,6 +487,8 @@ TEST(Options, RefusesWhatItDoesNotKnow) {
         {{"a.fmu", "--stop-time"}, "--stop-time needs a value"},
         {{"a.fmu", "--stop-time", "inf"}, "--stop-time: 'inf' is not a finite number"},
         {{"a.fmu", "--start-value", "x"}, "--start-value needs a name and a value"},
+        {{"a.fmu", "--communication-step", "-1"},
+         "--communication-step: '-1' is not a positive number"},
         {{"a.fmu", "--help=yes"}, "unknown option '--help=yes'"},
         {{"a.fmu", "--max-unpacked-size", "1T"},
          "--max-unpacked-size: '1T' is not a size (a whole number of bytes, or with K, M or G)"},

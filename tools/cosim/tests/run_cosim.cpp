@@ -42,6 +42,17 @@ void writeText(const fs::path& file, const std::string& text) {
     std::ofstream(file, std::ios::binary) << text;
 }
 
+void copyWithDescription(const fs::path& stage, const fs::path& copy, const std::string& from,
+                         const std::string& to) {
+    fs::copy(stage, copy, fs::copy_options::recursive);
+    const fs::path file = copy / "modelDescription.xml";
+    std::string text = readText(file);
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+    writeText(file, text);
+}
+
 void expectInOrder(const std::string& log, const std::vector<std::string>& calls) {
     std::size_t from = 0;
     for (const std::string& call : calls) {

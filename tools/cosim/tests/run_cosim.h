@@ -50,6 +50,11 @@ class ScratchFolder {
 std::string readText(const std::filesystem::path& file);
 void writeText(const std::filesystem::path& file, const std::string& text);
 
+// A copy of the unpacked FMU `stage` at `copy`, its description with the
+// first `from` replaced by `to`.
+void copyWithDescription(const std::filesystem::path& stage, const std::filesystem::path& copy,
+                         const std::string& from, const std::string& to);
+
 // Expects each of `calls` in `log`, in this order, each after the end of the
 // one before (as --log-fmi-calls prints them).
 void expectInOrder(const std::string& log, const std::vector<std::string>& calls);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/numbers.h"
 #include "fmi/opened_fmu.h"
 #include "fmi/system_package.h"
 #include "plan/options.h"
@@ -472,6 +473,26 @@ TEST_F(SystemPlanTest, DebugLoggingPrintsTheSettingsAndWhereTheyCameFrom) {
                                 "cosim: setting: algorithm jacobi (the default)"}) {
         EXPECT_NE(run.err.find(setting), std::string::npos) << setting << "\n" << run.err;
     }
+}
+
+TEST_F(SystemPlanTest, RunsTheSystemItPlans) {
+    // a's ud, bound to 300, passes to its output yd in K and from there, as
+    // degrees Celsius, into b's ud and its output yd.
+    const std::string system = file(
+        "run.ssd", ssd(component("a", connector("yd", "output", "<ssc:Real unit=\"K\"/>"),
+                                 "source=\"fmus/feedthrough\"",
+                                 binding(parameter("ud", "<ssv:Real value=\"300\"/>"))) +
+                           component("b", connector("ud", "input", "<ssc:Real unit=\"degC\"/>")),
+                       connection("a", "yd", "b", "ud")));
+    const cosim_test::Outcome run =
+        cosim({"--output-variable", "b.yd", "--output-variable", "a.yd", "--stop-time", "2",
+               "--output-file", scratch / "out.csv", system});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<std::vector<std::string>> rows =
+        cosim_test::csvCells(readText(scratch / "out.csv"));
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"\"time\"", "\"a.yd\"", "\"b.yd\""}));
+    EXPECT_EQ(rows.back(), (std::vector<std::string>{"2", "300", cosim::formatReal(300 - 273.15)}));
 }
 
 // A package of the entries, with the counter FMU under resources/.

@@ -516,6 +516,12 @@ TEST(Validation, EachRuleWithItsSeverity) {
          extra("<Float64 name=\"a\" valueReference=\"5\" causality=\"parameter\" "
                "start=\"1 2 3\"><Dimension start=\"2\"/><Dimension start=\"2\"/></Float64>"),
          {md + "11: warning: the array 'a' has 3 start values for its 4 elements"}},
+        {"an array of more elements than a count holds",
+         extra("<Float64 name=\"a\" valueReference=\"5\" causality=\"parameter\" "
+               "start=\"1 2\"><Dimension start=\"4294967296\"/><Dimension "
+               "start=\"4294967296\"/></Float64>"),
+         {md + "11: warning: the array 'a' has 2 start values for its 4294967296x4294967296 "
+               "elements"}},
         {"a parameter without a start",
          extra("<Float64 name=\"q\" valueReference=\"5\" causality=\"parameter\"/>"),
          {md + "11: warning: variable 'q' (causality parameter) has no start value"}},

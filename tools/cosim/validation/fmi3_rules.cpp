@@ -1,9 +1,8 @@
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string_view>
-
-#include "base/numbers.h"
 
 #include "base/numbers.h"
 #include "validation/rule_parts.h"
@@ -337,11 +336,21 @@ void dimensions(const ModelDescription& description, Problems& problems) {
             rest.remove_prefix(std::min(rest.find_first_of(" \t\r\n"), rest.size()));
             ++values;
         }
+        // The sizes' product, which may be more than a count holds: then it
+        // is said as the sizes are.
+        std::size_t elements = 1;
+        std::string sizes;
+        bool countable = true;
+        for (const Dimension& dimension : variable.dimensions) {
+            sizes += (sizes.empty() ? "" : "x") + std::to_string(dimension.size);
+            countable = countable && (dimension.size == 0 || elements <= SIZE_MAX / dimension.size);
+            elements *= static_cast<std::size_t>(dimension.size);
+        }
         // One value is left alone: tools differ on whether it fills the array.
-        if (values != 1 && values != valueCount(variable)) {
+        if (values != 1 && (!countable || values != elements)) {
             warning(problems, variable.line,
                     "the array " + quoted(variable.name) + " has " + std::to_string(values) +
-                        " start values for its " + std::to_string(valueCount(variable)) +
+                        " start values for its " + (countable ? std::to_string(elements) : sizes) +
                         " elements");
         }
     }

@@ -4,7 +4,9 @@
 // followed by its input `chunk`, as last set. It refuses a value longer than
 // the variable's maxSize, and it frees the bytes it handed out at its next
 // call, after overwriting them, as the standard lets it: a master that keeps
-// the pointer instead of the bytes reads garbage or freed memory.
+// the pointer instead of the bytes reads garbage or freed memory. The seed
+// is also taken in Configuration Mode, for a description that makes it a
+// structural parameter.
 #include <cstring>
 #include <memory>
 #include <string>
@@ -30,7 +32,7 @@ enum : fmi3ValueReference {
 constexpr std::size_t seedMaxSize = 4;
 constexpr std::size_t chunkMaxSize = 3;
 
-enum class State { instantiated, initialization, step, terminated };
+enum class State { instantiated, configuration, initialization, step, terminated };
 
 using Bytes = std::vector<fmi3Byte>;
 
@@ -157,6 +159,16 @@ FIXTURE_EXPORT fmi3Status fmi3ExitInitializationMode(fmi3Instance instance) {
                    "initialization left without being entered");
 }
 
+FIXTURE_EXPORT fmi3Status fmi3EnterConfigurationMode(fmi3Instance instance) {
+    return advance(model(instance), State::instantiated, State::configuration,
+                   "Configuration Mode entered after instantiation");
+}
+
+FIXTURE_EXPORT fmi3Status fmi3ExitConfigurationMode(fmi3Instance instance) {
+    return advance(model(instance), State::configuration, State::instantiated,
+                   "Configuration Mode left without being entered");
+}
+
 FIXTURE_EXPORT fmi3Status fmi3Terminate(fmi3Instance instance) {
     return advance(model(instance), State::step, State::terminated, "terminated outside step mode");
 }
@@ -225,9 +237,10 @@ FIXTURE_EXPORT fmi3Status fmi3SetBinary(fmi3Instance instance, const fmi3ValueRe
         return refuse(m, "nValues differs from nValueReferences");
     }
     for (size_t i = 0; i < nvr; ++i) {
-        const bool seed = vr[i] == vrSeed &&
-                          (m->state == State::instantiated || m->state == State::initialization);
-        const bool chunk = vr[i] == vrChunk && m->state != State::terminated;
+        const bool seed =
+            vr[i] == vrSeed && m->state != State::step && m->state != State::terminated;
+        const bool chunk =
+            vr[i] == vrChunk && m->state != State::terminated && m->state != State::configuration;
         if (!seed && !chunk) {
             return refuse(m, "a Binary that may not be set now");
         }
