@@ -169,7 +169,6 @@ class Planner {
     // FMU would have them on the system's grid.
     void makeComponents() {
         std::map<std::size_t, std::string> onlyOnce;
-        std::map<std::size_t, std::pair<std::string, FmuInterface>> interfaces;
         for (FlatComponent& component : components_) {
             const Element& element = *component.element;
             const ModelDescription& description = *component.description;
@@ -227,14 +226,6 @@ class Planner {
                            "' instantiate one FMU, which can be instantiated only once per "
                            "process (canBeInstantiatedOnlyOncePerProcess)");
                 }
-            }
-            // One binary of an FMU is loaded, for one interface.
-            const auto [user, first] =
-                interfaces.emplace(element.fmu, std::make_pair(component.path, made->interface));
-            if (!first && user->second.second != made->interface) {
-                refuse("the components '" + user->second.first + "' and '" + component.path +
-                       "' run one FMU for different interfaces; cosim loads one binary of an "
-                       "FMU, so its components use one interface");
             }
             component.index = plan_.components.size();
             SystemComponent planned;
