@@ -825,6 +825,15 @@ class Planner {
                                key.connector + "' of '" + source->path +
                                "' is no variable of its FMU");
                     }
+                    // Through system connectors without a type the ends may
+                    // still differ.
+                    if (ssp::valueTypeOf(output->type) != ssp::valueTypeOf(input->type)) {
+                        refuse(at(chain.back()->connection->line) + source->path + "." +
+                               output->name + " -> " + component.path + "." + input->name + ": " +
+                               ssp::toString(ssp::valueTypeOf(output->type)) + " into " +
+                               ssp::toString(ssp::valueTypeOf(input->type)) +
+                               ": cosim converts no value between types");
+                    }
                     SystemConnection connection;
                     connection.fromComponent = source->index;
                     connection.output = *output;
@@ -837,6 +846,22 @@ class Planner {
                                               std::move(connection));
                 } else if (key.owner == root) {
                     rootTargets_[key.connector].push_back({component.index, *input, pathOf(chain)});
+                }
+            }
+        }
+        // A system input without a type feeds inputs of one type, which is
+        // its own.
+        for (const auto& [name, targets] : rootTargets_) {
+            const Connector* connector = root->findConnector(name);
+            const ValueType type = connector != nullptr && connector->type != ValueType::none
+                                       ? connector->type
+                                       : ssp::valueTypeOf(targets.front().input.type);
+            for (const SystemInput::Target& target : targets) {
+                if (ssp::valueTypeOf(target.input.type) != type) {
+                    refuse(at(connector != nullptr ? connector->line : 0) + "the system input '" +
+                           name + "' feeds " + plan_.components[target.component].name + "." +
+                           target.input.name + ", of another type than " + ssp::toString(type) +
+                           ": cosim converts no value between types");
                 }
             }
         }

@@ -664,6 +664,18 @@ std::vector<Bad> badSystems() {
          "b.u has a connection into it already"},
         {"a type mismatch without a mapping", ssd(a + b, connection("a", "yi", "b", "u")),
          "Integer into Real: cosim converts no value between types"},
+        {"a type mismatch through a system's connector",
+         ssd(a + "<ssd:System name=\"s\"><ssd:Connectors>" + connector("in", "input") +
+                 "</ssd:Connectors><ssd:Elements>" + component("c", connector("u", "input")) +
+                 "</ssd:Elements><ssd:Connections>" + connection("", "in", "c", "u") +
+                 "</ssd:Connections></ssd:System>",
+             connection("a", "yi", "s", "in")),
+         "a.yi -> s.c.u: Integer into Real: cosim converts no value between types"},
+        {"a system input into two types",
+         ssd(component("a", connector("u", "input") + connector("i", "input")),
+             connection("", "x", "a", "u") + connection("", "x", "a", "i"),
+             "<ssd:Connectors>" + connector("x", "input") + "</ssd:Connectors>"),
+         "the system input 'x' feeds a.i, of another type than Real"},
         {"two enumerations without a mapping",
          ssd(component("a", connector("ye", "output", "<ssc:Enumeration name=\"A\"/>")) + b,
              connection("a", "ye", "b", "e"), "", enumerations),
