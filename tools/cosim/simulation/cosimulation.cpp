@@ -950,7 +950,8 @@ void SystemLoop::run() {
             reached = *at;
             changes.take();
         }
-        const double size = reached == time ? grid.step(n) : next - reached;
+        // `time` is point n, so that from it this is grid.step(n).
+        const double size = next - reached;
         if (!exchangeAndStep(reached, size, next)) {
             return;
         }
