@@ -107,6 +107,16 @@ template <class E> Value valueOf(E element) {
     return value;
 }
 
+// A row of Values all of them Float64 is passed as the doubles it holds.
+static_assert(sizeof(Value) == sizeof(fmi3Float64) && alignof(Value) == alignof(fmi3Float64));
+
+// Throws Failure when the binary lacks the typed call.
+template <class Function> void requireCall(Function* function, const char* name) {
+    if (function == nullptr) {
+        throw Failure(std::string("the FMU's binary does not export ") + name);
+    }
+}
+
 } // namespace
 
 static_assert(std::is_same_v<fmi2ValueReference, fmi3ValueReference>,
@@ -123,7 +133,11 @@ Fmi3VariableSet::Fmi3VariableSet(std::vector<Variable> variables,
               }
               return variable.type == VariableType::Binary ? fmi3SlotCount + 1 : fmi3SlotCount;
           },
-          counts) {}
+          counts) {
+    float64Only =
+        valueCount() != 0 &&
+        groups()[static_cast<std::size_t>(Fmi3Slot::Float64)].values.size() == valueCount();
+}
 
 Fmi3Instance::Fmi3Instance(const Fmi3Binary& binary, bool logCalls, MessageContext messages)
     : fmu_(binary), calls_(binary.library(), logCalls), messages_(std::move(messages)) {}
@@ -298,19 +312,13 @@ E* Fmi3Instance::scratchFor(const Fmi3VariableSet::Group& group, Function* funct
     if (group.refs.empty()) {
         return nullptr;
     }
-    if (function == nullptr) {
-        throw Failure(std::string("the FMU's binary does not export ") + name);
-    }
+    requireCall(function, name);
     return std::get<Scratch<E>>(scratch_).hold(group.values.size());
 }
 
 template <class E, class Getter>
-void Fmi3Instance::getGroup(const Fmi3VariableSet::Group& group, Getter* function, const char* name,
-                            std::vector<Value>& values) {
-    E* const buffer = scratchFor<E>(group, function, name);
-    if (buffer == nullptr) {
-        return;
-    }
+void Fmi3Instance::getInto(const Fmi3VariableSet::Group& group, Getter* function, const char* name,
+                           E* buffer) {
     const std::size_t n = group.values.size();
     for (std::size_t k = 0; k < n; ++k) {
         buffer[k] = E{};
@@ -322,9 +330,34 @@ void Fmi3Instance::getGroup(const Fmi3VariableSet::Group& group, Getter* functio
                    status);
     }
     calls_.check(status, name);
+}
+
+template <class E, class Getter>
+void Fmi3Instance::getGroup(const Fmi3VariableSet::Group& group, Getter* function, const char* name,
+                            std::vector<Value>& values) {
+    E* const buffer = scratchFor<E>(group, function, name);
+    if (buffer == nullptr) {
+        return;
+    }
+    getInto(group, function, name, buffer);
+    const std::size_t n = group.values.size();
     for (std::size_t k = 0; k < n; ++k) {
         values[group.values[k]] = valueOf(buffer[k]);
     }
+}
+
+template <class E, class Setter>
+void Fmi3Instance::setFrom(const Fmi3VariableSet& set, const Fmi3VariableSet::Group& group,
+                           Setter* function, const char* name, const E* buffer) {
+    const std::size_t n = group.values.size();
+    const std::uint64_t errors = fmuErrorCount();
+    const fmi3Status status = function(instance_, group.refs.data(), group.refs.size(), buffer, n);
+    if (calls_.logged()) {
+        calls_.log(std::string(name) + "(" + references(group.refs) +
+                       ", values=" + list(buffer, n) + ", nValues=" + std::to_string(n) + ")",
+                   status);
+    }
+    calls_.checkSet(status, name, set.variables(), group.at, errors);
 }
 
 template <class E, class Setter>
@@ -338,14 +371,7 @@ void Fmi3Instance::setGroup(const Fmi3VariableSet& set, const Fmi3VariableSet::G
     for (std::size_t k = 0; k < n; ++k) {
         buffer[k] = as<E>(values[group.values[k]]);
     }
-    const std::uint64_t errors = fmuErrorCount();
-    const fmi3Status status = function(instance_, group.refs.data(), group.refs.size(), buffer, n);
-    if (calls_.logged()) {
-        calls_.log(std::string(name) + "(" + references(group.refs) +
-                       ", values=" + list(buffer, n) + ", nValues=" + std::to_string(n) + ")",
-                   status);
-    }
-    calls_.checkSet(status, name, set.variables(), group.at, errors);
+    setFrom(set, group, function, name, static_cast<const E*>(buffer));
 }
 
 void Fmi3Instance::setStrings(const Fmi3VariableSet& set, const std::vector<std::string>& texts) {
@@ -460,6 +486,14 @@ void Fmi3Instance::getBinaries(const Fmi3VariableSet& set, std::vector<Bytes>& b
 
 void Fmi3Instance::get(const Fmi3VariableSet& set, OutputValues& values) {
     values.numbers.resize(set.valueCount());
+    if (set.float64Only) {
+        // The FMU writes the doubles into the row itself.
+        const Fmi3VariableSet::Group& group =
+            set.groups()[static_cast<std::size_t>(Fmi3Slot::Float64)];
+        requireCall(fmu_.fmi3GetFloat64, "fmi3GetFloat64");
+        getInto(group, fmu_.fmi3GetFloat64, "fmi3GetFloat64", &values.numbers.data()->Float64);
+        return;
+    }
     std::size_t slot = 0;
     // Most sets hold one or two types: the others are passed over here, at
     // the cost of a test each, not of a call.
@@ -481,6 +515,14 @@ void Fmi3Instance::get(const Fmi3VariableSet& set, OutputValues& values) {
 
 void Fmi3Instance::set(const Fmi3VariableSet& set, const std::vector<Value>& values,
                        const std::vector<std::string>* texts, const std::vector<Bytes>* bytes) {
+    if (set.float64Only) {
+        // The row of Values is passed as the doubles it holds.
+        const Fmi3VariableSet::Group& group =
+            set.groups()[static_cast<std::size_t>(Fmi3Slot::Float64)];
+        requireCall(fmu_.fmi3SetFloat64, "fmi3SetFloat64");
+        setFrom(set, group, fmu_.fmi3SetFloat64, "fmi3SetFloat64", &values.data()->Float64);
+        return;
+    }
     std::size_t slot = 0;
 #define COSIM_FMI3_SET_GROUP(T, V1, V2, V3, C, R)                                                  \
     if (const Fmi3VariableSet::Group& group = set.groups()[slot++]; !group.refs.empty()) {         \

@@ -110,6 +110,10 @@ class Fmi3VariableSet : public VariableSet {
     explicit Fmi3VariableSet(std::vector<Variable> variables,
                              const std::vector<std::size_t>& counts = {});
 
+    // Every value a Float64, so that the set's row of Values is the row of
+    // doubles its one call passes.
+    bool float64Only = false;
+
   private:
     friend class Fmi3Instance;
     const Group& strings() const { return groups()[fmi3SlotCount]; }
@@ -260,6 +264,13 @@ class Fmi3Instance {
     // the group is empty; throws Failure when the binary lacks the call.
     template <class E, class Function>
     E* scratchFor(const Fmi3VariableSet::Group& group, Function* function, const char* name);
+    // The typed call on the group's values in `buffer`, cleared before a get.
+    template <class E, class Getter>
+    void getInto(const Fmi3VariableSet::Group& group, Getter* function, const char* name,
+                 E* buffer);
+    template <class E, class Setter>
+    void setFrom(const Fmi3VariableSet& set, const Fmi3VariableSet::Group& group, Setter* function,
+                 const char* name, const E* buffer);
     template <class E, class Getter>
     void getGroup(const Fmi3VariableSet::Group& group, Getter* function, const char* name,
                   std::vector<Value>& values);

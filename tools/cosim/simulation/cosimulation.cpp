@@ -937,6 +937,8 @@ void SystemLoop::run() {
         progress.emplace(grid.start, grid.stop);
     }
     double time = grid.start;
+    // Steps to the next row, counted down rather than divided out each step.
+    std::uint64_t untilRow = every;
     for (std::uint64_t n = 0; n < grid.steps;) {
         checkInterruption(control_, time);
         const double next = grid.point(n + 1);
@@ -957,7 +959,11 @@ void SystemLoop::run() {
         }
         ++n;
         time = next;
-        if (n % every == 0 || n == grid.steps) {
+        const bool rowDue = --untilRow == 0;
+        if (rowDue) {
+            untilRow = every;
+        }
+        if (rowDue || n == grid.steps) {
             writeRow(time);
         }
         if (progress) {

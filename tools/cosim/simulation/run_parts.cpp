@@ -14,20 +14,16 @@ MessageContext messagesOf(const RunControl& control) {
     return messages;
 }
 
-void checkInterruption(const RunControl& control, double time) {
-    if (control.interruption != nullptr) {
-        if (const int signal = control.interruption->load(std::memory_order_relaxed)) {
-            throw Failure(std::string("interrupted by ") + strsignal(signal) + " at time " +
-                          formatReal(time));
-        }
-    }
+void interrupted(int signal, double time) {
+    throw Failure(std::string("interrupted by ") + strsignal(signal) + " at time " +
+                  formatReal(time));
 }
 
 void say(const RunControl& control, const char* kind, const std::string& text) {
     say(control.run, kind, text);
 }
 
-std::optional<double> InputChanges::between(double from, double to) {
+std::optional<double> InputChanges::changeBetween(double from, double to) {
     while (next_ < changes_.size() && changes_[next_] <= from + slack_) {
         ++next_;
     }

@@ -4,6 +4,7 @@
 #ifndef COSIM_SIMULATION_RUN_PARTS_H
 #define COSIM_SIMULATION_RUN_PARTS_H
 
+#include <atomic>
 #include <cstddef>
 #include <new>
 #include <optional>
@@ -22,8 +23,18 @@ namespace cosim {
 // How the FMU's messages of the run are printed and kept.
 MessageContext messagesOf(const RunControl& control);
 
-// Throws Failure when a signal has asked the run to end.
-void checkInterruption(const RunControl& control, double time);
+// Throws Failure: the run was interrupted by `signal` at `time`.
+[[noreturn]] void interrupted(int signal, double time);
+
+// Throws Failure when a signal has asked the run to end. Inline, as the
+// loops look at every step.
+inline void checkInterruption(const RunControl& control, double time) {
+    if (control.interruption != nullptr) {
+        if (const int signal = control.interruption->load(std::memory_order_relaxed)) {
+            interrupted(signal, time);
+        }
+    }
+}
 
 // A message of the run on stderr: "cosim: <run>: <kind><text>".
 void say(const RunControl& control, const char* kind, const std::string& text);
@@ -58,10 +69,18 @@ class InputChanges {
 
     // The next change after `from` and before `to` (each with the slack), or
     // nullopt. It stays the next one until it is taken.
-    std::optional<double> between(double from, double to);
+    std::optional<double> between(double from, double to) {
+        // Most steps end before the next change: nothing to pass over then.
+        if (next_ == changes_.size() || !(changes_[next_] < to - slack_)) {
+            return std::nullopt;
+        }
+        return changeBetween(from, to);
+    }
     void take() { ++next_; }
 
   private:
+    std::optional<double> changeBetween(double from, double to);
+
     const std::vector<double>& changes_;
     const bool variableSteps_;
     const RunControl& control_;
