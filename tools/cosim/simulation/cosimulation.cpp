@@ -403,6 +403,7 @@ class SystemLoop {
     void initialize();
     void propagate();
     void gather(Member& member, unsigned buffer);
+    void carryAlong(Member& member, const Link& link, unsigned buffer);
     void read(Member& member, unsigned buffer) {
         member.component->get(member.reads, member.values[buffer]);
     }
@@ -659,30 +660,36 @@ void SystemLoop::gather(Member& member, unsigned buffer) {
             member.inputValues[link.target].Float64 = carryReal(*link.path, v);
             continue;
         }
-        Value value{};
-        const std::string* text = nullptr;
-        if (link.fromFile) {
-            value = file_.values[link.slot];
-            text = link.carried == Carried::text ? &(*file_.texts)[link.slot] : nullptr;
-        } else {
-            const OutputValues& source = members_[link.source].values[buffer];
-            value = source.numbers[link.slot];
-            text = link.carried == Carried::text ? &source.texts[link.slot] : nullptr;
-        }
-        if (text != nullptr) {
-            member.inputTexts[link.target].assign(*text);
-            continue;
-        }
-        const std::optional<Value> carried =
-            carry(*link.path, link.carried, link.fromType, link.toType, value);
-        if (!carried) {
-            throw Failure("the value " + formatValue(link.fromType, value) + " on " + *link.name +
-                          " lies outside the range of " + member.spec->name + "." +
-                          member.inputVariables[link.target].name + ", of type " +
-                          fmi3Name(link.toType));
-        }
-        member.inputValues[link.target] = *carried;
+        carryAlong(member, link, buffer);
     }
+}
+
+// One input of the member through the general value path, apart from the
+// loop over the links so that the loop stays small.
+void SystemLoop::carryAlong(Member& member, const Link& link, unsigned buffer) {
+    Value value{};
+    const std::string* text = nullptr;
+    if (link.fromFile) {
+        value = file_.values[link.slot];
+        text = link.carried == Carried::text ? &(*file_.texts)[link.slot] : nullptr;
+    } else {
+        const OutputValues& source = members_[link.source].values[buffer];
+        value = source.numbers[link.slot];
+        text = link.carried == Carried::text ? &source.texts[link.slot] : nullptr;
+    }
+    if (text != nullptr) {
+        member.inputTexts[link.target].assign(*text);
+        return;
+    }
+    const std::optional<Value> carried =
+        carry(*link.path, link.carried, link.fromType, link.toType, value);
+    if (!carried) {
+        throw Failure("the value " + formatValue(link.fromType, value) + " on " + *link.name +
+                      " lies outside the range of " + member.spec->name + "." +
+                      member.inputVariables[link.target].name + ", of type " +
+                      fmi3Name(link.toType));
+    }
+    member.inputValues[link.target] = *carried;
 }
 
 void SystemLoop::initialize() {
