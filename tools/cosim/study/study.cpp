@@ -12,12 +12,9 @@
 
 #include "base/failure.h"
 #include "fmi/archive.h"
-#include "fmi/opened_fmu.h"
-#include "fmi/validate_fmu.h"
 #include "output/plot.h"
 #include "plan/input_table.h"
 #include "plan/plan.h"
-#include "simulation/simulate.h"
 #include "study/agreement.h"
 #include "study/atomic_file.h"
 #include "study/cluster.h"
