@@ -4,10 +4,9 @@
 # builds the FMU and cosim with the release preset's settings but without the
 # tests, in build/demo, and runs hallblock.fmu through cosim for two days of
 # the heating schedule in examples/, writing results.csv and results.png into
-# the repository's root. Where cosim runs SSP systems, it also runs the room
-# with its thermostat in a closed loop, closed-loop.ssp, for two days of the
-# day/night setpoint in examples/, writing closed-loop.csv and
-# closed-loop.png.
+# the repository's root. Then it runs the room with its thermostat in a closed
+# loop, closed-loop.ssp, for two days of the day/night setpoint in examples/,
+# writing closed-loop.csv and closed-loop.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,19 +26,15 @@ cosim=build/demo/tools/cosim/cosim
 echo "Wrote results.csv and results.png."
 
 # The communication step, the output interval and the stop time come from the
-# annotation of the package's SystemStructure.ssd.
-help=$("$cosim" --help 2>&1 || true)
-if [[ "${help,,}" != *.ssp* ]]; then
-  echo "This cosim does not run SSP systems yet: closed-loop.ssp is not run."
-  exit 0
-fi
+# annotation of the package's SystemStructure.ssd; the input file's column
+# `setpoint` feeds the system's input connector of that name.
 "$cosim" \
   --input-file examples/setpoint-schedule.csv \
-  --output-variable room.roomTemperatureOutput --output-variable thermostat.controlSignal \
+  --output-variable room.roomTemperatureOutput --output-variable thermostat.setpoint \
+  --output-variable thermostat.controlSignal \
   --output-file closed-loop.csv \
   build/demo/closed-loop.ssp
 # The room reports its temperature above its base temperature, 273 K unless
 # the package's SSD binds another (then change base with it).
-gnuplot -e "data='closed-loop.csv'; schedule='examples/setpoint-schedule.csv'; base=273; \
-output='closed-loop.png'" scripts/closed-loop.gp
+gnuplot -e "data='closed-loop.csv'; base=273; output='closed-loop.png'" scripts/closed-loop.gp
 echo "Wrote closed-loop.csv and closed-loop.png."

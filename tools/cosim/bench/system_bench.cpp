@@ -11,6 +11,10 @@
 // Parallel stepping: 16 components that each spend about 50 µs of
 // arithmetic per step, Jacobi, on 8 threads against one. The goal: at least
 // 6 times faster on 8 idle cores.
+//
+// The closed loop we ship: the room and its thermostat over two days at a
+// 0.01 s step, a row every 60 s, on one thread, against the two FMUs' own
+// calls in a plain loop. The goal: at most 1.5 times the plain loop.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -18,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +31,9 @@
 #include "fmi/fmi2_binary.h"
 #include "fmi/fmu_log.h"
 #include "fmi/opened_fmu.h"
+#include "fmi/system_package.h"
+#include "plan/input_table.h"
+#include "plan/options.h"
 #include "plan/system_plan.h"
 #include "simulation/cosimulation.h"
 #include "simulation/simulate_system.h"
@@ -255,5 +263,152 @@ void sixteenBusyComponents(benchmark::State& state) {
 }
 
 BENCHMARK(sixteenBusyComponents)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+#ifdef COSIM_CLOSED_LOOP_SSP
+// The closed loop we ship, closed-loop.ssp: the room and the thermostat over
+// two days at a 0.01 s communication step with a row every 60 s, on one
+// thread.
+struct ClosedLoop {
+    cosim::SystemPackage package{COSIM_CLOSED_LOOP_SSP, std::nullopt,
+                                 cosim::Options{}.maxUnpackedSize};
+    std::vector<std::unique_ptr<cosim::OpenedFmu>> opened;
+    std::vector<cosim::OpenedFmu*> fmus;
+    cosim::SystemPlan plan;
+
+    ClosedLoop() {
+        std::vector<const cosim::ModelDescription*> descriptions;
+        for (const std::string& source : package.documents().fmus) {
+            opened.push_back(std::make_unique<cosim::OpenedFmu>(
+                source, cosim::OpenSettings{false, cosim::Options{}.maxUnpackedSize}));
+            fmus.push_back(opened.back().get());
+            descriptions.push_back(&opened.back()->description());
+        }
+        cosim::Options options;
+        options.fmu = COSIM_CLOSED_LOOP_SSP;
+        options.communicationStep = 0.01;
+        options.outputInterval = 60.0;
+        options.inputFile = COSIM_SETPOINT_SCHEDULE;
+        cosim::Result<cosim::InputTable> table =
+            cosim::parseInputCsv(cosim::readFile(COSIM_SETPOINT_SCHEDULE, "the setpoint schedule"));
+        cosim::Result<cosim::SystemPlan> planned =
+            cosim::makeSystemPlan(options, package.documents(), descriptions, std::move(*table));
+        if (!planned) {
+            std::fprintf(stderr, "%s\n", planned.error().c_str());
+            std::abort();
+        }
+        plan = std::move(*planned);
+    }
+
+    const cosim::OpenedFmu& fmuOf(const std::string& component) const {
+        for (const cosim::SystemComponent& c : plan.components) {
+            if (c.name == component) {
+                return *fmus[c.fmu];
+            }
+        }
+        std::abort();
+    }
+};
+
+void quietFmi3(fmi3InstanceEnvironment, fmi3Status, fmi3String, fmi3String) {}
+
+// The FMI calls the loop makes for the closed loop, by hand: per step the
+// room's signal set, its step and its temperature got, then the thermostat's
+// temperature and setpoint set (the setpoint held from the schedule's rows),
+// its step and its signal got; the values passed on as the loop passes them.
+double plainClosedLoop(const ClosedLoop& loop) {
+    static cosim::MessageContext context;
+    const fmi2CallbackFunctions callbacks = cosim::callbacksFor(context);
+    const cosim::OpenedFmu& roomFmu = loop.fmuOf("room");
+    const cosim::OpenedFmu& thermostatFmu = loop.fmuOf("thermostat");
+    const cosim::Fmi2Binary& f2 = roomFmu.fmi2();
+    const cosim::Fmi3Binary& f3 = thermostatFmu.fmi3();
+    const cosim::TimeGrid& grid = loop.plan.run.grid;
+    const cosim::InputTable& schedule = loop.plan.run.inputTable;
+    const std::string& guid = roomFmu.description().guid;
+    const std::string& token = thermostatFmu.description().guid;
+    fmi2Component room =
+        f2.fmi2Instantiate("room", fmi2CoSimulation, guid.c_str(), roomFmu.resourceUri().c_str(),
+                           &callbacks, fmi2False, fmi2False);
+    fmi3Instance thermostat =
+        f3.fmi3InstantiateCoSimulation("thermostat", token.c_str(), nullptr, false, false, false,
+                                       false, nullptr, 0, nullptr, quietFmi3, nullptr);
+    const fmi2ValueReference control = roomFmu.description().find("controlSignal")->valueReference;
+    const fmi2ValueReference temperature =
+        roomFmu.description().find("roomTemperatureOutput")->valueReference;
+    const fmi3ValueReference inputs[2] = {
+        thermostatFmu.description().find("temperature")->valueReference,
+        thermostatFmu.description().find("setpoint")->valueReference};
+    const fmi3ValueReference signal =
+        thermostatFmu.description().find("controlSignal")->valueReference;
+    std::size_t row = 0;
+    auto setpointAt = [&](double time) {
+        while (row + 1 < schedule.rows.size() && schedule.rows[row + 1].time <= time) {
+            ++row;
+        }
+        return schedule.rows[row].values[0].Float64;
+    };
+    f2.fmi2SetupExperiment(room, fmi2False, 0.0, grid.start, fmi2True, grid.stop);
+    f2.fmi2EnterInitializationMode(room);
+    f3.fmi3EnterInitializationMode(thermostat, false, 0.0, grid.start, true, grid.stop);
+    double values[2] = {273.0, setpointAt(grid.start)};
+    f3.fmi3SetFloat64(thermostat, inputs, 2, values, 2);
+    f2.fmi2ExitInitializationMode(room);
+    f3.fmi3ExitInitializationMode(thermostat);
+    double roomTemperature = 0.0;
+    double heater = 0.0;
+    f2.fmi2GetReal(room, &temperature, 1, &roomTemperature);
+    f3.fmi3GetFloat64(thermostat, &signal, 1, &heater, 1);
+    fmi3Boolean eventNeeded = false;
+    fmi3Boolean terminate = false;
+    fmi3Boolean early = false;
+    double last = 0.0;
+    for (std::uint64_t n = 0; n < grid.steps; ++n) {
+        const double from = grid.point(n);
+        const double size = grid.step(n);
+        values[0] = roomTemperature + 273.0;
+        values[1] = setpointAt(from);
+        f2.fmi2SetReal(room, &control, 1, &heater);
+        f2.fmi2DoStep(room, from, size, fmi2True);
+        f2.fmi2GetReal(room, &temperature, 1, &roomTemperature);
+        f3.fmi3SetFloat64(thermostat, inputs, 2, values, 2);
+        f3.fmi3DoStep(thermostat, from, size, true, &eventNeeded, &terminate, &early, &last);
+        f3.fmi3GetFloat64(thermostat, &signal, 1, &heater, 1);
+    }
+    f2.fmi2Terminate(room);
+    f2.fmi2FreeInstance(room);
+    f3.fmi3Terminate(thermostat);
+    f3.fmi3FreeInstance(thermostat);
+    return roomTemperature;
+}
+
+// One run of each per iteration, as for the chain. The goal: the loop within
+// 1.5 times the plain loop.
+void closedLoopAgainstPlainLoop(benchmark::State& state) {
+    static ClosedLoop loop;
+    for (cosim::OpenedFmu* fmu : loop.fmus) {
+        fmu->loadBinary(cosim::FmuInterface::coSimulation);
+    }
+    Clock::duration plain{};
+    Clock::duration master{};
+    for (auto _ : state) {
+        NullSink sink;
+        const Clock::time_point begin = Clock::now();
+        check(cosim::simulateSystem(loop.plan, loop.fmus, sink, {}));
+        master += Clock::now() - begin;
+        state.PauseTiming();
+        const Clock::time_point start = Clock::now();
+        benchmark::DoNotOptimize(plainClosedLoop(loop));
+        plain += Clock::now() - start;
+        state.ResumeTiming();
+    }
+    const double steps =
+        static_cast<double>(state.iterations()) * static_cast<double>(loop.plan.run.grid.steps);
+    state.counters["master_over_plain"] = seconds(master) / seconds(plain);
+    state.counters["master_ns_per_step"] = seconds(master) * 1e9 / steps;
+    state.counters["plain_ns_per_step"] = seconds(plain) * 1e9 / steps;
+}
+
+BENCHMARK(closedLoopAgainstPlainLoop)->Unit(benchmark::kSecond)->UseRealTime();
+#endif
 
 } // namespace

@@ -461,8 +461,12 @@ void Fmi3Instance::getBinaries(const Fmi3VariableSet& set, std::vector<Bytes>& b
 void Fmi3Instance::get(const Fmi3VariableSet& set, OutputValues& values) {
     values.numbers.resize(set.valueCount());
     std::size_t slot = 0;
+    // Most sets hold one or two types: the others are passed over here, at
+    // the cost of a test each, not of a call.
 #define COSIM_FMI3_GET_GROUP(T, V1, V2, V3, C, R)                                                  \
-    getGroup<C>(set.groups()[slot++], fmu_.fmi3Get##T, "fmi3Get" #T, values.numbers);
+    if (const Fmi3VariableSet::Group& group = set.groups()[slot++]; !group.refs.empty()) {         \
+        getGroup<C>(group, fmu_.fmi3Get##T, "fmi3Get" #T, values.numbers);                         \
+    }
     COSIM_FMI3_ACCESS_TYPES(COSIM_FMI3_GET_GROUP)
 #undef COSIM_FMI3_GET_GROUP
     if (!set.strings().refs.empty()) {
@@ -479,7 +483,9 @@ void Fmi3Instance::set(const Fmi3VariableSet& set, const std::vector<Value>& val
                        const std::vector<std::string>* texts, const std::vector<Bytes>* bytes) {
     std::size_t slot = 0;
 #define COSIM_FMI3_SET_GROUP(T, V1, V2, V3, C, R)                                                  \
-    setGroup<C>(set, set.groups()[slot++], fmu_.fmi3Set##T, "fmi3Set" #T, values);
+    if (const Fmi3VariableSet::Group& group = set.groups()[slot++]; !group.refs.empty()) {         \
+        setGroup<C>(set, group, fmu_.fmi3Set##T, "fmi3Set" #T, values);                            \
+    }
     COSIM_FMI3_ACCESS_TYPES(COSIM_FMI3_SET_GROUP)
 #undef COSIM_FMI3_SET_GROUP
     if (!set.strings().refs.empty()) {

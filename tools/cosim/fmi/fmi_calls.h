@@ -44,7 +44,11 @@ class FmiCalls {
         }
     }
 
+    // OK, 0 in every version, passes with one test.
     template <class Status> void check(Status status, const char* function) {
+        if (static_cast<int>(status) == 0) {
+            return;
+        }
         const StatusWeight weight = weightOf(status);
         if (weight != StatusWeight::ok) {
             report(weight, function, statusName(status));
@@ -57,6 +61,9 @@ class FmiCalls {
     template <class Status>
     void checkSet(Status status, const char* function, const std::vector<Variable>& variables,
                   const std::vector<std::size_t>& at, std::uint64_t errorsBefore) {
+        if (static_cast<int>(status) == 0) {
+            return;
+        }
         const StatusWeight weight = weightOf(status);
         if (weight == StatusWeight::warning) {
             report(weight, function, statusName(status));

@@ -285,6 +285,9 @@ struct Link {
     // The value passes as it is: one type at both ends and nothing on the
     // path, as on most connections.
     bool direct = false;
+    // A Float64 into a Float64, through the path's conversion and
+    // transformation.
+    bool real64 = false;
     const ValuePath* path = nullptr;
     const std::string* name = nullptr; // the connection, for messages
 };
@@ -331,11 +334,26 @@ struct FileInputs {
     const std::vector<std::string>* texts = nullptr;
     InputCursor cursor;
 
+    // Whether every column is held: then the values stay those of one row
+    // from its time until the next row's, and are looked up only there.
+    bool held = false;
+    double heldFrom = 0.0;
+    double heldUntil = -std::numeric_limits<double>::infinity();
+
     bool empty() const { return table == nullptr || table->rows.empty(); }
     void at(double time, double slack) {
-        if (!empty()) {
-            const std::size_t row = inputValuesAt(*table, columns, time, slack, values, cursor);
-            texts = &table->rows[row].texts;
+        if (empty() || (time + slack >= heldFrom && time + slack < heldUntil)) {
+            return;
+        }
+        const std::size_t row = inputValuesAt(*table, columns, time, slack, values, cursor);
+        texts = &table->rows[row].texts;
+        if (held) {
+            const std::vector<InputRow>& rows = table->rows;
+            const bool reached = rows[row].time <= time + slack;
+            heldFrom = reached ? rows[row].time : -std::numeric_limits<double>::infinity();
+            heldUntil = !reached                ? rows[row].time
+                        : row + 1 < rows.size() ? rows[row + 1].time
+                                                : std::numeric_limits<double>::infinity();
         }
     }
 };
@@ -532,6 +550,8 @@ void SystemLoop::layLinks() {
         link.direct = link.carried != Carried::text && link.fromType == link.toType &&
                       !link.path->unit.active && !link.path->linear.active &&
                       link.path->map.empty();
+        link.real64 = link.carried == Carried::real && link.fromType == VariableType::Float64 &&
+                      link.toType == VariableType::Float64;
         link.target = target.inputVariables.size();
         target.inputVariables.push_back(input);
         target.textInputs |= link.carried == Carried::text;
@@ -595,6 +615,8 @@ void SystemLoop::layLinks() {
             }
         }
         file_.changes = inputChangeTimes(table, file_.columns);
+        file_.held = std::none_of(file_.columns.begin(), file_.columns.end(),
+                                  [](const Variable& column) { return interpolated(column); });
     }
     for (const SystemInput& input : plan_.inputs) {
         if (file_.table == nullptr) {
@@ -624,9 +646,17 @@ void SystemLoop::layLinks() {
 // Every input of the member from the values in `buffer` and the file's.
 void SystemLoop::gather(Member& member, unsigned buffer) {
     for (const Link& link : member.links) {
-        if (link.direct && !link.fromFile) {
+        if (link.direct) {
             member.inputValues[link.target] =
-                members_[link.source].values[buffer].numbers[link.slot];
+                link.fromFile ? file_.values[link.slot]
+                              : members_[link.source].values[buffer].numbers[link.slot];
+            continue;
+        }
+        if (link.real64) {
+            const double v = link.fromFile
+                                 ? file_.values[link.slot].Float64
+                                 : members_[link.source].values[buffer].numbers[link.slot].Float64;
+            member.inputValues[link.target].Float64 = carryReal(*link.path, v);
             continue;
         }
         Value value{};
@@ -920,7 +950,8 @@ void SystemLoop::run() {
             reached = *at;
             changes.take();
         }
-        const double size = reached == time ? grid.step(n) : next - reached;
+        // `time` is point n, so that from it this is grid.step(n).
+        const double size = next - reached;
         if (!exchangeAndStep(reached, size, next)) {
             return;
         }

@@ -128,16 +128,9 @@ std::optional<Value> carry(const ValuePath& path, Carried carried, VariableType 
                            VariableType to, Value value) {
     switch (carried) {
     case Carried::real: {
-        double v =
-            from == VariableType::Float32 ? static_cast<double>(value.Float32) : value.Float64;
-        const UnitConversion& unit = path.unit;
-        if (unit.active) {
-            v = (unit.factorFrom * v + unit.offsetFrom - unit.offsetTo) / unit.factorTo;
-        }
-        const LinearTransformation& linear = path.linear;
-        if (linear.active) {
-            v = linear.factor * v + linear.offset;
-        }
+        const double v =
+            carryReal(path, from == VariableType::Float32 ? static_cast<double>(value.Float32)
+                                                          : value.Float64);
         Value out{};
         if (to == VariableType::Float32) {
             out.Float32 = static_cast<float>(v);

@@ -31,6 +31,20 @@ Result<Carried> carriedBetween(VariableType from, VariableType to);
 std::optional<Value> carry(const ValuePath& path, Carried carried, VariableType from,
                            VariableType to, Value value);
 
+// A Real along the path: the unit conversion, then the transformation, each
+// where it applies. Inline, for the loop's links of Float64 at both ends.
+inline double carryReal(const ValuePath& path, double v) {
+    const UnitConversion& unit = path.unit;
+    if (unit.active) {
+        v = (unit.factorFrom * v + unit.offsetFrom - unit.offsetTo) / unit.factorTo;
+    }
+    const LinearTransformation& linear = path.linear;
+    if (linear.active) {
+        v = linear.factor * v + linear.offset;
+    }
+    return v;
+}
+
 } // namespace cosim
 
 #endif // COSIM_SIMULATION_VALUE_PATH_H
