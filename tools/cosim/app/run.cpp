@@ -8,6 +8,7 @@
 #include "base/failure.h"
 #include "base/numbers.h"
 #include "fmi/opened_fmu.h"
+#include "fmi/system_fmus.h"
 #include "fmi/system_package.h"
 #include "fmi/validate_fmu.h"
 #include "output/csv_sink.h"
@@ -115,84 +116,13 @@ void runOnce(const Options& options, RunControl control) {
              [&](OutputSink& sinks) { return simulate(fmu, plan, sinks, control); });
 }
 
-// A system's FMUs, opened without their binaries, each source once.
-struct SystemFmus {
-    std::vector<std::unique_ptr<OpenedFmu>> opened;
-    std::vector<const ModelDescription*> descriptions; // null where one cannot be opened
-    std::vector<Problem> problems;                     // of those that cannot be opened
-};
-
-// How messages name an FMU of the system: by the component that names it
-// first, as the description writes its source.
-std::string fmuLabel(const ssp::Element& system, std::size_t fmu) {
-    for (const ssp::Element& element : system.elements) {
-        if (element.kind == ssp::ElementKind::component && element.fmu == fmu) {
-            return element.source;
-        }
-        if (element.kind == ssp::ElementKind::system) {
-            if (std::string label = fmuLabel(element, fmu); !label.empty()) {
-                return label;
-            }
-        }
-    }
-    return "";
-}
-
-SystemFmus openFmus(const SystemPackage& package, const Options& options) {
-    SystemFmus fmus;
-    const ssp::SystemDocuments& documents = package.documents();
-    for (std::size_t i = 0; i < documents.fmus.size(); ++i) {
-        try {
-            fmus.opened.push_back(
-                std::make_unique<OpenedFmu>(documents.fmus[i], openSettings(options)));
-            fmus.descriptions.push_back(&fmus.opened.back()->description());
-        } catch (const Failure& failure) {
-            fmus.opened.push_back(nullptr);
-            fmus.descriptions.push_back(nullptr);
-            fmus.problems.push_back(
-                {Severity::error, 0, failure.what(), fmuLabel(documents.description.root, i)});
-        }
-    }
-    return fmus;
-}
-
-// The FMU's problems named by its source in the system: "resources/a.fmu:
-// modelDescription.xml:12: ...".
-void addFmuProblems(std::vector<Problem>& problems, std::vector<Problem> found,
-                    const std::string& label) {
-    for (Problem& problem : found) {
-        problem.file = label + ": " + problem.file;
-        problems.push_back(std::move(problem));
-    }
-}
-
-std::vector<Problem> errorsOf(const std::vector<Problem>& problems) {
-    std::vector<Problem> errors;
-    for (const Problem& problem : problems) {
-        if (problem.severity != Severity::warning) {
-            errors.push_back(problem);
-        }
-    }
-    return errors;
-}
-
 // A system's run: the package, its FMUs without their binaries, the checks
 // and the plan, all before any FMU is loaded or instantiated.
 void runSystem(const Options& options, RunControl control) {
     const SystemPackage package(options.fmu, options.variant, options.maxUnpackedSize);
-    SystemFmus fmus = openFmus(package, options);
+    const SystemFmus fmus = openSystemFmus(package, options.maxUnpackedSize);
     const ssp::SystemDocuments& documents = package.documents();
-    std::vector<Problem> problems = package.problems();
-    addFmuProblems(problems, fmus.problems, "");
-    for (std::size_t i = 0; i < fmus.opened.size(); ++i) {
-        if (fmus.opened[i]) {
-            addFmuProblems(problems, refusal(*fmus.opened[i]),
-                           fmuLabel(documents.description.root, i));
-        }
-    }
-    for (Problem& problem : validateSystem(documents, fmus.descriptions)) {
-        problems.push_back(std::move(problem));
-    }
+    const std::vector<Problem> problems = systemRunProblems(package, fmus);
     if (const std::vector<Problem> errors = errorsOf(problems); !errors.empty()) {
         throw Failure(refusalMessage(errors));
     }
@@ -215,10 +145,7 @@ void runSystem(const Options& options, RunControl control) {
     for (const std::string& warning : plan.run.warnings) {
         std::fprintf(stderr, "cosim: warning: %s\n", warning.c_str());
     }
-    std::vector<OpenedFmu*> opened;
-    for (const std::unique_ptr<OpenedFmu>& fmu : fmus.opened) {
-        opened.push_back(fmu.get());
-    }
+    const std::vector<OpenedFmu*> opened = fmus.fmus();
     const TemporaryFolder scratch;
     control.progress = true;
     writeRun(options, plan.run.notes, scratch.path(),
@@ -272,7 +199,7 @@ std::vector<Problem> systemProblems(const Options& options) {
             problems.push_back(std::move(problem));
         }
     }
-    SystemFmus fmus = openFmus(package, options);
+    SystemFmus fmus = openSystemFmus(package, options.maxUnpackedSize);
     addFmuProblems(problems, fmus.problems, "");
     for (std::size_t i = 0; i < documents.fmus.size(); ++i) {
         if (fmus.opened[i]) {

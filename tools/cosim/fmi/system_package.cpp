@@ -117,7 +117,9 @@ SystemPackage::SystemPackage(const std::string& given, const std::optional<std::
                         "': " + path.error());
         }
         try {
-            return ssp::LoadedFile{readFile(*path, label(*path)), label(*path)};
+            ssp::LoadedFile loaded{readFile(*path, label(*path)), label(*path)};
+            parameterFiles_.push_back(loaded);
+            return loaded;
         } catch (const Failure& failure) {
             return fail(from + ":" + std::to_string(line) + ": source '" + source +
                         "': " + failure.what());

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "description/ssd.h"
+#include "description/ssd_reader.h"
 #include "fmi/archive.h"
 #include "validation/problem.h"
 
@@ -29,6 +30,9 @@ class SystemPackage {
     const ssp::SystemDocuments& documents() const { return documents_; }
     // The text of the system description, for the schema check.
     const std::string& descriptionText() const { return text_; }
+    // The parameter files (.ssv, .ssm) the description names, each as it was
+    // read, in the order the reader asked for them.
+    const std::vector<ssp::LoadedFile>& parameterFiles() const { return parameterFiles_; }
     // What the package's layout and the components' sources fall short in:
     // each source that does not resolve is an error here, and its component
     // has no FMU.
@@ -39,6 +43,7 @@ class SystemPackage {
     bool packaged_ = false;
     std::filesystem::path base_; // the folder sources resolve against
     std::string text_;
+    std::vector<ssp::LoadedFile> parameterFiles_;
     ssp::SystemDocuments documents_;
     std::vector<Problem> problems_;
 

@@ -46,10 +46,6 @@ std::optional<Error> checkStudyOptions(const Options& options) {
 // The options that belong to systems, and those that do not go with them.
 std::optional<Error> checkSystemOptions(const Options& options) {
     if (namesSystem(options.fmu)) {
-        if (options.runsFile) {
-            return Error{"--runs: cosim cannot run studies over systems yet; it runs one "
-                         "system at a time"};
-        }
         if (options.recordEvents) {
             return Error{"--record-events is for single FMUs: a system's run writes a row at "
                          "each output point only"};
@@ -185,7 +181,7 @@ const char* usage() {
            "The FMU's messages with status Warning, Discard, Error and Fatal are always\n"
            "printed on standard error; with --debug-logging all of them.\n"
            "\n"
-           "Studies: cosim --runs RUNS.csv --output-dir DIR [options] FMU\n"
+           "Studies: cosim --runs RUNS.csv --output-dir DIR [options] FMU|SYSTEM\n"
            "  --runs RUNS.csv         one run per row: the columns run (its name),\n"
            "                          input-file, start-time, stop-time and\n"
            "                          output-interval, and any variable that --start-value\n"
@@ -207,7 +203,9 @@ const char* usage() {
            "                          the master algorithm (default: jacobi)\n"
            "  --interface-type Component=cs|me\n"
            "                          a component's interface; may be repeated\n"
-           "  --jobs N                the threads the components step on (default: 1)\n"
+           "  --jobs N                the threads the components step on (default: 1);\n"
+           "                          in a study, runs at the same time, each run's\n"
+           "                          components on one thread\n"
            "\n"
            "Exit status: 0 when the run reached the stop time or the FMU ended it (every\n"
            "run of a study did), 1 when it failed (any run of a study did; with --validate:\n"

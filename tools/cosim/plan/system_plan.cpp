@@ -308,39 +308,18 @@ class Planner {
 
     // ---- names of variables
 
-    // The component and variable a name "Component.variable" gives, by the
-    // components whose path is a prefix of it; refused when none or two do.
+    // The component and variable a name "Component.variable" gives.
     std::pair<FlatComponent*, const Variable*> resolveName(const std::string& name,
                                                            const std::string& option) {
-        std::vector<std::pair<FlatComponent*, const Variable*>> found;
-        FlatComponent* longest = nullptr;
-        for (FlatComponent& component : components_) {
-            const std::string& path = component.path;
-            if (name.size() > path.size() + 1 && name.compare(0, path.size(), path) == 0 &&
-                name[path.size()] == '.') {
-                if (longest == nullptr || path.size() > longest->path.size()) {
-                    longest = &component;
-                }
-                if (const Variable* variable =
-                        component.description->find(name.substr(path.size() + 1))) {
-                    found.emplace_back(&component, variable);
-                }
-            }
+        std::vector<NamedComponent> named;
+        for (const FlatComponent& component : components_) {
+            named.push_back({component.path, component.description});
         }
-        if (found.size() > 1) {
-            refuse(option + " " + name + ": the name means both " + found[0].first->path + "." +
-                   found[0].second->name + " and " + found[1].first->path + "." +
-                   found[1].second->name);
+        const Result<ComponentVariable> found = findComponentVariable(named, name);
+        if (!found) {
+            refuse(option + " " + name + ": " + found.error());
         }
-        if (found.empty()) {
-            if (longest == nullptr) {
-                refuse(option + " " + name +
-                       ": no component of the system is named by the part before a '.'");
-            }
-            refuse(option + " " + name + ": the component '" + longest->path + "': " +
-                   longest->description->whyNotFound(name.substr(longest->path.size() + 1)));
-        }
-        return found.front();
+        return {&components_[found->component], found->variable};
     }
 
     void applyStartValues() {
@@ -966,7 +945,62 @@ class Planner {
     }
 };
 
+void collectNamed(const Element& system, const std::string& path,
+                  const std::vector<const ModelDescription*>& descriptions,
+                  std::vector<NamedComponent>& named) {
+    for (const Element& element : system.elements) {
+        const std::string name = path.empty() ? element.name : path + "." + element.name;
+        if (element.kind == ElementKind::system) {
+            collectNamed(element, name, descriptions, named);
+        } else if (element.kind == ElementKind::component && element.fmu < descriptions.size() &&
+                   descriptions[element.fmu] != nullptr) {
+            named.push_back({name, descriptions[element.fmu]});
+        }
+    }
+}
+
 } // namespace
+
+std::vector<NamedComponent>
+namedComponents(const ssp::SystemDocuments& documents,
+                const std::vector<const ModelDescription*>& descriptions) {
+    std::vector<NamedComponent> named;
+    collectNamed(documents.description.root, "", descriptions, named);
+    return named;
+}
+
+Result<ComponentVariable> findComponentVariable(const std::vector<NamedComponent>& components,
+                                                const std::string& name) {
+    std::vector<ComponentVariable> found;
+    std::size_t longest = components.size();
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        const std::string& path = components[i].path;
+        if (name.size() > path.size() + 1 && name.compare(0, path.size(), path) == 0 &&
+            name[path.size()] == '.') {
+            if (longest == components.size() || path.size() > components[longest].path.size()) {
+                longest = i;
+            }
+            if (const Variable* variable =
+                    components[i].description->find(name.substr(path.size() + 1))) {
+                found.push_back({i, variable});
+            }
+        }
+    }
+    if (found.size() > 1) {
+        return fail("the name means both " + components[found[0].component].path + "." +
+                    found[0].variable->name + " and " + components[found[1].component].path + "." +
+                    found[1].variable->name);
+    }
+    if (found.empty()) {
+        if (longest == components.size()) {
+            return fail("no component of the system is named by the part before a '.'");
+        }
+        const NamedComponent& component = components[longest];
+        return fail("the component '" + component.path + "': " +
+                    component.description->whyNotFound(name.substr(component.path.size() + 1)));
+    }
+    return found.front();
+}
 
 Result<SystemPlan> makeSystemPlan(const Options& options, const ssp::SystemDocuments& documents,
                                   const std::vector<const ModelDescription*>& descriptions,

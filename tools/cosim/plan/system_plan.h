@@ -124,6 +124,31 @@ Result<SystemPlan> makeSystemPlan(const Options& options, const ssp::SystemDocum
                                   const std::vector<const ModelDescription*>& descriptions,
                                   std::optional<InputTable> inputTable);
 
+// A component as names of variables reach it: its path through nested
+// systems and its model description.
+struct NamedComponent {
+    std::string path;
+    const ModelDescription* description = nullptr;
+};
+
+// The components of the system in element order, depth-first, as the plan
+// has them: those whose FMU has a description (`descriptions[i]` that of
+// documents.fmus[i]).
+std::vector<NamedComponent>
+namedComponents(const ssp::SystemDocuments& documents,
+                const std::vector<const ModelDescription*>& descriptions);
+
+// The component (its index in `components`) and the variable that a name
+// "Component.variable" gives, by the components whose path is a prefix of
+// it followed by '.'. Refused when none does, or when it names variables of
+// two components, naming both.
+struct ComponentVariable {
+    std::size_t component = 0;
+    const Variable* variable = nullptr;
+};
+Result<ComponentVariable> findComponentVariable(const std::vector<NamedComponent>& components,
+                                                const std::string& name);
+
 } // namespace cosim
 
 #endif // COSIM_PLAN_SYSTEM_PLAN_H

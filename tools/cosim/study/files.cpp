@@ -53,9 +53,11 @@ StudyFiles readStudyFiles(const Options& options) {
     if (error || !fs::exists(status)) {
         throw Failure(options.fmu + ": no such file or folder");
     }
-    files.fmuIsFolder = fs::is_directory(status);
-    if (!files.fmuIsFolder) {
-        files.fmuBytes = readStudyFile(options.fmu, options.fmu);
+    // A system description on disk names its files as it likes: it is
+    // read where it is, as an unpacked FMU is.
+    files.readAtEachRank = fs::is_directory(status) || fs::path(options.fmu).extension() == ".ssd";
+    if (!files.readAtEachRank) {
+        files.modelBytes = readStudyFile(options.fmu, options.fmu);
     }
     return files;
 }
@@ -88,13 +90,13 @@ StudyFiles shareStudyFiles(const Options& options, Cluster& cluster) {
         throw Failure(failure);
     }
     if (cluster.size() > 1) {
-        std::string folder = files.fmuIsFolder ? "1" : "0";
+        std::string folder = files.readAtEachRank ? "1" : "0";
         std::string count = std::to_string(files.inputPaths.size());
         cluster.broadcast(files.runsText);
         cluster.broadcast(folder);
-        cluster.broadcast(files.fmuBytes);
+        cluster.broadcast(files.modelBytes);
         cluster.broadcast(count);
-        files.fmuIsFolder = folder == "1";
+        files.readAtEachRank = folder == "1";
         const std::size_t inputs = std::stoul(count);
         files.inputPaths.resize(inputs);
         files.inputTexts.resize(inputs);
@@ -106,22 +108,19 @@ StudyFiles shareStudyFiles(const Options& options, Cluster& cluster) {
     return files;
 }
 
-std::unique_ptr<OpenedFmu> openStudyFmu(const Options& options, const StudyFiles& files,
-                                        const Cluster& cluster, const TemporaryFolder& temporary) {
-    OpenSettings settings;
-    settings.loadBinary = false;
-    settings.maxUnpackedSize = options.maxUnpackedSize;
-    if (files.fmuIsFolder || cluster.rank() == 0) {
-        return std::make_unique<OpenedFmu>(options.fmu, settings);
+std::string studyModelPath(const Options& options, const StudyFiles& files, const Cluster& cluster,
+                           const TemporaryFolder& temporary) {
+    if (files.readAtEachRank || cluster.rank() == 0) {
+        return options.fmu;
     }
-    const fs::path archive = temporary.path() / fs::path(options.fmu).filename();
-    std::ofstream out(archive, std::ios::binary);
-    out.write(files.fmuBytes.data(), static_cast<std::streamsize>(files.fmuBytes.size()));
+    const fs::path copy = temporary.path() / fs::path(options.fmu).filename();
+    std::ofstream out(copy, std::ios::binary);
+    out.write(files.modelBytes.data(), static_cast<std::streamsize>(files.modelBytes.size()));
     out.close();
     if (!out) {
-        throw Failure("cannot write " + archive.string());
+        throw Failure("cannot write " + copy.string());
     }
-    return std::make_unique<OpenedFmu>(archive.string(), settings);
+    return copy.string();
 }
 
 namespace {
@@ -147,9 +146,29 @@ std::string folderHash(const fs::path& folder) {
 
 } // namespace
 
+std::string fmuFingerprint(const StudyFiles& files, const OpenedFmu& fmu) {
+    return "fmu " + (files.readAtEachRank ? folderHash(fmu.folder()) : hashText(files.modelBytes)) +
+           "\n";
+}
+
+std::string systemFingerprint(const SystemPackage& package) {
+    Fnv1a64 parameters;
+    for (const ssp::LoadedFile& file : package.parameterFiles()) {
+        parameters.add(std::to_string(file.text.size())).add(std::string(1, '\0')).add(file.text);
+    }
+    Fnv1a64 fmus;
+    for (const std::string& fmu : package.documents().fmus) {
+        const std::string hash =
+            fs::is_directory(fmu) ? folderHash(fmu) : hashText(readStudyFile(fmu, "the FMU"));
+        fmus.add(hash).add(std::string(1, '\0'));
+    }
+    return "description " + hashText(package.descriptionText()) + "\nparameters " +
+           hex64(parameters.value()) + "\nfmus " + hex64(fmus.value()) + "\n";
+}
+
 // DIR/.study: what the results depend on. --jobs, the number of ranks and
 // the logging options change no result and are left out.
-std::string fingerprint(const Options& options, const StudyFiles& files, const OpenedFmu& fmu) {
+std::string fingerprint(const Options& options, const StudyFiles& files, const std::string& model) {
     std::string optionText;
     auto add = [&](const std::string& name, const std::string& value) {
         optionText += name + '\0' + value + '\0';
@@ -164,6 +183,28 @@ std::string fingerprint(const Options& options, const StudyFiles& files, const O
     if (options.communicationStep) {
         add("--communication-step", time(options.communicationStep));
     }
+    // These too only when given.
+    if (options.interfaceType) {
+        add("--interface-type", *options.interfaceType);
+    }
+    for (const auto& [component, interface] : options.componentInterfaces) {
+        add("--interface-type", component + '=' + interface);
+    }
+    if (options.solver) {
+        add("--solver", *options.solver);
+    }
+    if (options.stepSize) {
+        add("--step-size", time(options.stepSize));
+    }
+    if (options.tolerance) {
+        add("--tolerance", time(options.tolerance));
+    }
+    if (options.variant) {
+        add("--variant", *options.variant);
+    }
+    if (options.algorithm) {
+        add("--algorithm", *options.algorithm);
+    }
     for (const auto& [name, value] : options.startValues) {
         add("--start-value", name + '\0' + value);
     }
@@ -177,12 +218,7 @@ std::string fingerprint(const Options& options, const StudyFiles& files, const O
     for (const std::string& text : files.inputTexts) {
         inputs.add(std::to_string(text.size())).add(std::string(1, '\0')).add(text);
     }
-    return "cosim study\n"
-           "fmu " +
-           (files.fmuIsFolder ? folderHash(fmu.folder()) : hashText(files.fmuBytes)) +
-           "\n"
-           "runs " +
-           hashText(files.runsText) +
+    return "cosim study\n" + model + "runs " + hashText(files.runsText) +
            "\n"
            "inputs " +
            hex64(inputs.value()) +
@@ -193,6 +229,9 @@ std::string fingerprint(const Options& options, const StudyFiles& files, const O
 
 std::string changeOf(const std::string& was, const std::string& now) {
     const char* parts[][2] = {{"fmu ", "the FMU"},
+                              {"description ", "the system description"},
+                              {"parameters ", "a parameter file (.ssv, .ssm) of the system"},
+                              {"fmus ", "an FMU of the system"},
                               {"runs ", "the runs file"},
                               {"inputs ", "an input file"},
                               {"options ", "the options that change results"}};

@@ -1,6 +1,6 @@
 // What a study reads and what its results depend on: the runs file, the FMU
-// and the input files, read at rank 0 and sent to every rank, and the
-// fingerprint of them all that DIR/.study keeps.
+// or the system package and the input files, read at rank 0 and sent to
+// every rank, and the fingerprint of them all that DIR/.study keeps.
 #ifndef COSIM_STUDY_FILES_H
 #define COSIM_STUDY_FILES_H
 
@@ -12,6 +12,7 @@
 #include "base/failure.h"
 #include "fmi/archive.h"
 #include "fmi/opened_fmu.h"
+#include "fmi/system_package.h"
 #include "plan/options.h"
 #include "study/cluster.h"
 
@@ -29,13 +30,14 @@ std::string readStudyFile(const std::filesystem::path& file, const std::string& 
 // The folder relative paths of the runs file start from.
 std::filesystem::path folderOf(const std::string& file);
 
-// What rank 0 reads and every rank uses: the runs file, the FMU archive (or
-// nothing for an unpacked folder, which every rank reads itself) and each
-// input file once, in the order the runs first name them.
+// What rank 0 reads and every rank uses: the runs file, the FMU archive or
+// the system package (or nothing for an unpacked FMU folder or a system
+// description on disk, which every rank reads itself) and each input file
+// once, in the order the runs first name them.
 struct StudyFiles {
     std::string runsText;
-    bool fmuIsFolder = false;
-    std::string fmuBytes;
+    bool readAtEachRank = false;
+    std::string modelBytes;
     std::vector<std::string> inputPaths;
     std::vector<std::string> inputTexts;
 };
@@ -44,14 +46,21 @@ struct StudyFiles {
 // Failure for anything else.
 StudyFiles shareStudyFiles(const Options& options, Cluster& cluster);
 
-// The FMU, opened from the file at rank 0 and from rank 0's bytes at the
-// others, whose machines need not see the file. The binary is not loaded.
-std::unique_ptr<OpenedFmu> openStudyFmu(const Options& options, const StudyFiles& files,
-                                        const Cluster& cluster, const TemporaryFolder& temporary);
+// The file or folder this rank opens the FMU or the system from: the one
+// given at rank 0, a copy of rank 0's bytes at the others, whose machines
+// need not see the file.
+std::string studyModelPath(const Options& options, const StudyFiles& files, const Cluster& cluster,
+                           const TemporaryFolder& temporary);
 
-// The text of DIR/.study: hashes of the FMU, the runs file, the input files
-// and the options that change results.
-std::string fingerprint(const Options& options, const StudyFiles& files, const OpenedFmu& fmu);
+// The lines of DIR/.study that hash the FMU.
+std::string fmuFingerprint(const StudyFiles& files, const OpenedFmu& fmu);
+// Those that hash a system: its description, its parameter files and every
+// FMU, each as the package holds it.
+std::string systemFingerprint(const SystemPackage& package);
+
+// The text of DIR/.study: the model's lines, then hashes of the runs file,
+// the input files and the options that change results.
+std::string fingerprint(const Options& options, const StudyFiles& files, const std::string& model);
 
 // What changed between two fingerprints, in words: "the runs file", ...
 std::string changeOf(const std::string& was, const std::string& now);

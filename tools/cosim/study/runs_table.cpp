@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 
 #include "base/numbers.h"
@@ -107,25 +108,25 @@ Result<StudyTable> parseStudyCsv(std::string_view text) {
     return table;
 }
 
-Result<bool> bindStudyColumns(const StudyTable& table, const ModelDescription& description) {
+Result<bool> bindStudyColumns(const StudyTable& table, const ColumnLookup& lookup) {
+    std::map<std::string, const Variable*> variables;
     for (const std::string& column : table.columns) {
         if (reserved(column)) {
             continue;
         }
-        const Variable* variable = description.find(column);
-        if (variable == nullptr) {
-            return fail("column '" + column +
-                        "': the model has no variable of that name, and it is none of run, "
-                        "input-file, start-time, stop-time, output-interval");
+        const Result<ColumnVariable> found = lookup(column);
+        if (!found) {
+            return fail("column '" + column + "': " + found.error());
         }
-        if (const std::optional<std::string> why = whyNotSettable(*variable)) {
-            return fail("column '" + column + "': the " + toString(description.version) +
+        if (const std::optional<std::string> why = whyNotSettable(*found->variable)) {
+            return fail("column '" + column + "': the " + toString(found->version) +
                         " standard lets no importer set it: " + *why);
         }
+        variables[column] = found->variable;
     }
     for (const StudyRun& run : table.runs) {
         for (const auto& [name, text] : run.startValues) {
-            const Variable& variable = *description.find(name);
+            const Variable& variable = *variables.at(name);
             if (!variable.dimensions.empty()) {
                 continue; // its size may follow from the row's structural parameters: the run's
                           // plan checks it
@@ -142,6 +143,20 @@ Result<bool> bindStudyColumns(const StudyTable& table, const ModelDescription& d
         }
     }
     return true;
+}
+
+Result<ColumnVariable> columnOf(const ModelDescription& description, const std::string& column) {
+    const Variable* variable = description.find(column);
+    if (variable == nullptr) {
+        return fail("the model has no variable of that name, and it is none of run, "
+                    "input-file, start-time, stop-time, output-interval");
+    }
+    return ColumnVariable{variable, description.version};
+}
+
+Result<bool> bindStudyColumns(const StudyTable& table, const ModelDescription& description) {
+    return bindStudyColumns(
+        table, [&](const std::string& column) { return columnOf(description, column); });
 }
 
 Options optionsForRun(const Options& base, const StudyRun& run,

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,8 +48,19 @@ std::optional<std::string> whyNotARunName(std::string_view name);
 // Messages start with "line N: ".
 Result<StudyTable> parseStudyCsv(std::string_view text);
 
-// Checks each variable column against the model description, and each of
-// its cells against the variable's type.
+// The variable a variable column names, with the FMI version of its FMU,
+// or why there is none (the message follows "column 'NAME': ").
+struct ColumnVariable {
+    const Variable* variable = nullptr;
+    FmiVersion version = FmiVersion::fmi2;
+};
+using ColumnLookup = std::function<Result<ColumnVariable>(const std::string& column)>;
+// The lookup of one FMU's columns.
+Result<ColumnVariable> columnOf(const ModelDescription& description, const std::string& column);
+
+// Checks each variable column against the model, and each of its cells
+// against the variable's type.
+Result<bool> bindStudyColumns(const StudyTable& table, const ColumnLookup& lookup);
 Result<bool> bindStudyColumns(const StudyTable& table, const ModelDescription& description);
 
 // The command line as it applies to one run: the row's times and input file

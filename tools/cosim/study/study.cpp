@@ -12,17 +12,15 @@
 
 #include "base/failure.h"
 #include "fmi/archive.h"
-#include "fmi/opened_fmu.h"
-#include "fmi/validate_fmu.h"
 #include "output/plot.h"
 #include "plan/input_table.h"
 #include "plan/plan.h"
-#include "simulation/simulate.h"
 #include "study/agreement.h"
 #include "study/atomic_file.h"
 #include "study/cluster.h"
 #include "study/files.h"
 #include "study/folder.h"
+#include "study/model.h"
 #include "study/pool.h"
 #include "study/progress.h"
 #include "study/runs_table.h"
@@ -69,14 +67,14 @@ class Study {
     StudyFiles files_;
     StudyTable table_;
     TemporaryFolder temporary_;
-    std::unique_ptr<OpenedFmu> fmu_;
+    std::unique_ptr<StudyModel> model_;
     std::vector<Variable> columns_; // of the run files, after "time"
     // Made once when the study is checked, for this rank's rows; each is
     // dropped when its run starts. The plans hold no input table: each
     // input file's table, bound to the model's inputs, is kept once, and a
     // run takes a copy of its own when it starts, so that only the runs in
     // flight hold one.
-    std::vector<std::optional<Plan>> plans_;
+    std::vector<std::optional<RunPlan>> plans_;
     std::vector<const InputTable*> planTables_;
     std::map<std::string, InputTable> boundTables_;
     // This rank's runs that have their summary row.
@@ -99,12 +97,12 @@ void Study::validate() {
     if (table_.runs.empty()) {
         throw BadInput(runsFile + ": the study has no runs");
     }
-    // A model description with errors refuses every run, as it refuses one.
-    if (const std::vector<Problem> errors = refusal(*fmu_); !errors.empty()) {
-        throw Failure(refusalMessage(errors));
-    }
-    const ModelDescription& description = fmu_->description();
-    if (Result<bool> bound = bindStudyColumns(table_, description); !bound) {
+    // A model with errors refuses every run, as it refuses one.
+    model_->check(cluster_.rank() == 0);
+    const ColumnLookup lookup = [this](const std::string& column) {
+        return model_->column(column);
+    };
+    if (Result<bool> bound = bindStudyColumns(table_, lookup); !bound) {
         throw BadInput(runsFile + ": " + bound.error());
     }
     std::map<std::string, InputTable> inputTables;
@@ -127,7 +125,7 @@ void Study::validate() {
         if (runOptions.inputFile) {
             inputTable = inputTables.at(*runOptions.inputFile);
         }
-        Result<Plan> plan = makePlan(runOptions, description, std::move(inputTable));
+        Result<RunPlan> plan = model_->plan(runOptions, std::move(inputTable));
         if (!plan) {
             throw BadInput(runsFile + ": line " + std::to_string(run.line) + ": run '" + run.name +
                            "': " + plan.error());
@@ -136,11 +134,14 @@ void Study::validate() {
             // What a single run would warn of, such as outputs left out of
             // the columns, once for the study.
             if (cluster_.rank() == 0) {
-                for (const std::string& warning : plan->warnings) {
+                for (const std::string& warning : plan->warnings()) {
                     std::fprintf(stderr, "cosim: warning: %s\n", warning.c_str());
                 }
+                for (const std::string& note : plan->notes()) {
+                    std::fprintf(stderr, "cosim: note: %s\n", note.c_str());
+                }
             }
-            for (const Variable& variable : plan->outputs) {
+            for (const Variable& variable : plan->outputs()) {
                 // The summary's figures are numbers.
                 if (kindOf(variable.type) != ValueKind::number) {
                     throw BadInput("output '" + variable.name + "': a study's summary takes no " +
@@ -148,7 +149,7 @@ void Study::validate() {
                 }
                 columns_.push_back(variable);
             }
-        } else if (!sameNames(plan->outputs, columns_)) {
+        } else if (!sameNames(plan->outputs(), columns_)) {
             // A structural parameter can change the columns of a run.
             throw BadInput(runsFile + ": line " + std::to_string(run.line) + ": run '" + run.name +
                            "' writes other columns than run '" + table_.runs[0].name +
@@ -158,8 +159,9 @@ void Study::validate() {
         if (runOptions.inputFile) {
             // The same file binds the same way for every run.
             const auto kept =
-                boundTables_.try_emplace(*runOptions.inputFile, std::move(plan->inputTable)).first;
-            plan->inputTable = InputTable();
+                boundTables_.try_emplace(*runOptions.inputFile, std::move(plan->inputTable()))
+                    .first;
+            plan->inputTable() = InputTable();
             planTables_[i] = &kept->second;
         }
         if (mine(i)) {
@@ -170,7 +172,8 @@ void Study::validate() {
         const auto column =
             std::find(table_.columns.begin(), table_.columns.end(), *options_.plotX);
         // A String's or a Binary's start values are no numbers to draw over.
-        const Variable* x = description.find(*options_.plotX);
+        const Result<ColumnVariable> xColumn = model_->column(*options_.plotX);
+        const Variable* x = xColumn ? xColumn->variable : nullptr;
         if (column == table_.columns.end() || *column == "run" || *column == "input-file" ||
             (x != nullptr && kindOf(x->type) != ValueKind::number)) {
             throw BadInput("--plot-x " + *options_.plotX +
@@ -187,7 +190,7 @@ void Study::validate() {
 
 void Study::runRow(std::size_t index) {
     const StudyRun& run = table_.runs[index];
-    std::optional<Plan> plan = std::move(plans_[index]);
+    std::optional<RunPlan> plan = std::move(plans_[index]);
     plans_[index].reset();
     std::string lastError;
     RunControl control = control_;
@@ -198,10 +201,10 @@ void Study::runRow(std::size_t index) {
     std::optional<ColumnSummary> figures;
     try {
         if (planTables_[index] != nullptr) {
-            plan->inputTable = *planTables_[index];
+            plan->inputTable() = *planTables_[index];
         }
         RunFile file(*options_.outputDir, run.name);
-        outcome = simulate(*fmu_, *plan, file, control);
+        outcome = model_->simulate(*plan, file, control);
         if (outcome.ok()) {
             figures = file.summary();
         }
@@ -209,7 +212,7 @@ void Study::runRow(std::size_t index) {
         outcome.end = RunEnd::failed;
         outcome.message = failure.what();
     }
-    const bool fatal = fmu_->fatalReported();
+    const bool fatal = model_->fatalStatus() != nullptr;
     if (!outcome.ok() && stop_.load() != 0 && !fatal) {
         return; // stopped, not failed: --resume runs it
     }
@@ -262,9 +265,10 @@ int Study::run() {
     // folder every rank has looked before any writes .study.
     std::string study;
     if (const int worst = agree(cluster_, [&] {
-            fmu_ = openStudyFmu(options_, files_, cluster_, temporary_);
+            model_ =
+                openStudyModel(options_, studyModelPath(options_, files_, cluster_, temporary_));
             validate();
-            study = fingerprint(options_, files_, *fmu_);
+            study = fingerprint(options_, files_, model_->fingerprint(files_));
             prepareOutputFolder(options_, table_, study);
         })) {
         return worst;
@@ -274,19 +278,21 @@ int Study::run() {
             writeFileAtomically(*options_.outputDir, ".study", study);
             rows = rowsToRun();
             if (!rows.empty()) {
-                // The plans of the rows have refused an interface the FMU
+                // The plans of the rows have refused an interface an FMU
                 // lacks.
-                fmu_->loadBinary(plans_[rows.front()]->interface);
+                model_->load(*plans_[rows.front()]);
             }
         })) {
         return worst;
     }
     std::size_t jobs = options_.jobs.value_or(std::max<std::size_t>(
         1, usableProcessors() / static_cast<std::size_t>(std::max(1, cluster_.localSize()))));
-    if (fmu_->description().canBeInstantiatedOnlyOncePerProcess && jobs > 1) {
+    if (model_->onlyOncePerProcess() && jobs > 1) {
         if (cluster_.rank() == 0) {
-            std::fprintf(stderr, "cosim: note: the FMU can be instantiated only once per "
-                                 "process: the runs go one at a time\n");
+            std::fprintf(stderr,
+                         "cosim: note: %s can be instantiated only once per process: the runs "
+                         "go one at a time\n",
+                         namesSystem(options_.fmu) ? "an FMU of the system" : "the FMU");
         }
         jobs = 1;
     }
@@ -376,12 +382,10 @@ int Study::finish() {
     const bool everyRankComplete = cluster_.maximum(complete ? 0 : 1) == 0;
     if (!everyRankComplete) {
         if (!fatalRun_.empty()) {
-            const char* const fatal[] = {"fmiFatal", "fmi2Fatal", "fmi3Fatal"};
             std::fprintf(stderr,
                          "cosim: run %s: the FMU reported %s, after which it may not be called "
                          "again: the study stops; --resume goes on with it\n",
-                         fatalRun_.c_str(),
-                         fatal[static_cast<std::size_t>(fmu_->description().version)]);
+                         fatalRun_.c_str(), model_->fatalStatus());
         } else if (interruption() != 0) {
             std::fprintf(stderr, "cosim: interrupted by %s; --resume goes on with the study\n",
                          strsignal(interruption()));
@@ -397,8 +401,9 @@ int Study::finish() {
             writeSummaryFile(*options_.outputDir, table_, columns_, options_.summaryStatistics,
                              summaries);
             if (options_.plotFile) {
-                plotFinalValues(table_, fmu_->description(), *options_.plotX, columns_, summaries,
-                                *options_.plotFile, temporary_.path());
+                const Result<ColumnVariable> x = model_->column(*options_.plotX);
+                plotFinalValues(table_, x ? x->variable : nullptr, *options_.plotX, columns_,
+                                summaries, *options_.plotFile, temporary_.path());
             }
         }
     } catch (const Failure& failure) {

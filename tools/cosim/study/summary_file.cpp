@@ -32,13 +32,11 @@ void writeSummaryFile(const fs::path& dir, const StudyTable& table,
     writeFileAtomically(dir, "summary.csv", text);
 }
 
-void plotFinalValues(const StudyTable& table, const ModelDescription& description,
-                     const std::string& xName, const std::vector<Variable>& columns,
-                     const std::vector<RunSummary>& summaries, const std::string& png,
-                     const fs::path& folder) {
+void plotFinalValues(const StudyTable& table, const Variable* xVariable, const std::string& xName,
+                     const std::vector<Variable>& columns, const std::vector<RunSummary>& summaries,
+                     const std::string& png, const fs::path& folder) {
     const std::size_t xColumn = static_cast<std::size_t>(
         std::find(table.columns.begin(), table.columns.end(), xName) - table.columns.begin());
-    const Variable* xVariable = description.find(xName);
     std::string data;
     std::size_t points = 0;
     for (std::size_t i = 0; i < summaries.size(); ++i) {

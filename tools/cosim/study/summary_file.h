@@ -22,12 +22,11 @@ void writeSummaryFile(const std::filesystem::path& dir, const StudyTable& table,
 
 // Draws the final value of each of `columns` over the runs file's column
 // `xName` into `png`: a point per successful run with a value in that
-// column, read as `description`'s variable of that name when there is one.
-// The data file goes into `folder`. Throws Failure.
-void plotFinalValues(const StudyTable& table, const ModelDescription& description,
-                     const std::string& xName, const std::vector<Variable>& columns,
-                     const std::vector<RunSummary>& summaries, const std::string& png,
-                     const std::filesystem::path& folder);
+// column, read as `xVariable`, the model's variable of that name, when there
+// is one. The data file goes into `folder`. Throws Failure.
+void plotFinalValues(const StudyTable& table, const Variable* xVariable, const std::string& xName,
+                     const std::vector<Variable>& columns, const std::vector<RunSummary>& summaries,
+                     const std::string& png, const std::filesystem::path& folder);
 
 } // namespace cosim
 

@@ -766,11 +766,6 @@ std::vector<Bad> badSystems() {
          ssd(a),
          "--variant picks a system description of an .ssp",
          {"--variant", "Other.ssd"}},
-        {"a study",
-         ssd(a),
-         "cosim cannot run studies over systems yet",
-         {"--runs", "runs.csv", "--output-dir", "study"},
-         2},
     };
 }
 
