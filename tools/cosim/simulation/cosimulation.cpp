@@ -312,7 +312,7 @@ struct Member {
     bool textInputs = false;
     std::vector<std::string> inputTexts;
 
-    const SystemComponent* spec = nullptr;
+    const SystemComponent* planned = nullptr; // its part of the system plan
     unsigned worker = 0;
     ValueSet startBefore = 0;
     ValueSet startInInitialization = 0;
@@ -419,7 +419,7 @@ class SystemLoop {
     void checkStepErrors(double from);
     void writeRow(double time);
     void terminateAll();
-    std::string nameOf(const Member& member) const { return member.spec->name; }
+    std::string nameOf(const Member& member) const { return member.planned->name; }
 
     // Runs `call` on the thread of the member's component; a failure comes
     // back as what it threw, or led by the component's name by namedCall.
@@ -483,7 +483,7 @@ template <class Call> void SystemLoop::namedCall(Member& member, Call&& call) {
     try {
         onThread(member, call);
     } catch (const Failure& failure) {
-        throw Failure(member.spec->name + ": " + failure.what());
+        throw Failure(member.planned->name + ": " + failure.what());
     }
 }
 
@@ -493,16 +493,16 @@ void SystemLoop::lay() {
     byWorker_.resize(pool_.workers());
     for (std::size_t i = 0; i < count; ++i) {
         Member& member = members_[i];
-        member.spec = &plan_.components[i];
+        member.planned = &plan_.components[i];
         member.worker = static_cast<unsigned>(i % pool_.workers());
         byWorker_[member.worker].push_back(i);
         // The columns as the FMU reads them: arrays whole.
-        const ColumnReads reads = readsOf(member.spec->plan.outputs);
+        const ColumnReads reads = readsOf(member.planned->plan.outputs);
         member.readVariables = reads.variables;
         member.readCounts = reads.counts;
         member.columnSlots = reads.picks;
         if (member.columnSlots.empty()) {
-            for (std::size_t k = 0; k < member.spec->plan.outputs.size(); ++k) {
+            for (std::size_t k = 0; k < member.planned->plan.outputs.size(); ++k) {
                 member.columnSlots.push_back(k);
             }
         }
@@ -538,7 +538,7 @@ void SystemLoop::layLinks() {
     auto linkInto = [&](Member& target, const Variable& input, Link link) {
         for (const Variable& taken : target.inputVariables) {
             if (taken.name == input.name) {
-                throw Failure(target.spec->name + "." + input.name +
+                throw Failure(target.planned->name + "." + input.name +
                               " is given a value by two connections");
             }
         }
@@ -685,7 +685,7 @@ void SystemLoop::carryAlong(Member& member, const Link& link, unsigned buffer) {
         carry(*link.path, link.carried, link.fromType, link.toType, value);
     if (!carried) {
         throw Failure("the value " + formatValue(link.fromType, value) + " on " + *link.name +
-                      " lies outside the range of " + member.spec->name + "." +
+                      " lies outside the range of " + member.planned->name + "." +
                       member.inputVariables[link.target].name + ", of type " +
                       fmi3Name(link.toType));
     }
@@ -696,7 +696,7 @@ void SystemLoop::initialize() {
     const TimeGrid& grid = plan_.run.grid;
     for (std::size_t i = 0; i < members_.size(); ++i) {
         Member& member = members_[i];
-        const Plan& plan = member.spec->plan;
+        const Plan& plan = member.planned->plan;
         namedCall(member, [&] {
             member.component = make_(i);
             Component& component = *member.component;
@@ -787,7 +787,7 @@ void SystemLoop::propagate() {
                     std::memcmp(&previous[m][k], &member.inputValues[k], sizeof(Value)) == 0 &&
                     (!member.textInputs || previousTexts[m][k] == member.inputTexts[k]);
                 if (!same) {
-                    changing.push_back(member.spec->name + "." + member.inputVariables[k].name);
+                    changing.push_back(member.planned->name + "." + member.inputVariables[k].name);
                 }
             }
             previous[m] = member.inputValues;
