@@ -260,7 +260,7 @@ void runOne(Component& component, const Plan& plan, OutputSink& sink, const RunC
 RunOutcome coSimulate(const System& system, const Plan& plan, OutputSink& sink,
                       const RunControl& control) {
     return runGuarded(plan, [&](RunOutcome& outcome) {
-        if (system.components.size() != 1 || !system.connections.empty()) {
+        if (system.components.size() != 1) {
             throw Failure("cosim runs one FMU at a time");
         }
         runOne(*system.components.front(), plan, sink, control, outcome);

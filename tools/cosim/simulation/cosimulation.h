@@ -20,21 +20,10 @@
 
 namespace cosim {
 
-// An output of one component that feeds an input of another.
-struct Connection {
-    std::size_t fromComponent = 0; // index in System::components
-    Variable output;
-    std::size_t toComponent = 0;
-    Variable input;
-};
-
-// What the loop runs: the components, the connections between them, and
-// the order in which they step. One FMU is a system of one component
-// without connections.
+// What the single-FMU loop runs: one component. A system of connected
+// components runs through coSimulateSystem below.
 struct System {
     std::vector<Component*> components;
-    std::vector<Connection> connections;
-    std::vector<std::size_t> stepOrder; // indexes of components; empty: as listed
 };
 
 // Runs the plan. Every failure, the sink's included, comes back as the

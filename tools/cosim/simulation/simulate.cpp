@@ -109,7 +109,7 @@ RunOutcome simulate(const OpenedFmu& fmu, const Plan& plan, OutputSink& sink,
                           interfaceName(plan.interface);
         return outcome;
     }
-    return coSimulate({{component.get()}, {}, {}}, plan, sink, control);
+    return coSimulate({{component.get()}}, plan, sink, control);
 }
 
 } // namespace cosim

@@ -89,8 +89,7 @@ cosim::Plan planOf(double stop, double interval) {
 TEST(CoSimulationTest, CallsInTheOrderOfTheStandardsOutputsBeforeEachStep) {
     ScriptedComponent component;
     TimesSink sink;
-    const cosim::RunOutcome outcome =
-        cosim::coSimulate({{&component}, {}, {}}, planOf(2.0, 1.0), sink, {});
+    const cosim::RunOutcome outcome = cosim::coSimulate({{&component}}, planOf(2.0, 1.0), sink, {});
     ASSERT_TRUE(outcome.ok()) << outcome.message;
     EXPECT_EQ(outcome.end, cosim::RunEnd::stopTime);
     const std::vector<std::string> expected = {"instantiate", "setup 0 2", "set", "enter",
@@ -149,7 +148,7 @@ TEST(CoSimulationTest, EarlyReturnsAndEndsByTheFmu) {
         };
         TimesSink sink;
         const cosim::RunOutcome outcome =
-            cosim::coSimulate({{&component}, {}, {}}, planOf(3.0, 1.0), sink, {});
+            cosim::coSimulate({{&component}}, planOf(3.0, 1.0), sink, {});
         EXPECT_EQ(outcome.end, c.end) << c.label << ": " << outcome.message;
         EXPECT_EQ(sink.times, c.rows) << c.label;
         EXPECT_TRUE(sink.finished) << c.label;
@@ -174,15 +173,14 @@ TEST(CoSimulationTest, AFailureInAStepIsTheOutcomeAndSystemsAreRefused) {
         throw cosim::Failure("fmi2DoStep returned fmi2Error");
     };
     TimesSink sink;
-    const cosim::RunOutcome failed =
-        cosim::coSimulate({{&component}, {}, {}}, planOf(2.0, 1.0), sink, {});
+    const cosim::RunOutcome failed = cosim::coSimulate({{&component}}, planOf(2.0, 1.0), sink, {});
     EXPECT_EQ(failed.end, cosim::RunEnd::failed);
     EXPECT_EQ(failed.message, "fmi2DoStep returned fmi2Error");
     EXPECT_FALSE(sink.finished);
 
     ScriptedComponent other;
     const cosim::RunOutcome refused =
-        cosim::coSimulate({{&component, &other}, {}, {}}, planOf(2.0, 1.0), sink, {});
+        cosim::coSimulate({{&component, &other}}, planOf(2.0, 1.0), sink, {});
     EXPECT_EQ(refused.end, cosim::RunEnd::failed);
     EXPECT_EQ(refused.message, "cosim runs one FMU at a time");
     EXPECT_TRUE(other.calls.empty());
