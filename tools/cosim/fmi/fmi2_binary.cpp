@@ -62,16 +62,6 @@ std::string booleanList(const std::vector<fmi2Boolean>& values) {
 
 namespace {
 
-// A row of Values all of them Float64 is read and written as the doubles it
-// holds.
-static_assert(sizeof(Value) == sizeof(fmi2Real) && alignof(Value) == alignof(fmi2Real));
-fmi2Real* realsOf(Value* values) {
-    return &values->Float64;
-}
-const fmi2Real* realsOf(const Value* values) {
-    return &values->Float64;
-}
-
 // An Int32 or an Enumeration as the fmi2Integer it is passed in.
 fmi2Integer integerOf(VariableType type, Value value) {
     return type == VariableType::Enumeration ? static_cast<fmi2Integer>(value.Enumeration)
@@ -85,6 +75,26 @@ Value valueOf(VariableType type, fmi2Integer integer) {
         value.Int32 = integer;
     }
     return value;
+}
+
+// The lines of the calls that every step makes, built out of the way of the
+// calls themselves, which then keep their frames small.
+__attribute__((noinline, cold)) void logReals(const FmiCalls& calls, const char* name,
+                                              const std::vector<fmi2ValueReference>& refs,
+                                              const fmi2Real* values, std::size_t n, bool set,
+                                              fmi2Status status) {
+    const std::string shown = realList(std::vector<fmi2Real>(values, values + n));
+    calls.log(std::string(name) + "(" + references(refs) +
+                  (set ? ", value=" + shown + ")" : ") value=" + shown),
+              status);
+}
+
+__attribute__((noinline, cold)) void logStep(const FmiCalls& calls, double point, double size,
+                                             fmi2Status status) {
+    calls.log("fmi2DoStep(currentCommunicationPoint=" + formatReal(point) +
+                  ", communicationStepSize=" + formatReal(size) +
+                  ", noSetFMUStatePriorToCurrentPoint=fmi2True)",
+              status);
 }
 
 // One call of a typed set function with the elements gathered for it, its
@@ -252,14 +262,10 @@ void Fmi2Instance::exitInitializationMode() {
     calls_.plain(fmu_.fmi2ExitInitializationMode, component_, "fmi2ExitInitializationMode");
 }
 
-fmi2Status Fmi2Instance::doStep(double currentCommunicationPoint, double communicationStepSize) {
-    fmi2Status status =
-        fmu_.fmi2DoStep(component_, currentCommunicationPoint, communicationStepSize, fmi2True);
+fmi2Status Fmi2Instance::afterDoStep(fmi2Status status, double currentCommunicationPoint,
+                                     double communicationStepSize) {
     if (calls_.logged()) {
-        calls_.log("fmi2DoStep(currentCommunicationPoint=" + formatReal(currentCommunicationPoint) +
-                       ", communicationStepSize=" + formatReal(communicationStepSize) +
-                       ", noSetFMUStatePriorToCurrentPoint=fmi2True)",
-                   status);
+        logStep(calls_, currentCommunicationPoint, communicationStepSize, status);
     }
     if (status == fmi2Pending) {
         // While the step runs, fmi2GetStatus is the only call the standard
@@ -321,26 +327,22 @@ void Fmi2Instance::terminate() {
     calls_.plain(fmu_.fmi2Terminate, component_, "fmi2Terminate");
 }
 
-void Fmi2Instance::set(const Fmi2VariableSet& set, const std::vector<Value>& values,
-                       const std::vector<std::string>* texts) {
+void Fmi2Instance::afterSetReals(const Fmi2VariableSet& set, const std::vector<Value>& values,
+                                 fmi2Status status, std::uint64_t errorsBefore) {
+    const VariableSet::Group& realGroup = set.group(Fmi2Call::real);
+    if (calls_.logged()) {
+        logReals(calls_, "fmi2SetReal", realGroup.refs, realsOf(values), values.size(), true,
+                 status);
+    }
+    calls_.checkSet(status, "fmi2SetReal", set.variables(), realGroup.at, errorsBefore);
+}
+
+void Fmi2Instance::setGroups(const Fmi2VariableSet& set, const std::vector<Value>& values,
+                             const std::vector<std::string>* texts) {
     const VariableSet::Group& realGroup = set.group(Fmi2Call::real);
     const VariableSet::Group& integerGroup = set.group(Fmi2Call::integer);
     const VariableSet::Group& booleanGroup = set.group(Fmi2Call::boolean);
     const VariableSet::Group& stringGroup = set.group(Fmi2Call::string);
-    if (set.realsOnly) {
-        // Every value a Float64: the row of Values is a row of doubles.
-        const std::uint64_t errors = fmuErrorCount();
-        const fmi2Status status = fmu_.fmi2SetReal(component_, realGroup.refs.data(),
-                                                   realGroup.refs.size(), realsOf(values.data()));
-        if (calls_.logged()) {
-            reals_.assign(realsOf(values.data()), realsOf(values.data()) + values.size());
-            calls_.log("fmi2SetReal(" + references(realGroup.refs) + ", value=" + realList(reals_) +
-                           ")",
-                       status);
-        }
-        calls_.checkSet(status, "fmi2SetReal", set.variables(), realGroup.at, errors);
-        return;
-    }
     if (!realGroup.refs.empty()) {
         reals_.clear();
         for (std::size_t i : realGroup.at) {
@@ -383,23 +385,19 @@ void Fmi2Instance::set(const Fmi2VariableSet& set, const std::vector<Value>& val
     }
 }
 
-void Fmi2Instance::get(const Fmi2VariableSet& set, std::vector<Value>& values) {
-    values.resize(set.variables().size());
+void Fmi2Instance::afterGetReals(const Fmi2VariableSet& set, const std::vector<Value>& values,
+                                 fmi2Status status) {
+    if (calls_.logged()) {
+        logReals(calls_, "fmi2GetReal", set.group(Fmi2Call::real).refs, realsOf(values),
+                 values.size(), false, status);
+    }
+    calls_.check(status, "fmi2GetReal");
+}
+
+void Fmi2Instance::getGroups(const Fmi2VariableSet& set, std::vector<Value>& values) {
     const VariableSet::Group& realGroup = set.group(Fmi2Call::real);
     const VariableSet::Group& integerGroup = set.group(Fmi2Call::integer);
     const VariableSet::Group& booleanGroup = set.group(Fmi2Call::boolean);
-    if (set.realsOnly) {
-        fmi2Real* const reals = realsOf(values.data());
-        const fmi2Status status =
-            fmu_.fmi2GetReal(component_, realGroup.refs.data(), realGroup.refs.size(), reals);
-        if (calls_.logged()) {
-            reals_.assign(reals, reals + values.size());
-            calls_.log("fmi2GetReal(" + references(realGroup.refs) + ") value=" + realList(reals_),
-                       status);
-        }
-        calls_.check(status, "fmi2GetReal");
-        return;
-    }
     if (!realGroup.refs.empty()) {
         getElements(calls_, component_, fmu_.fmi2GetReal, "fmi2GetReal", realGroup.refs, reals_,
                     realList);
@@ -424,12 +422,8 @@ void Fmi2Instance::get(const Fmi2VariableSet& set, std::vector<Value>& values) {
     }
 }
 
-void Fmi2Instance::get(const Fmi2VariableSet& set, OutputValues& values) {
-    get(set, values.numbers);
+void Fmi2Instance::getStrings(const Fmi2VariableSet& set, OutputValues& values) {
     const VariableSet::Group& stringGroup = set.group(Fmi2Call::string);
-    if (stringGroup.refs.empty()) {
-        return;
-    }
     auto& getString = optional(fmu_.fmi2GetString, "fmi2GetString");
     values.texts.resize(set.variables().size());
     strings_.assign(stringGroup.refs.size(), nullptr);

@@ -6,6 +6,7 @@
 #ifndef COSIM_FMI_FMI2_BINARY_H
 #define COSIM_FMI_FMI2_BINARY_H
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -120,8 +121,16 @@ class Fmi2Instance {
     void enterInitializationMode();
     void exitInitializationMode();
     // Returns fmi2OK, fmi2Warning or fmi2Discard; waits for a step that the
-    // FMU reports pending to finish, asking fmi2GetStatus only.
-    fmi2Status doStep(double currentCommunicationPoint, double communicationStepSize);
+    // FMU reports pending to finish, asking fmi2GetStatus only. Inline, as
+    // the value sets below: the FMU's function and, only when the call is
+    // logged or returned other than fmi2OK, the rest.
+    fmi2Status doStep(double currentCommunicationPoint, double communicationStepSize) {
+        const fmi2Status status =
+            fmu_.fmi2DoStep(component_, currentCommunicationPoint, communicationStepSize, fmi2True);
+        return calls_.quiet(status)
+                   ? status
+                   : afterDoStep(status, currentCommunicationPoint, communicationStepSize);
+    }
     void terminate();
 
     // Model Exchange, in fmi2_binary_me.cpp. The arrays hold the states,
@@ -179,17 +188,65 @@ class Fmi2Instance {
     double lastSuccessfulTime();
 
     // values[i] and, for a String, texts[i] belong to set.variables()[i].
+    // A set of Reals alone passes the row of Values as the doubles it holds.
     void set(const Fmi2VariableSet& set, const std::vector<Value>& values,
-             const std::vector<std::string>* texts = nullptr);
-    void get(const Fmi2VariableSet& set, std::vector<Value>& values);
+             const std::vector<std::string>* texts = nullptr) {
+        if (!set.realsOnly) {
+            setGroups(set, values, texts);
+            return;
+        }
+        const VariableSet::Group& reals = set.group(Fmi2Call::real);
+        const std::uint64_t errors = fmuErrorCount();
+        const fmi2Status status =
+            fmu_.fmi2SetReal(component_, reals.refs.data(), reals.refs.size(), realsOf(values));
+        if (!calls_.quiet(status)) {
+            afterSetReals(set, values, status, errors);
+        }
+    }
+    void get(const Fmi2VariableSet& set, std::vector<Value>& values) {
+        values.resize(set.variables().size());
+        if (!set.realsOnly) {
+            getGroups(set, values);
+            return;
+        }
+        const VariableSet::Group& reals = set.group(Fmi2Call::real);
+        const fmi2Status status =
+            fmu_.fmi2GetReal(component_, reals.refs.data(), reals.refs.size(), realsOf(values));
+        if (!calls_.quiet(status)) {
+            afterGetReals(set, values, status);
+        }
+    }
     // The values as a row: numbers, and texts when the set has a String.
-    void get(const Fmi2VariableSet& set, OutputValues& values);
+    void get(const Fmi2VariableSet& set, OutputValues& values) {
+        get(set, values.numbers);
+        if (!set.group(Fmi2Call::string).refs.empty()) {
+            getStrings(set, values);
+        }
+    }
 
     // Asks the library for its FMI version and types platform and refuses any
     // but "2.0" and "default".
     void checkPlatform();
 
   private:
+    // A row of Values all of them Float64, as the doubles it holds.
+    static_assert(sizeof(Value) == sizeof(fmi2Real) && alignof(Value) == alignof(fmi2Real));
+    static fmi2Real* realsOf(std::vector<Value>& values) { return &values.data()->Float64; }
+    static const fmi2Real* realsOf(const std::vector<Value>& values) {
+        return &values.data()->Float64;
+    }
+
+    fmi2Status afterDoStep(fmi2Status status, double currentCommunicationPoint,
+                           double communicationStepSize);
+    void afterSetReals(const Fmi2VariableSet& set, const std::vector<Value>& values,
+                       fmi2Status status, std::uint64_t errorsBefore);
+    void afterGetReals(const Fmi2VariableSet& set, const std::vector<Value>& values,
+                       fmi2Status status);
+    // The sets of several types, and the Strings of a row.
+    void setGroups(const Fmi2VariableSet& set, const std::vector<Value>& values,
+                   const std::vector<std::string>* texts);
+    void getGroups(const Fmi2VariableSet& set, std::vector<Value>& values);
+    void getStrings(const Fmi2VariableSet& set, OutputValues& values);
     void afterSetTime(fmi2Status status, double time);
     void afterCompletedIntegratorStep(fmi2Status status, fmi2Boolean enterEventMode,
                                       fmi2Boolean terminateSimulation);

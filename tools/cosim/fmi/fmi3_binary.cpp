@@ -107,14 +107,48 @@ template <class E> Value valueOf(E element) {
     return value;
 }
 
-// A row of Values all of them Float64 is passed as the doubles it holds.
-static_assert(sizeof(Value) == sizeof(fmi3Float64) && alignof(Value) == alignof(fmi3Float64));
+// What is only built when a call is logged or refused lies out of the way
+// of the calls themselves, which then keep their frames small.
+[[noreturn]] __attribute__((noinline, cold)) void missingCall(const char* name) {
+    throw Failure(std::string("the FMU's binary does not export ") + name);
+}
 
 // Throws Failure when the binary lacks the typed call.
 template <class Function> void requireCall(Function* function, const char* name) {
     if (function == nullptr) {
-        throw Failure(std::string("the FMU's binary does not export ") + name);
+        missingCall(name);
     }
+}
+
+template <class E>
+__attribute__((noinline, cold)) void logGet(const FmiCalls& calls, const char* name,
+                                            const std::vector<fmi3ValueReference>& refs,
+                                            const E* values, std::size_t n, fmi3Status status) {
+    calls.log(std::string(name) + "(" + references(refs) + ", nValues=" + std::to_string(n) +
+                  ") values=" + list(values, n),
+              status);
+}
+
+template <class E>
+__attribute__((noinline, cold)) void logSet(const FmiCalls& calls, const char* name,
+                                            const std::vector<fmi3ValueReference>& refs,
+                                            const E* values, std::size_t n, fmi3Status status) {
+    calls.log(std::string(name) + "(" + references(refs) + ", values=" + list(values, n) +
+                  ", nValues=" + std::to_string(n) + ")",
+              status);
+}
+
+__attribute__((noinline, cold)) void logStep(const FmiCalls& calls, double point, double size,
+                                             bool eventHandlingNeeded, bool terminateSimulation,
+                                             bool earlyReturn, double lastSuccessfulTime,
+                                             fmi3Status status) {
+    calls.log("fmi3DoStep(currentCommunicationPoint=" + formatReal(point) +
+                  ", communicationStepSize=" + formatReal(size) +
+                  ", noSetFMUStatePriorToCurrentPoint=true) eventHandlingNeeded=" +
+                  boolean(eventHandlingNeeded) + ", terminateSimulation=" +
+                  boolean(terminateSimulation) + ", earlyReturn=" + boolean(earlyReturn) +
+                  ", lastSuccessfulTime=" + formatReal(lastSuccessfulTime),
+              status);
 }
 
 } // namespace
@@ -271,35 +305,16 @@ void Fmi3Instance::exitConfigurationMode() {
     calls_.plain(fmu_.fmi3ExitConfigurationMode, instance_, "fmi3ExitConfigurationMode");
 }
 
-Fmi3Instance::StepResult Fmi3Instance::doStep(double currentCommunicationPoint,
-                                              double communicationStepSize) {
-    // Preset, so that an FMU that leaves an output unwritten reads as a
-    // plain full step rather than as whatever the stack held.
-    bool eventHandlingNeeded = false;
-    bool terminateSimulation = false;
-    bool earlyReturn = false;
-    double lastSuccessfulTime = currentCommunicationPoint + communicationStepSize;
-    StepResult result;
-    result.status = fmu_.fmi3DoStep(instance_, currentCommunicationPoint, communicationStepSize,
-                                    true, &eventHandlingNeeded, &terminateSimulation, &earlyReturn,
-                                    &lastSuccessfulTime);
+void Fmi3Instance::afterDoStep(const StepResult& result, double currentCommunicationPoint,
+                               double communicationStepSize) {
     if (calls_.logged()) {
-        calls_.log("fmi3DoStep(currentCommunicationPoint=" + formatReal(currentCommunicationPoint) +
-                       ", communicationStepSize=" + formatReal(communicationStepSize) +
-                       ", noSetFMUStatePriorToCurrentPoint=true) eventHandlingNeeded=" +
-                       boolean(eventHandlingNeeded) + ", terminateSimulation=" +
-                       boolean(terminateSimulation) + ", earlyReturn=" + boolean(earlyReturn) +
-                       ", lastSuccessfulTime=" + formatReal(lastSuccessfulTime),
-                   result.status);
+        logStep(calls_, currentCommunicationPoint, communicationStepSize,
+                result.eventHandlingNeeded, result.terminateSimulation, result.earlyReturn,
+                result.lastSuccessfulTime, result.status);
     }
     if (result.status != fmi3Discard) {
         calls_.check(result.status, "fmi3DoStep");
     }
-    result.eventHandlingNeeded = eventHandlingNeeded;
-    result.terminateSimulation = terminateSimulation;
-    result.earlyReturn = earlyReturn;
-    result.lastSuccessfulTime = lastSuccessfulTime;
-    return result;
 }
 
 void Fmi3Instance::terminate() {
@@ -325,9 +340,7 @@ void Fmi3Instance::getInto(const Fmi3VariableSet::Group& group, Getter* function
     }
     const fmi3Status status = function(instance_, group.refs.data(), group.refs.size(), buffer, n);
     if (calls_.logged()) {
-        calls_.log(std::string(name) + "(" + references(group.refs) +
-                       ", nValues=" + std::to_string(n) + ") values=" + list(buffer, n),
-                   status);
+        logGet(calls_, name, group.refs, buffer, n, status);
     }
     calls_.check(status, name);
 }
@@ -353,9 +366,7 @@ void Fmi3Instance::setFrom(const Fmi3VariableSet& set, const Fmi3VariableSet::Gr
     const std::uint64_t errors = fmuErrorCount();
     const fmi3Status status = function(instance_, group.refs.data(), group.refs.size(), buffer, n);
     if (calls_.logged()) {
-        calls_.log(std::string(name) + "(" + references(group.refs) +
-                       ", values=" + list(buffer, n) + ", nValues=" + std::to_string(n) + ")",
-                   status);
+        logSet(calls_, name, group.refs, buffer, n, status);
     }
     calls_.checkSet(status, name, set.variables(), group.at, errors);
 }
@@ -484,12 +495,30 @@ void Fmi3Instance::getBinaries(const Fmi3VariableSet& set, std::vector<Bytes>& b
     }
 }
 
-void Fmi3Instance::get(const Fmi3VariableSet& set, OutputValues& values) {
-    values.numbers.resize(set.valueCount());
+void Fmi3Instance::afterGetFloat64s(const Fmi3VariableSet& set, const OutputValues& values,
+                                    fmi3Status status) {
+    const Fmi3VariableSet::Group& group = set.float64s();
+    if (calls_.logged()) {
+        logGet(calls_, "fmi3GetFloat64", group.refs, &values.numbers.data()->Float64,
+               group.values.size(), status);
+    }
+    calls_.check(status, "fmi3GetFloat64");
+}
+
+void Fmi3Instance::afterSetFloat64s(const Fmi3VariableSet& set, const std::vector<Value>& values,
+                                    fmi3Status status, std::uint64_t errorsBefore) {
+    const Fmi3VariableSet::Group& group = set.float64s();
+    if (calls_.logged()) {
+        logSet(calls_, "fmi3SetFloat64", group.refs, float64sOf(values), group.values.size(),
+               status);
+    }
+    calls_.checkSet(status, "fmi3SetFloat64", set.variables(), group.at, errorsBefore);
+}
+
+void Fmi3Instance::getGroups(const Fmi3VariableSet& set, OutputValues& values) {
     if (set.float64Only) {
         // The FMU writes the doubles into the row itself.
-        const Fmi3VariableSet::Group& group =
-            set.groups()[static_cast<std::size_t>(Fmi3Slot::Float64)];
+        const Fmi3VariableSet::Group& group = set.float64s();
         requireCall(fmu_.fmi3GetFloat64, "fmi3GetFloat64");
         getInto(group, fmu_.fmi3GetFloat64, "fmi3GetFloat64", &values.numbers.data()->Float64);
         return;
@@ -513,12 +542,12 @@ void Fmi3Instance::get(const Fmi3VariableSet& set, OutputValues& values) {
     }
 }
 
-void Fmi3Instance::set(const Fmi3VariableSet& set, const std::vector<Value>& values,
-                       const std::vector<std::string>* texts, const std::vector<Bytes>* bytes) {
+void Fmi3Instance::setGroups(const Fmi3VariableSet& set, const std::vector<Value>& values,
+                             const std::vector<std::string>* texts,
+                             const std::vector<Bytes>* bytes) {
     if (set.float64Only) {
         // The row of Values is passed as the doubles it holds.
-        const Fmi3VariableSet::Group& group =
-            set.groups()[static_cast<std::size_t>(Fmi3Slot::Float64)];
+        const Fmi3VariableSet::Group& group = set.float64s();
         requireCall(fmu_.fmi3SetFloat64, "fmi3SetFloat64");
         setFrom(set, group, fmu_.fmi3SetFloat64, "fmi3SetFloat64", &values.data()->Float64);
         return;

@@ -6,7 +6,9 @@
 #ifndef COSIM_FMI_FMI3_BINARY_H
 #define COSIM_FMI_FMI3_BINARY_H
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -116,6 +118,7 @@ class Fmi3VariableSet : public VariableSet {
 
   private:
     friend class Fmi3Instance;
+    const Group& float64s() const { return groups()[static_cast<std::size_t>(Fmi3Slot::Float64)]; }
     const Group& strings() const { return groups()[fmi3SlotCount]; }
     const Group& binaries() const { return groups()[fmi3SlotCount + 1]; }
 };
@@ -162,7 +165,22 @@ class Fmi3Instance {
         double lastSuccessfulTime = 0.0;
     };
     // Throws Failure for fmi3Error and fmi3Fatal; fmi3Discard comes back.
-    StepResult doStep(double currentCommunicationPoint, double communicationStepSize);
+    // Inline, as the sets of Float64 values below: the FMU's function and,
+    // only when the call is logged or returned other than fmi3OK, the rest.
+    StepResult doStep(double currentCommunicationPoint, double communicationStepSize) {
+        // Preset, so that an FMU that leaves an output unwritten reads as a
+        // plain full step rather than as whatever the stack held.
+        StepResult result;
+        result.lastSuccessfulTime = currentCommunicationPoint + communicationStepSize;
+        result.status =
+            fmu_.fmi3DoStep(instance_, currentCommunicationPoint, communicationStepSize, true,
+                            &result.eventHandlingNeeded, &result.terminateSimulation,
+                            &result.earlyReturn, &result.lastSuccessfulTime);
+        if (!calls_.quiet(result.status)) {
+            afterDoStep(result, currentCommunicationPoint, communicationStepSize);
+        }
+        return result;
+    }
     void terminate();
 
     // Model Exchange, in fmi3_binary_me.cpp. The arrays hold the states,
@@ -233,14 +251,67 @@ class Fmi3Instance {
     // The set's values in the order of its variables, an array's elements
     // in a row; texts at the positions of the Strings, bytes at those of the
     // Binary values.
+    // A set of Float64 values alone passes the row of Values as the doubles
+    // it holds.
     void set(const Fmi3VariableSet& set, const std::vector<Value>& values,
              const std::vector<std::string>* texts = nullptr,
-             const std::vector<Bytes>* bytes = nullptr);
+             const std::vector<Bytes>* bytes = nullptr) {
+        if (!set.float64Only || fmu_.fmi3SetFloat64 == nullptr) {
+            setGroups(set, values, texts, bytes);
+            return;
+        }
+        const Fmi3VariableSet::Group& group = set.float64s();
+        const std::uint64_t errors = fmuErrorCount();
+        const fmi3Status status =
+            fmu_.fmi3SetFloat64(instance_, group.refs.data(), group.refs.size(), float64sOf(values),
+                                group.values.size());
+        if (!calls_.quiet(status)) {
+            afterSetFloat64s(set, values, status, errors);
+        }
+    }
     // The values as a row: numbers, texts when the set has a String, bytes
-    // when it has a Binary.
-    void get(const Fmi3VariableSet& set, OutputValues& values);
+    // when it has a Binary. The FMU writes a set of Float64 values alone
+    // into the row itself, cleared before.
+    void get(const Fmi3VariableSet& set, OutputValues& values) {
+        values.numbers.resize(set.valueCount());
+        if (!set.float64Only || fmu_.fmi3GetFloat64 == nullptr) {
+            getGroups(set, values);
+            return;
+        }
+        const Fmi3VariableSet::Group& group = set.float64s();
+        const std::size_t n = group.values.size();
+        fmi3Float64* const into = float64sOf(values.numbers);
+        if (n == 1) { // most sets, without a call of memset
+            into[0] = 0.0;
+        } else {
+            std::fill_n(into, n, 0.0);
+        }
+        const fmi3Status status =
+            fmu_.fmi3GetFloat64(instance_, group.refs.data(), group.refs.size(), into, n);
+        if (!calls_.quiet(status)) {
+            afterGetFloat64s(set, values, status);
+        }
+    }
 
   private:
+    // A row of Values all of them Float64, as the doubles it holds.
+    static_assert(sizeof(Value) == sizeof(fmi3Float64) && alignof(Value) == alignof(fmi3Float64));
+    static fmi3Float64* float64sOf(std::vector<Value>& values) { return &values.data()->Float64; }
+    static const fmi3Float64* float64sOf(const std::vector<Value>& values) {
+        return &values.data()->Float64;
+    }
+
+    void afterDoStep(const StepResult& result, double currentCommunicationPoint,
+                     double communicationStepSize);
+    void afterSetFloat64s(const Fmi3VariableSet& set, const std::vector<Value>& values,
+                          fmi3Status status, std::uint64_t errorsBefore);
+    void afterGetFloat64s(const Fmi3VariableSet& set, const OutputValues& values,
+                          fmi3Status status);
+    // The sets of other types or of several, and those whose binary lacks
+    // the call.
+    void setGroups(const Fmi3VariableSet& set, const std::vector<Value>& values,
+                   const std::vector<std::string>* texts, const std::vector<Bytes>* bytes);
+    void getGroups(const Fmi3VariableSet& set, OutputValues& values);
     void afterSetTime(fmi3Status status, double time);
     void afterCompletedIntegratorStep(fmi3Status status, bool enterEventMode,
                                       bool terminateSimulation);

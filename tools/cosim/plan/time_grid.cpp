@@ -7,13 +7,6 @@
 
 namespace cosim {
 
-double TimeGrid::point(std::uint64_t n) const {
-    if (n >= steps) {
-        return stop;
-    }
-    return start + static_cast<double>(n) * interval;
-}
-
 double TimeGrid::step(std::uint64_t n) const {
     // The difference of the two points, not the interval: point n plus this
     // size is point n + 1 exactly, so the FMU ends each step where the next

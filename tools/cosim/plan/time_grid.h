@@ -18,8 +18,11 @@ struct TimeGrid {
     // Whether the last step is as long as the others (up to rounding).
     bool uniform = true;
 
-    // Communication point n, 0 <= n <= steps.
-    double point(std::uint64_t n) const;
+    // Communication point n, 0 <= n <= steps; inline, as the loops ask
+    // for one every step.
+    double point(std::uint64_t n) const {
+        return n >= steps ? stop : start + static_cast<double>(n) * interval;
+    }
     // The step size from point n to point n + 1: their difference, which
     // differs from the interval by a rounding error.
     double step(std::uint64_t n) const;
