@@ -25,6 +25,11 @@ void refuseArrays(const std::vector<std::size_t>& counts) {
     }
 }
 
+StepResult Component::stepWith(const StepExchange& exchange, const StepRequest& request,
+                               OutputValues& read) {
+    return stepWithExchange(*this, exchange, request, read);
+}
+
 std::string Component::endedMessage(double time) const {
     return "the FMU ended the simulation at " + formatReal(time);
 }

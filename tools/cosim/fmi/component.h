@@ -87,6 +87,16 @@ struct StepResult {
     double reached = 0.0; // NaN when the FMU that ended cannot tell
 };
 
+// What one step of a component in a system takes and gives: the inputs set
+// just before it (none when `values` is nullptr) and the values read just
+// after it.
+struct StepExchange {
+    ValueSet inputs = 0;
+    const std::vector<Value>* values = nullptr;
+    const std::vector<std::string>* texts = nullptr;
+    ValueSet reads = 0;
+};
+
 // The inputs of a run's input file, which a component may sample inside its
 // step (a Model Exchange component sets the continuous ones at every
 // evaluation of its solver and stops at their jumps) instead of having the
@@ -173,6 +183,12 @@ class Component {
     // One communication step. A discard that is no end of the simulation,
     // and every worse status, throws Failure.
     virtual StepResult step(const StepRequest& request) = 0;
+    // set(), step() and get() as a system's loop calls them at every step,
+    // in one call, so that a component of a final class makes the three
+    // without dispatch (see stepWithExchange). Throws as they do; nothing is
+    // read after a step that threw.
+    virtual StepResult stepWith(const StepExchange& exchange, const StepRequest& request,
+                                OutputValues& read);
     // The note on a run that the FMU ended at `time`.
     virtual std::string endedMessage(double time) const;
 
@@ -181,6 +197,19 @@ class Component {
   protected:
     StepObserver* observer_ = nullptr;
 };
+
+// Component::stepWith() for a component of type C: for a final class, the
+// calls bound at compile time.
+template <class C>
+StepResult stepWithExchange(C& component, const StepExchange& exchange, const StepRequest& request,
+                            OutputValues& read) {
+    if (exchange.values != nullptr) {
+        component.set(exchange.inputs, {*exchange.values, exchange.texts});
+    }
+    const StepResult result = component.step(request);
+    component.get(exchange.reads, read);
+    return result;
+}
 
 // Throws Failure when a count asks for more than one value per variable,
 // for FMI versions without arrays.

@@ -58,6 +58,10 @@ class Fmi1CoSimulation final : public InstanceComponent<Fmi1Instance, Fmi1Variab
     }
 
     void terminate() override { instance_.terminate(); }
+    StepResult stepWith(const StepExchange& exchange, const StepRequest& request,
+                        OutputValues& read) override {
+        return stepWithExchange(*this, exchange, request, read);
+    }
 
   private:
     const OpenedFmu& fmu_;

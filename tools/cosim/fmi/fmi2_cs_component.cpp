@@ -53,6 +53,10 @@ class Fmi2CoSimulation final : public InstanceComponent<Fmi2Instance, Fmi2Variab
     }
 
     void terminate() override { instance_.terminate(); }
+    StepResult stepWith(const StepExchange& exchange, const StepRequest& request,
+                        OutputValues& read) override {
+        return stepWithExchange(*this, exchange, request, read);
+    }
 
   private:
     const OpenedFmu& fmu_;

@@ -48,6 +48,10 @@ class Fmi3CoSimulation final : public InstanceComponent<Fmi3Instance, Fmi3Variab
     void exitInitializationMode() override { instance_.exitInitializationMode(); }
 
     StepResult step(const StepRequest& request) override;
+    StepResult stepWith(const StepExchange& exchange, const StepRequest& request,
+                        OutputValues& read) override {
+        return stepWithExchange(*this, exchange, request, read);
+    }
 
     void terminate() override { instance_.terminate(); }
 

@@ -307,6 +307,8 @@ struct Member {
     // The values at the point reached and at the next, which a step of
     // the components on several threads writes while the others read.
     OutputValues values[2];
+    // The inputs and reads of every step.
+    StepExchange exchange;
     StepResult result;
     std::exception_ptr error;
     bool textInputs = false;
@@ -414,6 +416,8 @@ class SystemLoop {
     // One communication step for every component from `from` to `to`;
     // false when one of them ended the simulation, which then has ended.
     bool exchangeAndStep(double from, double size, double to);
+    // The step's failures and ends, when a member did not complete it.
+    __attribute__((noinline, cold)) bool afterUnusualStep(double from, double to);
     void stepMember(Member& member, const StepRequest& request, unsigned from, unsigned into);
     static void jacobiTask(void* context, unsigned worker);
     void checkStepErrors(double from);
@@ -711,6 +715,8 @@ void SystemLoop::initialize() {
             if (!member.links.empty()) {
                 member.inputs = component.prepare(member.inputVariables);
             }
+            member.exchange = {member.inputs, member.links.empty() ? nullptr : &member.inputValues,
+                               member.textInputs ? &member.inputTexts : nullptr, member.reads};
             const std::vector<Value> valuesBefore = valuesOf(plan.startBefore);
             const std::vector<std::string> textsBefore = textsOf(plan.startBefore);
             const std::vector<Bytes> bytesBefore = bytesOf(plan.startBefore);
@@ -830,10 +836,8 @@ void SystemLoop::stepMember(Member& member, const StepRequest& request, unsigned
     try {
         if (!member.links.empty()) {
             gather(member, from);
-            setInputs(member);
         }
-        member.result = member.component->step(request);
-        read(member, into);
+        member.result = member.component->stepWith(member.exchange, request, member.values[into]);
         if (member.result.end != StepEnd::complete) {
             unusual_.store(true, std::memory_order_relaxed);
         }
@@ -875,10 +879,11 @@ bool SystemLoop::exchangeAndStep(double from, double size, double to) {
         }
     }
     // The members are looked at only when one of them did not simply
-    // complete its step.
-    if (!unusual_.load(std::memory_order_relaxed)) {
-        return true;
-    }
+    // complete its step, out of the way of the steps that did.
+    return !unusual_.load(std::memory_order_relaxed) || afterUnusualStep(from, to);
+}
+
+bool SystemLoop::afterUnusualStep(double from, double to) {
     checkStepErrors(from);
     const Member* ended = nullptr;
     for (const Member& member : members_) {
