@@ -262,7 +262,13 @@ void sixteenBusyComponents(benchmark::State& state) {
     }
 }
 
-BENCHMARK(sixteenBusyComponents)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(sixteenBusyComponents)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 #ifdef COSIM_CLOSED_LOOP_SSP
 // The closed loop we ship, closed-loop.ssp: the room and the thermostat over

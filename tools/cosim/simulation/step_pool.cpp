@@ -11,22 +11,36 @@ namespace {
 // sleeping thread costs about as much again.
 constexpr auto spinning = std::chrono::microseconds(200);
 
-// Spins, then sleeps, until `ready()`.
-template <class Ready> void await(Ready ready, std::mutex& mutex, std::condition_variable& signal) {
+} // namespace
+
+// The sleeper says it is asleep, then looks once more; the waker stores what
+// the sleeper waits for, then looks whether it is asleep. All four in one
+// order (the atomics' default, sequentially consistent), so that either the
+// sleeper sees what it waits for or the waker sees it asleep, and then the
+// mutex makes the signal come after the sleeper is waiting.
+template <class Ready> void StepPool::await(Ready ready, Bed& bed) {
     const auto until = std::chrono::steady_clock::now() + spinning;
     for (unsigned spins = 0; !ready(); ++spins) {
         if ((spins & 63u) == 63u && std::chrono::steady_clock::now() > until) {
-            std::unique_lock<std::mutex> lock(mutex);
-            signal.wait(lock, ready);
+            std::unique_lock<std::mutex> lock(bed.mutex);
+            bed.asleep.store(true);
+            bed.signal.wait(lock, ready);
+            bed.asleep.store(false);
             return;
         }
         std::this_thread::yield();
     }
 }
 
-} // namespace
+void StepPool::wake(Bed& bed) {
+    if (bed.asleep.load()) {
+        std::lock_guard<std::mutex> lock(bed.mutex);
+        bed.signal.notify_one();
+    }
+}
 
-StepPool::StepPool(unsigned workers) : workers_(workers == 0 ? 1 : workers) {
+StepPool::StepPool(unsigned workers)
+    : workers_(workers == 0 ? 1 : workers), mailboxes_(std::make_unique<Mailbox[]>(workers_)) {
     threads_.reserve(workers_ - 1);
     for (unsigned worker = 1; worker < workers_; ++worker) {
         threads_.emplace_back([this, worker] { serve(worker); });
@@ -34,65 +48,42 @@ StepPool::StepPool(unsigned workers) : workers_(workers == 0 ? 1 : workers) {
 }
 
 StepPool::~StepPool() {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stopping_ = true;
-        generation_.fetch_add(1, std::memory_order_release);
+    stopping_.store(true);
+    for (unsigned worker = 1; worker < workers_; ++worker) {
+        hand(worker, nullptr, nullptr);
     }
-    wake_.notify_all();
     for (std::thread& thread : threads_) {
         thread.join();
     }
 }
 
 void StepPool::serve(unsigned worker) {
+    Mailbox& box = mailboxes_[worker];
     std::uint64_t seen = 0;
     for (;;) {
-        await([&] { return generation_.load(std::memory_order_acquire) != seen; }, mutex_, wake_);
-        Task task = nullptr;
-        void* context = nullptr;
-        unsigned only = 0;
-        {
-            // The task and its generation together: a later hand-off may
-            // have replaced the one that woke this thread.
-            std::lock_guard<std::mutex> lock(mutex_);
-            seen = generation_.load(std::memory_order_relaxed);
-            if (stopping_) {
-                return;
-            }
-            task = task_;
-            context = context_;
-            only = only_;
+        await([&] { return box.handed.load() != seen; }, box.bed);
+        // The caller hands this worker nothing more until it has finished
+        // this task: the mailbox stays as it is meanwhile.
+        seen = box.handed.load();
+        if (stopping_.load()) {
+            return;
         }
-        if (only == everyone || only == worker) {
-            task(context, worker);
-            // Under the lock, so that the caller cannot miss the signal
-            // between its check and its sleep.
-            std::lock_guard<std::mutex> lock(mutex_);
-            finished_.fetch_add(1, std::memory_order_release);
-            done_.notify_one();
-        }
+        box.task(box.context, worker);
+        finished_.fetch_add(1);
+        wake(done_);
     }
 }
 
-void StepPool::dispatch(Task task, void* context, unsigned only, unsigned expected) {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        task_ = task;
-        context_ = context;
-        only_ = only;
-        finished_.store(0, std::memory_order_relaxed);
-        generation_.fetch_add(1, std::memory_order_release);
-    }
-    wake_.notify_all();
-    if (only == everyone) {
-        task(context, 0);
-    }
-    waitForDone(expected);
+void StepPool::hand(unsigned worker, Task task, void* context) {
+    Mailbox& box = mailboxes_[worker];
+    box.task = task;
+    box.context = context;
+    box.handed.fetch_add(1);
+    wake(box.bed);
 }
 
 void StepPool::waitForDone(unsigned expected) {
-    await([&] { return finished_.load(std::memory_order_acquire) == expected; }, mutex_, done_);
+    await([&] { return finished_.load() == expected; }, done_);
 }
 
 void StepPool::runAll(Task task, void* context) {
@@ -100,7 +91,12 @@ void StepPool::runAll(Task task, void* context) {
         task(context, 0);
         return;
     }
-    dispatch(task, context, everyone, workers_ - 1);
+    finished_.store(0);
+    for (unsigned worker = 1; worker < workers_; ++worker) {
+        hand(worker, task, context);
+    }
+    task(context, 0);
+    waitForDone(workers_ - 1);
 }
 
 void StepPool::runOn(unsigned worker, Task task, void* context) {
@@ -108,7 +104,9 @@ void StepPool::runOn(unsigned worker, Task task, void* context) {
         task(context, 0);
         return;
     }
-    dispatch(task, context, worker, 1);
+    finished_.store(0);
+    hand(worker, task, context);
+    waitForDone(1);
 }
 
 } // namespace cosim

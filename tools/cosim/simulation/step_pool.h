@@ -2,14 +2,18 @@
 // thread, the others are started once and kept for the whole run. A task
 // runs either on one worker, the caller waiting for it, or on every worker
 // at once, each with its own number, the caller taking worker 0's part and
-// waiting at the end for all (a barrier). Nothing is allocated per task, so
-// that a communication step costs two hand-offs and no more.
+// waiting at the end for all (a barrier). Nothing is allocated and no lock
+// is taken per task while the threads are busy, so that a communication
+// step costs two hand-offs through memory and no more: each worker has a
+// mailbox of its own, and a thread that waited long enough to sleep is
+// woken by the one that hands it work.
 #ifndef COSIM_SIMULATION_STEP_POOL_H
 #define COSIM_SIMULATION_STEP_POOL_H
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -34,23 +38,40 @@ class StepPool {
     void runOn(unsigned worker, Task task, void* context);
 
   private:
+    // Where a sleeping thread waits: a flag that says it may be asleep, read
+    // by the thread that wakes it after it published what it waits for.
+    struct Bed {
+        std::mutex mutex;
+        std::condition_variable signal;
+        std::atomic<bool> asleep{false};
+    };
+    // A worker's task. The caller writes `task` and `context` only while
+    // the worker is idle, then publishes them with a new `handed`; the
+    // worker reads them after it saw that.
+    struct alignas(64) Mailbox {
+        std::atomic<std::uint64_t> handed{0};
+        Task task = nullptr;
+        void* context = nullptr;
+        Bed bed;
+    };
+
+    // Spins, then sleeps in `bed`, until `ready()`.
+    template <class Ready> static void await(Ready ready, Bed& bed);
+    // Wakes the thread asleep in `bed`, if it is, after what it waits for
+    // has been stored.
+    static void wake(Bed& bed);
+
     void serve(unsigned worker);
-    void dispatch(Task task, void* context, unsigned only, unsigned expected);
+    void hand(unsigned worker, Task task, void* context);
     void waitForDone(unsigned expected);
 
     const unsigned workers_;
+    std::unique_ptr<Mailbox[]> mailboxes_;
     std::vector<std::thread> threads_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable done_;
-    std::atomic<std::uint64_t> generation_{0};
-    std::atomic<unsigned> finished_{0};
-    Task task_ = nullptr;
-    void* context_ = nullptr;
-    // The one worker that runs the task, or every one: `everyone`.
-    unsigned only_ = 0;
-    bool stopping_ = false;
-    static constexpr unsigned everyone = ~0u;
+    // Tasks finished since the last hand-off, and where the caller sleeps.
+    alignas(64) std::atomic<unsigned> finished_{0};
+    Bed done_;
+    std::atomic<bool> stopping_{false};
 };
 
 } // namespace cosim
