@@ -7,7 +7,7 @@
 //   instantiate
 //   [enterConfigurationMode, set structural parameters, exitConfigurationMode]
 //   setupExperiment, set, enterInitializationMode, set, exitInitializationMode
-//   { get, set, step }
+//   { get, set, step }   (set, step and get also in one: stepWith)
 //   terminate
 // and the instance is freed with the component. A component is called from
 // one thread at a time; components of different runs or of one system may
