@@ -53,6 +53,50 @@ class PlanInputs final : public InputSource {
     InputCursor cursor_;
 };
 
+// A component's start values as every run sets them: the structural
+// parameters alone in Configuration Mode, then those set before the entry
+// into initialization and those set in it, each kind of variable where the
+// FMI versions allow it.
+class StartValues {
+  public:
+    StartValues(Component& component, const Plan& plan)
+        : structural_(component, plan.structural), before_(component, plan.startBefore),
+          inInitialization_(component, plan.startInInitialization),
+          configured_(!plan.structural.empty()) {}
+
+    // From instantiation into Initialization Mode, the values set.
+    void enterInitialization(Component& component, const Experiment& experiment) const {
+        component.instantiate();
+        if (configured_) {
+            component.enterConfigurationMode();
+            structural_.setInto(component);
+            component.exitConfigurationMode();
+        }
+        component.setupExperiment(experiment);
+        before_.setInto(component);
+        component.enterInitializationMode();
+        inInitialization_.setInto(component);
+    }
+
+  private:
+    struct Prepared {
+        Prepared(Component& component, const std::vector<StartValue>& starts)
+            : set(component.prepare(variablesOf(starts), countsOf(starts))),
+              numbers(valuesOf(starts)), texts(textsOf(starts)), bytes(bytesOf(starts)) {}
+        void setInto(Component& component) const { component.set(set, {numbers, &texts, &bytes}); }
+
+        ValueSet set;
+        std::vector<Value> numbers;
+        std::vector<std::string> texts;
+        std::vector<Bytes> bytes;
+    };
+
+    const Prepared structural_;
+    const Prepared before_;
+    const Prepared inInitialization_;
+    const bool configured_;
+};
+
 // The rows of outputs that go into the sink, each at the time the run has
 // reached; and what the loop offers a component inside its step.
 class Rows final : public StepObserver {
@@ -103,21 +147,7 @@ void runOne(Component& component, const Plan& plan, OutputSink& sink, const RunC
     const TimeGrid& grid = plan.grid;
     // A row lying a billionth of an interval past a point counts at it.
     const double slack = grid.interval * 1e-9;
-    const ValueSet structural =
-        component.prepare(variablesOf(plan.structural), countsOf(plan.structural));
-    const ValueSet startBefore =
-        component.prepare(variablesOf(plan.startBefore), countsOf(plan.startBefore));
-    const ValueSet startInInitialization = component.prepare(
-        variablesOf(plan.startInInitialization), countsOf(plan.startInInitialization));
-    const std::vector<Value> valuesStructural = valuesOf(plan.structural);
-    const std::vector<std::string> textsStructural = textsOf(plan.structural);
-    const std::vector<Bytes> bytesStructural = bytesOf(plan.structural);
-    const std::vector<Value> valuesBefore = valuesOf(plan.startBefore);
-    const std::vector<Value> valuesInInitialization = valuesOf(plan.startInInitialization);
-    const std::vector<std::string> textsBefore = textsOf(plan.startBefore);
-    const std::vector<std::string> textsInInitialization = textsOf(plan.startInInitialization);
-    const std::vector<Bytes> bytesBefore = bytesOf(plan.startBefore);
-    const std::vector<Bytes> bytesInInitialization = bytesOf(plan.startInInitialization);
+    const StartValues start(component, plan);
     const ColumnReads outputReads = readsOf(plan.outputs);
     const ValueSet outputs = component.prepare(outputReads.variables, outputReads.counts);
     // The input file's columns hold each array's elements together, in
@@ -147,19 +177,7 @@ void runOne(Component& component, const Plan& plan, OutputSink& sink, const RunC
         }
     };
 
-    component.instantiate();
-    // Structural parameters are set alone in Configuration Mode, and
-    // nothing is read there; every other value is set after it.
-    if (!plan.structural.empty()) {
-        component.enterConfigurationMode();
-        component.set(structural, {valuesStructural, &textsStructural, &bytesStructural});
-        component.exitConfigurationMode();
-    }
-    component.setupExperiment({plan.tolerance, grid.start, grid.stop});
-    component.set(startBefore, {valuesBefore, &textsBefore, &bytesBefore});
-    component.enterInitializationMode();
-    component.set(startInInitialization,
-                  {valuesInInitialization, &textsInInitialization, &bytesInInitialization});
+    start.enterInitialization(component, {plan.tolerance, grid.start, grid.stop});
     setInputs(grid.start);
     component.exitInitializationMode();
     if (component.inputsAgainAfterInitialization()) {
@@ -316,8 +334,6 @@ struct Member {
 
     const SystemComponent* planned = nullptr; // its part of the system plan
     unsigned worker = 0;
-    ValueSet startBefore = 0;
-    ValueSet startInInitialization = 0;
     std::vector<Variable> readVariables; // each array whole
     std::vector<std::size_t> readCounts; // the values of each
     // Where each column's value stands among those read.
@@ -705,40 +721,16 @@ void SystemLoop::initialize() {
             member.component = make_(i);
             Component& component = *member.component;
             component.setObserver(observer_);
-            const ValueSet structural =
-                component.prepare(variablesOf(plan.structural), countsOf(plan.structural));
-            member.startBefore =
-                component.prepare(variablesOf(plan.startBefore), countsOf(plan.startBefore));
-            member.startInInitialization = component.prepare(
-                variablesOf(plan.startInInitialization), countsOf(plan.startInInitialization));
+            const StartValues start(component, plan);
             member.reads = component.prepare(member.readVariables, member.readCounts);
             if (!member.links.empty()) {
                 member.inputs = component.prepare(member.inputVariables);
             }
             member.exchange = {member.inputs, member.links.empty() ? nullptr : &member.inputValues,
                                member.textInputs ? &member.inputTexts : nullptr, member.reads};
-            const std::vector<Value> valuesBefore = valuesOf(plan.startBefore);
-            const std::vector<std::string> textsBefore = textsOf(plan.startBefore);
-            const std::vector<Bytes> bytesBefore = bytesOf(plan.startBefore);
-            const std::vector<Value> valuesIn = valuesOf(plan.startInInitialization);
-            const std::vector<std::string> textsIn = textsOf(plan.startInInitialization);
-            const std::vector<Bytes> bytesIn = bytesOf(plan.startInInitialization);
-            component.instantiate();
-            // Structural parameters alone in Configuration Mode, as a single
-            // run sets them.
-            if (!plan.structural.empty()) {
-                const std::vector<Value> values = valuesOf(plan.structural);
-                const std::vector<std::string> texts = textsOf(plan.structural);
-                const std::vector<Bytes> bytes = bytesOf(plan.structural);
-                component.enterConfigurationMode();
-                component.set(structural, {values, &texts, &bytes});
-                component.exitConfigurationMode();
-            }
-            component.setupExperiment(
+            start.enterInitialization(
+                component,
                 {plan.tolerance ? plan.tolerance : plan_.run.tolerance, grid.start, grid.stop});
-            component.set(member.startBefore, {valuesBefore, &textsBefore, &bytesBefore});
-            component.enterInitializationMode();
-            component.set(member.startInInitialization, {valuesIn, &textsIn, &bytesIn});
         });
     }
     // FMI 1.0 components initialize first: they are read only after it.
