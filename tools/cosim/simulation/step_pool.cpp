@@ -42,15 +42,27 @@ void StepPool::wake(Bed& bed) {
 StepPool::StepPool(unsigned workers)
     : workers_(workers == 0 ? 1 : workers), mailboxes_(std::make_unique<Mailbox[]>(workers_)) {
     threads_.reserve(workers_ - 1);
-    for (unsigned worker = 1; worker < workers_; ++worker) {
-        threads_.emplace_back([this, worker] { serve(worker); });
+    try {
+        for (unsigned worker = 1; worker < workers_; ++worker) {
+            threads_.emplace_back([this, worker] { serve(worker); });
+        }
+    } catch (...) {
+        // The system refused a thread: those started end before the
+        // refusal goes on, rather than be destroyed running.
+        stop();
+        throw;
     }
 }
 
 StepPool::~StepPool() {
+    stop();
+}
+
+void StepPool::stop() {
     stopping_.store(true);
-    for (unsigned worker = 1; worker < workers_; ++worker) {
-        hand(worker, nullptr, nullptr);
+    // Worker k runs on threads_[k - 1].
+    for (std::size_t k = 0; k < threads_.size(); ++k) {
+        hand(static_cast<unsigned>(k + 1), nullptr, nullptr);
     }
     for (std::thread& thread : threads_) {
         thread.join();

@@ -61,6 +61,8 @@ class StepPool {
     // has been stored.
     static void wake(Bed& bed);
 
+    // Ends every worker thread and waits for it.
+    void stop();
     void serve(unsigned worker);
     void hand(unsigned worker, Task task, void* context);
     void waitForDone(unsigned expected);

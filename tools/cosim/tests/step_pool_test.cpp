@@ -1,10 +1,19 @@
 // The threads a system's components step on: each worker's tasks on one
 // thread of its own, the caller's part on the caller's, every worker done
-// when a hand-off returns, and threads that slept between hand-offs, or a
-// caller that slept waiting, woken.
+// when a hand-off returns, threads that slept between hand-offs, or a
+// caller that slept waiting, woken, and a refused thread reported.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -89,6 +98,61 @@ TEST(StepPool, sleepingThreadsAreWoken) {
     }
     EXPECT_EQ(seen.counts, (std::vector<unsigned>{20, 40, 20}));
     EXPECT_TRUE(seen.sameThreads);
+}
+
+// The threads that processes of the user `uid` run now.
+unsigned threadsOf(uid_t uid) {
+    unsigned count = 0;
+    DIR* proc = opendir("/proc");
+    if (proc == nullptr) {
+        return 0;
+    }
+    while (const dirent* entry = readdir(proc)) {
+        std::ifstream status(std::string("/proc/") + entry->d_name + "/status");
+        std::string line;
+        bool mine = false;
+        while (std::getline(status, line)) {
+            if (line.rfind("Uid:", 0) == 0) {
+                mine = std::stoul(line.substr(4)) == uid;
+            } else if (mine && line.rfind("Threads:", 0) == 0) {
+                count += static_cast<unsigned>(std::stoul(line.substr(8)));
+            }
+        }
+    }
+    closedir(proc);
+    return count;
+}
+
+// In a child held to a few more threads than its user runs: the pool starts
+// some of its workers, the system refuses the next, and the refusal comes
+// back as an exception with the started threads ended, not as a crash.
+TEST(StepPool, aRefusedThreadIsReportedAfterTheStartedOnesEnd) {
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        // The limit does not hold for root: the child runs as nobody then.
+        if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
+            _exit(3);
+        }
+        const rlim_t limit = threadsOf(getuid()) + 3;
+        const rlimit held{limit, limit};
+        if (setrlimit(RLIMIT_NPROC, &held) != 0) {
+            _exit(3);
+        }
+        try {
+            StepPool pool(16);
+        } catch (const std::system_error&) {
+            _exit(0);
+        }
+        _exit(2); // the limit did not hold here
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+    if (WEXITSTATUS(status) == 2 || WEXITSTATUS(status) == 3) {
+        GTEST_SKIP() << "the thread limit cannot be set or does not hold here";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 } // namespace
