@@ -31,11 +31,18 @@ inline bool clockPasses(fmi2Real bound, fmi2Real step) {
 // Whether the loop ends: the clock reaches the interval end, or it gets past
 // a defined stop time first and the loop refuses there. One step that reaches
 // the end, the case of a master stepping at the integration step, needs no
-// more than an addition.
+// more than an addition. A clock that an addition does not move at all (one
+// started far below zero, -1e20 say, which FMI 3.0's start time allows)
+// stands still for good: only a stop time it is already past ends the loop.
+// A clock that moves at its own value and at the bound moves at every value
+// between them, whose magnitudes are no larger.
 inline bool loopEnds(const ModelInstance* instance, fmi2Real tEnd) {
     const fmi2Real step = instance->stepSize;
     if (instance->time + step >= tEnd) {
         return true;
+    }
+    if (!clockPasses(instance->time, step)) {
+        return pastStopTime(instance);
     }
     if (!isinf(tEnd) && clockPasses(nextafter(tEnd, -INFINITY), step)) {
         return true;

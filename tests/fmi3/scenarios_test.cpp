@@ -4,6 +4,7 @@
 // of the FMI 2.0 suite, worked out from the equations by hand. The scenarios
 // both libraries run alike are held once, through both, in tests/both.
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -568,6 +569,41 @@ TEST_F(Fmi3Scenarios, CommunicationStep) {
                  EXPECT_EQ(tableOf(recordOf(c)), before);
                  EXPECT_EQ(recordOf(c).model.time, 0.0);
              }
+         }},
+        {"a clock that no step moves refuses the step rather than run for ever",
+         "an interval end the clock never reaches is refused before any step",
+         [&] {
+             // From a start far below zero, adding the step of 0.01 leaves
+             // the clock where it is; a stop time at the start bounds nothing.
+             const struct {
+                 double start;
+                 bool stopTimeDefined;
+                 const char* message;
+             } cases[] = {
+                 {-DBL_MAX, false,
+                  "Unreachable communication interval end: 15.5625 from model time "
+                  "-1.79769e+308"},
+                 {-DBL_MAX, true,
+                  "Unreachable communication interval end: 15.5625 from model time "
+                  "-1.79769e+308"},
+                 {-1e20, false,
+                  "Unreachable communication interval end: 15.5625 from model time -1e+20"},
+             };
+             for (const auto& k : cases) {
+                 SCOPED_TRACE(k.message);
+                 fmi3Instance c = initialized(k.start, k.stopTimeDefined, k.start);
+                 log.clear();
+                 const std::vector<double> before = tableOf(recordOf(c));
+                 const StepResult r = step(c, 0.0, 15.5625);
+                 EXPECT_EQ(r.status, fmi3Error);
+                 expectOneError(k.message);
+                 EXPECT_EQ(tableOf(recordOf(c)), before);
+                 EXPECT_EQ(recordOf(c).model.time, k.start);
+             }
+             // Where the clock still moves, a far start steps as any other.
+             fmi3Instance c = initialized(-1e6);
+             ASSERT_EQ(step(c, -1e6, 0.05).status, fmi3OK);
+             EXPECT_GT(recordOf(c).model.time, -1e6);
          }},
         {"refuses once the clock is past the stop time",
          "the same, as fmi3Error; then the error state refuses any step",
