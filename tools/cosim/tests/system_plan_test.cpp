@@ -733,6 +733,16 @@ std::vector<Bad> badSystems() {
                                "<ssm:MappingEntry source=\"z\" target=\"endTime\"/>"
                                "</ssm:ParameterMapping></ssd:ParameterMapping>"))),
          "the mapping maps two parameters to 'endTime'"},
+        {"a mapping's transformation for another type",
+         ssd(component("a", "", "source=\"fmus/feedthrough\"",
+                       binding(parameter("x", real), "",
+                               "<ssd:ParameterMapping><ssm:ParameterMapping version=\"1.0\">"
+                               "<ssm:MappingEntry source=\"x\" target=\"endTime\">"
+                               "<ssc:BooleanMappingTransformation><ssc:MapEntry source=\"true\" "
+                               "target=\"false\"/></ssc:BooleanMappingTransformation>"
+                               "</ssm:MappingEntry>"
+                               "</ssm:ParameterMapping></ssd:ParameterMapping>"))),
+         "parameter 'x': ssc:BooleanMappingTransformation does not apply to Real values"},
         {"a value of another type",
          ssd(component("a", "", "source=\"fmus/feedthrough\"",
                        binding(parameter("endTime", "<ssv:Integer value=\"1\"/>")))),

@@ -423,20 +423,23 @@ class SystemRules {
         if (transformation.kind == TransformationKind::none) {
             return;
         }
-        const bool fits =
-            type == ValueType::none ||
-            (transformation.kind == TransformationKind::linear && type == ValueType::real) ||
-            (transformation.kind == TransformationKind::booleanMap && type == ValueType::boolean) ||
-            (transformation.kind == TransformationKind::integerMap &&
-             (type == ValueType::integer || type == ValueType::enumeration)) ||
-            (transformation.kind == TransformationKind::enumerationMap &&
-             type == ValueType::enumeration);
-        if (!fits) {
+        if (!fits(transformation.kind, type)) {
             error(transformation.line, here + ": " + ssp::toString(transformation.kind) +
                                            " does not apply to " + ssp::toString(type) + " values");
             return;
         }
         checkMapEntries(transformation, source, target, here);
+    }
+
+    // Whether a transformation of this kind is defined for values of the
+    // type (none: a type not known here).
+    static bool fits(TransformationKind kind, ValueType type) {
+        return type == ValueType::none ||
+               (kind == TransformationKind::linear && type == ValueType::real) ||
+               (kind == TransformationKind::booleanMap && type == ValueType::boolean) ||
+               (kind == TransformationKind::integerMap &&
+                (type == ValueType::integer || type == ValueType::enumeration)) ||
+               (kind == TransformationKind::enumerationMap && type == ValueType::enumeration);
     }
 
     void checkMapEntries(const ssp::Transformation& transformation, const Resolved& source,
@@ -560,6 +563,19 @@ class SystemRules {
                                   "parameters to '" +
                                   entry.target + "'",
                               binding.mapping->file);
+                    }
+                    // The transformation goes with the type of the value it
+                    // maps, as on a connection.
+                    const TransformationKind kind = entry.transformation.kind;
+                    for (const ssp::Parameter& parameter : set.parameters) {
+                        if (parameter.name == entry.source && kind != TransformationKind::none &&
+                            !fits(kind, parameter.type)) {
+                            error(entry.transformation.line,
+                                  where(path, nullptr) + ", parameter '" + parameter.name +
+                                      "': " + ssp::toString(kind) + " does not apply to " +
+                                      ssp::toString(parameter.type) + " values",
+                                  binding.mapping->file);
+                        }
                     }
                 }
             }
