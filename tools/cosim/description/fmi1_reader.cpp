@@ -106,6 +106,15 @@ Result<Variable> readVariable(const xmlNode* node, Fmi1Variable& facts) {
         if (std::optional<Error> error = xml::readFlag(element, "fixed", fixed)) {
             return fail(subject + ": " + error->message.substr(where.size()));
         }
+        if (type == VariableType::Float64) {
+            // Read as the schema's boolean; anything else leaves it as it was, since
+            // only the unit conversions of a system use it.
+            if (const std::optional<std::string> relative =
+                    attribute(element, "relativeQuantity")) {
+                variable.relativeQuantity =
+                    parseBoolean(*relative).value_or(variable.relativeQuantity);
+            }
+        }
         facts.fixedWithoutStart = attribute(element, "fixed").has_value() && !variable.start;
         if (variable.causality == Causality::input) {
             variable.initial = Initial::none;

@@ -103,7 +103,7 @@ void findUndefinedNames(const xmlNode* node, const std::string& subject,
     }
 }
 
-Result<Variable> readVariable(const xmlNode* node) {
+Result<Variable> readVariable(const xmlNode* node, const ModelDescription& description) {
     Variable variable;
     variable.line = lineOf(node);
     const std::optional<std::string> name = attribute(node, "name");
@@ -131,6 +131,16 @@ Result<Variable> readVariable(const xmlNode* node) {
             variable.declaredType = attribute(element, "declaredType").value_or("");
             variable.start = attribute(element, "start");
             if (type == VariableType::Float64) {
+                if (const SimpleType* declared = description.findType(variable.declaredType)) {
+                    variable.relativeQuantity = declared->relativeQuantity;
+                }
+                // Read as the schema's boolean; anything else leaves it as it was, since
+                // only the unit conversions of a system use it.
+                if (const std::optional<std::string> relative =
+                        attribute(element, "relativeQuantity")) {
+                    variable.relativeQuantity =
+                        parseBoolean(*relative).value_or(variable.relativeQuantity);
+                }
                 if (const std::optional<std::string> text = attribute(element, "derivative")) {
                     variable.derivative = parseIndex(*text);
                 }
@@ -178,6 +188,8 @@ std::vector<SimpleType> readTypes(const xmlNode* node) {
             }
             type.type = kind;
             type.unit = attribute(element, "unit").value_or("");
+            type.relativeQuantity =
+                parseBoolean(attribute(element, "relativeQuantity").value_or("")).value_or(false);
             for (const xmlNode* item = element->children; item != nullptr; item = item->next) {
                 if (named(item, "Item")) {
                     const std::optional<std::int32_t> value =
@@ -311,7 +323,7 @@ Result<ModelDescription> readFmi2Description(const xmlNode* root) {
             if (!named(node, "ScalarVariable")) {
                 continue;
             }
-            Result<Variable> variable = readVariable(node);
+            Result<Variable> variable = readVariable(node, description);
             if (!variable) {
                 return fail(variable.error());
             }

@@ -67,6 +67,8 @@ Result<std::vector<SimpleType>> readTypeDefinitions(const xmlNode* root) {
             type.line = lineOf(node);
             type.type = *kind;
             type.unit = attribute(node, "unit").value_or("");
+            type.relativeQuantity =
+                parseBoolean(attribute(node, "relativeQuantity").value_or("")).value_or(false);
             if (type.type == VariableType::Binary) {
                 if (std::optional<Error> error =
                         readBinaryAttributes(node, where + std::string("type '") + type.name + "'",
@@ -122,9 +124,16 @@ Result<Variable> readVariable(const xmlNode* node, VariableType type,
 
     variable.unit = attribute(node, "unit").value_or("");
     variable.declaredType = attribute(node, "declaredType").value_or("");
-    if (variable.unit.empty()) {
-        if (const SimpleType* declared = description.findType(variable.declaredType)) {
-            variable.unit = declared->unit;
+    const SimpleType* declared = description.findType(variable.declaredType);
+    if (variable.unit.empty() && declared != nullptr) {
+        variable.unit = declared->unit;
+    }
+    if (type == VariableType::Float64 || type == VariableType::Float32) {
+        variable.relativeQuantity = declared != nullptr && declared->relativeQuantity;
+        // Read as the schema's boolean; anything else leaves it as it was, since
+        // only the unit conversions of a system use it.
+        if (const std::optional<std::string> relative = attribute(node, "relativeQuantity")) {
+            variable.relativeQuantity = parseBoolean(*relative).value_or(variable.relativeQuantity);
         }
     }
     if (const std::optional<std::string> text = attribute(node, "derivative")) {
@@ -136,7 +145,7 @@ Result<Variable> readVariable(const xmlNode* node, VariableType type,
     if (type == VariableType::Binary) {
         // The declared type gives the defaults, the standard the last one.
         variable.mimeType = "application/octet-stream";
-        if (const SimpleType* declared = description.findType(variable.declaredType)) {
+        if (declared != nullptr) {
             variable.maxSize = declared->maxSize;
             if (!declared->mimeType.empty()) {
                 variable.mimeType = declared->mimeType;

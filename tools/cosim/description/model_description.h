@@ -64,8 +64,11 @@ struct Variable {
     // As declared, or the default the FMI 2.0 standard gives for the
     // combination of causality and variability when the attribute is absent.
     Initial initial = Initial::none;
-    bool initialDeclared = false;     // the attribute was given
-    std::string unit;                 // its own, or its declared type's
+    bool initialDeclared = false; // the attribute was given
+    std::string unit;             // its own, or its declared type's
+    // A float that holds a difference (relativeQuantity, its own or its
+    // declared type's): converted between units by their factors alone.
+    bool relativeQuantity = false;
     std::string declaredType;         // the name of a SimpleType, or empty
     std::optional<std::string> start; // the start attribute as written
     // The state this float is the derivative of, or nullopt, as the version
@@ -108,6 +111,7 @@ struct SimpleType {
     int line = 0;
     VariableType type = VariableType::Float64;
     std::string unit;
+    bool relativeQuantity = false;      // of a float type
     std::vector<EnumerationItem> items; // of an Enumeration
     // Of a BinaryType: the defaults of its variables' maxSize and mimeType.
     std::optional<std::size_t> maxSize;

@@ -397,6 +397,10 @@ class Planner {
                    ") cannot be converted to the variable's unit '" + variable.unit + "' (" +
                    ssp::exponentsText(*to.base) + ")");
         }
+        // A difference (a variable of relativeQuantity) by the factors alone.
+        if (variable.relativeQuantity) {
+            return from->base.factor * value / to.base->factor;
+        }
         return (from->base.factor * value + from->base.offset - to.base->offset) / to.base->factor;
     }
 
@@ -701,6 +705,12 @@ class Planner {
         ValuePath path;
         bool mapped = false;
         ssp::UnitOf unit = unitOfKey(chain.front()->from);
+        // A difference at either end (an FMU variable of relativeQuantity)
+        // is converted by the units' factors alone.
+        const Variable* origin = variableOf(chain.front()->from);
+        const Variable* destination = variableOf(chain.back()->to);
+        const bool difference = (origin != nullptr && origin->relativeQuantity) ||
+                                (destination != nullptr && destination->relativeQuantity);
         for (const Edge* edge : chain) {
             const Connection& connection = *edge->connection;
             ssp::UnitOf next = unitOfKey(edge->to);
@@ -713,13 +723,14 @@ class Planner {
                     refuse(at(connection.line) + "the unit '" + unit.name +
                            "' cannot be converted to '" + next.name + "'");
                 }
-                const bool same = unit.base->factor == next.base->factor &&
-                                  unit.base->offset == next.base->offset;
+                const double offsetFrom = difference ? 0.0 : unit.base->offset;
+                const double offsetTo = difference ? 0.0 : next.base->offset;
+                const bool same = unit.base->factor == next.base->factor && offsetFrom == offsetTo;
                 if (!same) {
                     Affine step;
                     step.unit = true;
-                    step.conversion = {true, unit.base->factor, unit.base->offset,
-                                       next.base->offset, next.base->factor};
+                    step.conversion = {true, unit.base->factor, offsetFrom, offsetTo,
+                                       next.base->factor};
                     steps.push_back(step);
                 }
             }

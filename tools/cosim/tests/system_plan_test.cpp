@@ -55,6 +55,29 @@ const char* const hoursDescription = R"(<?xml version="1.0"?>
 </fmiModelDescription>
 )";
 
+// A description with differences of temperature (relativeQuantity, their
+// own or their type's) beside a temperature, as parameters and inputs.
+const char* const relativeDescription = R"(<?xml version="1.0"?>
+<fmiModelDescription fmiVersion="2.0" modelName="relative" guid="{r}">
+<CoSimulation modelIdentifier="relative"/>
+<UnitDefinitions>
+<Unit name="K"><BaseUnit K="1"/></Unit>
+<Unit name="degC"><BaseUnit K="1" offset="273.15"/></Unit>
+</UnitDefinitions>
+<TypeDefinitions>
+<SimpleType name="Difference"><Real unit="K" relativeQuantity="true"/></SimpleType>
+</TypeDefinitions>
+<ModelVariables>
+<ScalarVariable name="T" valueReference="0" causality="parameter" variability="fixed"><Real unit="K" start="0"/></ScalarVariable>
+<ScalarVariable name="dT" valueReference="1" causality="parameter" variability="fixed"><Real unit="K" relativeQuantity="true" start="0"/></ScalarVariable>
+<ScalarVariable name="dTtyped" valueReference="2" causality="parameter" variability="fixed"><Real declaredType="Difference" unit="K" start="0"/></ScalarVariable>
+<ScalarVariable name="u" valueReference="3" causality="input" variability="continuous"><Real unit="degC" start="0"/></ScalarVariable>
+<ScalarVariable name="du" valueReference="4" causality="input" variability="continuous"><Real unit="degC" relativeQuantity="true" start="0"/></ScalarVariable>
+</ModelVariables>
+<ModelStructure/>
+</fmiModelDescription>
+)";
+
 const std::string head =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
     "<ssd:SystemStructureDescription "
@@ -146,6 +169,8 @@ class SystemPlanTest : public cosim_test::FixtureTest {
         cosim_test::writeText(fmus / "dotted" / "modelDescription.xml", dottedDescription);
         fs::create_directory(fmus / "hours");
         cosim_test::writeText(fmus / "hours" / "modelDescription.xml", hoursDescription);
+        fs::create_directory(fmus / "relative");
+        cosim_test::writeText(fmus / "relative" / "modelDescription.xml", relativeDescription);
     }
 
     // The plan of the system, which must pass the checks, run with the
@@ -346,6 +371,39 @@ TEST_F(SystemPlanTest, ConnectionsFlattenWithTheirUnitsAndTransformations) {
     const Result<SystemPlan> without = plan(scratch / "connections.ssd");
     ASSERT_TRUE(without) << without.error();
     EXPECT_TRUE(mentions(without->run.notes, "the system input 'setpoint' has no column"));
+}
+
+// A difference converts between units by their factors alone: 0.5 degC of
+// difference is 0.5 K, where a temperature of 0.5 degC is 273.65 K; a
+// temperature in K into a difference in degC passes as it is.
+TEST_F(SystemPlanTest, DifferencesConvertByTheFactorsAlone) {
+    const std::string value = "<ssv:Real value=\"0.5\" unit=\"degC\"/>";
+    const std::string setUnits = "<ssv:Units><ssc:Unit name=\"degC\"><ssc:BaseUnit K=\"1\" "
+                                 "offset=\"273.15\"/></ssc:Unit></ssv:Units>";
+    const std::string degC = "<ssc:Real unit=\"degC\"/>";
+    const std::string system =
+        file("relative.ssd",
+             ssd(component("a", connector("y", "output", "<ssc:Real unit=\"K\"/>")) +
+                     component("r", connector("u", "input", degC) + connector("du", "input", degC),
+                               "source=\"fmus/relative\"",
+                               binding(parameter("T", value) + parameter("dT", value) +
+                                           parameter("dTtyped", value),
+                                       "", "", setUnits)),
+                 connection("a", "y", "r", "u") + connection("a", "y", "r", "du")));
+    const Result<SystemPlan> planned = plan(system);
+    ASSERT_TRUE(planned) << planned.error();
+    EXPECT_EQ(startOf(*planned, "r", "T"), "273.65");
+    EXPECT_EQ(startOf(*planned, "r", "dT"), "0.5");
+    EXPECT_EQ(startOf(*planned, "r", "dTtyped"), "0.5");
+    for (const cosim::SystemConnection& connection : planned->connections) {
+        SCOPED_TRACE(connection.name);
+        const bool difference = connection.input.name == "du";
+        EXPECT_EQ(connection.path.unit.active, !difference);
+        if (!difference) {
+            EXPECT_EQ(connection.path.unit.offsetTo, 273.15);
+        }
+    }
+    EXPECT_EQ(planned->connections.size(), 2u);
 }
 
 TEST_F(SystemPlanTest, SystemParametersPassTheirBoundValuesDown) {
