@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # A study over the closed loop we ship: one process with one job, one with
 # four and, when MPIRUN is given, two MPI ranks must write the same bytes,
-# and all must exit 1 for the run whose thermostat refuses its hysteresis.
-# A coarse communication step and four hours keep it quick in every build.
-#   study_closed_loop_test.sh COSIM SSP SCHEDULE [MPIRUN]
+# over the package and over its SSD unpacked on disk, and all must exit 1
+# for the run whose thermostat refuses its hysteresis. A coarse
+# communication step and four hours keep it quick in every build.
+#   study_closed_loop_test.sh COSIM SSP SCHEDULE CMAKE [MPIRUN]
 set -euo pipefail
-cosim=$1 ssp=$2 schedule=$3 mpirun=${4:-}
+cosim=$1 ssp=$2 schedule=$3 cmake=$4 mpirun=${5:-}
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
@@ -59,6 +60,18 @@ if [[ -n $mpirun ]]; then
     exit 1
   fi
   diff -r "$scratch/jobs1" "$scratch/ranks"
-  echo "2 ranks gave the bytes of one process"
+  # The package's SSD on disk: each rank reads it and its FMUs from there.
+  mkdir "$scratch/unpacked"
+  (cd "$scratch/unpacked" && "$cmake" -E tar xf "$ssp")
+  code=$(status "$mpirun" "${as_root[@]}" -n 2 --oversubscribe \
+    "$cosim" "${study[@]}" --jobs 1 --output-dir "$scratch/ranks-ssd" \
+    "$scratch/unpacked/SystemStructure.ssd")
+  if [[ $code != 1 ]]; then
+    echo "2 ranks over the SSD: exit status $code, not 1 for the refused run" >&2
+    cat "$scratch/stderr" >&2
+    exit 1
+  fi
+  diff -r "$scratch/jobs1" "$scratch/ranks-ssd"
+  echo "2 ranks gave the bytes of one process, over the package and over its SSD"
 fi
 echo "--jobs 1 and --jobs 4 gave the same bytes"
