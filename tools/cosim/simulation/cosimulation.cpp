@@ -141,6 +141,70 @@ class Rows final : public StepObserver {
     double last_ = std::nan("");
 };
 
+// The steps of a run over its time grid, for one FMU and for a system
+// alike: from each communication point to the next, the step split where
+// the inputs jump, with a row at each output point, at the last point and
+// where a step ended early. `step(from, size, to)` makes one communication
+// step and gives the time it reached (before `to` when the FMU returned
+// early), or nullopt when the run has ended there, its end written;
+// `row(time)` writes a row. The row at the start is the caller's. False
+// when the run ended before the stop time.
+template <class Step, class Row>
+bool stepOverGrid(const TimeGrid& grid, std::uint64_t every, InputChanges& changes,
+                  const RunControl& control, Progress* progress, Step&& step, Row&& row) {
+    // `time` is point n, or lies between it and the next after an early
+    // return, which gets a row of its own.
+    double time = grid.start;
+    // Steps to the next row, counted down rather than divided out each step.
+    std::uint64_t untilRow = every;
+    for (std::uint64_t n = 0; n < grid.steps;) {
+        checkInterruption(control, time);
+        const double next = grid.point(n + 1);
+        double reached = time;
+        bool early = false;
+        // A jump of the inputs between this point and the next ends a step
+        // there.
+        while (const std::optional<double> at = changes.between(reached, next)) {
+            const std::optional<double> end = step(reached, *at - reached, *at);
+            if (!end) {
+                return false;
+            }
+            reached = *end;
+            if (reached < *at) {
+                early = true;
+                break;
+            }
+            changes.take();
+        }
+        if (!early) {
+            // From point n this is grid.step(n), the difference of the points.
+            const std::optional<double> end = step(reached, next - reached, next);
+            if (!end) {
+                return false;
+            }
+            reached = *end;
+            early = reached < next;
+        }
+        time = reached;
+        if (early) {
+            row(time);
+        } else {
+            ++n;
+            const bool rowDue = --untilRow == 0;
+            if (rowDue) {
+                untilRow = every;
+            }
+            if (rowDue || n == grid.steps) {
+                row(time);
+            }
+        }
+        if (progress != nullptr) {
+            progress->update(time);
+        }
+    }
+    return true;
+}
+
 // The run of one component; throws Failure, which becomes the outcome.
 void runOne(Component& component, const Plan& plan, OutputSink& sink, const RunControl& control,
             RunOutcome& outcome) {
@@ -211,62 +275,27 @@ void runOne(Component& component, const Plan& plan, OutputSink& sink, const RunC
         return std::nullopt;
     };
 
-    InputChanges changes(plan, component.variableStepSize(), control, slack);
-    // `time` is point n, or lies between it and the next after an early
-    // return, which gets a row of its own.
-    double time = grid.start;
+    // Outputs first: FMI 3.0 lets no one read a value after setting one
+    // before the next step, so a row is read before the inputs of the step
+    // from it are set.
+    rows.write(grid.start);
+    if (component.endedInInitialization()) {
+        return endedByFmu(grid.start);
+    }
+    // A component that samples its inputs stops at their jumps itself.
+    const std::vector<double> none;
+    InputChanges changes(sampled ? none : plan.inputChanges, component.variableStepSize(), control,
+                         slack);
     const std::uint64_t every = std::max<std::uint64_t>(plan.stepsPerRow, 1);
-    for (std::uint64_t n = 0;;) {
-        // Outputs first: FMI 3.0 lets no one read a value after setting one
-        // before the next step. A row at every output point, at the last
-        // point, and where the FMU returned early.
-        if (every == 1 || n % every == 0 || n == grid.steps || !(time == grid.point(n))) {
-            rows.write(time);
-        }
-        if (n == 0 && component.endedInInitialization()) {
-            return endedByFmu(time);
-        }
-        if (n == grid.steps) {
-            break;
-        }
-        checkInterruption(control, time);
-        const double next = grid.point(n + 1);
-        double reached = time;
-        bool early = false;
+    const auto inputsAndStep = [&](double from, double size, double to) {
         if (!sampled) {
-            setInputs(time);
-            // Jumps of the inputs between this point and the next end a step
-            // there when the FMU can take steps of any size.
-            while (const std::optional<double> at = changes.between(time, next)) {
-                const std::optional<double> end = step(reached, *at - reached, *at);
-                if (!end) {
-                    return;
-                }
-                reached = *end;
-                if (reached < *at) {
-                    early = true;
-                    break;
-                }
-                changes.take();
-                setInputs(*at);
-            }
+            setInputs(from);
         }
-        if (!early) {
-            const double size = reached == grid.point(n) ? grid.step(n) : next - reached;
-            const std::optional<double> end = step(reached, size, next);
-            if (!end) {
-                return;
-            }
-            reached = *end;
-            early = reached < next;
-        }
-        if (!early) {
-            ++n;
-        }
-        time = reached;
-        if (progress) {
-            progress->update(time);
-        }
+        return step(from, size, to);
+    };
+    if (!stepOverGrid(grid, every, changes, control, progress ? &*progress : nullptr, inputsAndStep,
+                      [&](double time) { rows.write(time); })) {
+        return;
     }
     component.terminate();
     sink.finish();
@@ -940,39 +969,15 @@ void SystemLoop::run() {
     if (control_.progress) {
         progress.emplace(grid.start, grid.stop);
     }
-    double time = grid.start;
-    // Steps to the next row, counted down rather than divided out each step.
-    std::uint64_t untilRow = every;
-    for (std::uint64_t n = 0; n < grid.steps;) {
-        checkInterruption(control_, time);
-        const double next = grid.point(n + 1);
-        double reached = time;
-        // A jump of the file's inputs between two points ends a step of
-        // every component there.
-        while (const std::optional<double> at = changes.between(reached, next)) {
-            if (!exchangeAndStep(reached, *at - reached, *at)) {
-                return;
-            }
-            reached = *at;
-            changes.take();
+    const auto allStep = [&](double from, double size, double to) -> std::optional<double> {
+        if (!exchangeAndStep(from, size, to)) {
+            return std::nullopt;
         }
-        // `time` is point n, so that from it this is grid.step(n).
-        const double size = next - reached;
-        if (!exchangeAndStep(reached, size, next)) {
-            return;
-        }
-        ++n;
-        time = next;
-        const bool rowDue = --untilRow == 0;
-        if (rowDue) {
-            untilRow = every;
-        }
-        if (rowDue || n == grid.steps) {
-            writeRow(time);
-        }
-        if (progress) {
-            progress->update(time);
-        }
+        return to;
+    };
+    if (!stepOverGrid(grid, every, changes, control_, progress ? &*progress : nullptr, allStep,
+                      [&](double time) { writeRow(time); })) {
+        return;
     }
     terminateAll();
     sink_.finish();
