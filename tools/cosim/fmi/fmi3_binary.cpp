@@ -517,11 +517,9 @@ void Fmi3Instance::afterSetFloat64s(const Fmi3VariableSet& set, const std::vecto
 
 void Fmi3Instance::getGroups(const Fmi3VariableSet& set, OutputValues& values) {
     if (set.float64Only) {
-        // The FMU writes the doubles into the row itself.
-        const Fmi3VariableSet::Group& group = set.float64s();
-        requireCall(fmu_.fmi3GetFloat64, "fmi3GetFloat64");
-        getInto(group, fmu_.fmi3GetFloat64, "fmi3GetFloat64", &values.numbers.data()->Float64);
-        return;
+        // get() in the header makes the call; here only when the binary
+        // lacks it.
+        missingCall("fmi3GetFloat64");
     }
     std::size_t slot = 0;
     // Most sets hold one or two types: the others are passed over here, at
@@ -546,11 +544,9 @@ void Fmi3Instance::setGroups(const Fmi3VariableSet& set, const std::vector<Value
                              const std::vector<std::string>* texts,
                              const std::vector<Bytes>* bytes) {
     if (set.float64Only) {
-        // The row of Values is passed as the doubles it holds.
-        const Fmi3VariableSet::Group& group = set.float64s();
-        requireCall(fmu_.fmi3SetFloat64, "fmi3SetFloat64");
-        setFrom(set, group, fmu_.fmi3SetFloat64, "fmi3SetFloat64", &values.data()->Float64);
-        return;
+        // set() in the header makes the call; here only when the binary
+        // lacks it.
+        missingCall("fmi3SetFloat64");
     }
     std::size_t slot = 0;
 #define COSIM_FMI3_SET_GROUP(T, V1, V2, V3, C, R)                                                  \

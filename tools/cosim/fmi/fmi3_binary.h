@@ -307,8 +307,8 @@ class Fmi3Instance {
                           fmi3Status status, std::uint64_t errorsBefore);
     void afterGetFloat64s(const Fmi3VariableSet& set, const OutputValues& values,
                           fmi3Status status);
-    // The sets of other types or of several, and those whose binary lacks
-    // the call.
+    // The sets of other types or of several; a set of Float64 values alone
+    // only when the binary lacks its call, which is refused.
     void setGroups(const Fmi3VariableSet& set, const std::vector<Value>& values,
                    const std::vector<std::string>* texts, const std::vector<Bytes>* bytes);
     void getGroups(const Fmi3VariableSet& set, OutputValues& values);
