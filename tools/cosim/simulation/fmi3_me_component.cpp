@@ -45,7 +45,6 @@ class Fmi3ModelExchange final
     }
 
     // FMI 3.0 has Binary values beside the texts.
-    void set(ValueSet set, ValuesIn values) override { setRow(prepared(set), values); }
     void setRow(const Fmi3VariableSet& set, ValuesIn values) {
         instance_.set(set, values.numbers, values.texts, values.bytes);
     }

@@ -11,7 +11,8 @@
 //   Settled settle(double);  the event iteration
 //   void leaveEventMode();   back to integrating
 // A version whose values carry bytes beside numbers and texts gives its own
-// setRow(set, values), which sets an input file's row at an event, and a
+// setRow(set, values), through which every input is set (an input file's
+// row at an event, and the inputs a system sets between steps), and a
 // version whose FMU tells its numbers of states and event indicators only
 // once it is initialized gives them to countStates() then.
 // The instance has the calls of every solver step under one set of names:
@@ -395,7 +396,7 @@ template <class Instance, class Set, class Version>
 void ModelExchangeComponent<Instance, Set, Version>::set(ValueSet set, ValuesIn values) {
     const bool held = heldAlready(set, values);
     if (!running_) {
-        InstanceComponent<Instance, Set>::set(set, values);
+        version().setRow(this->prepared(set), values);
         return;
     }
     if (held) {
@@ -403,7 +404,7 @@ void ModelExchangeComponent<Instance, Set, Version>::set(ValueSet set, ValuesIn 
     }
     const double time = reached_;
     version().enterEventMode();
-    InstanceComponent<Instance, Set>::set(set, values);
+    version().setRow(this->prepared(set), values);
     if (!settleAndResume(time)) {
         endedAtSet_ = time;
     }

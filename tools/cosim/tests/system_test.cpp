@@ -117,7 +117,8 @@ class SystemBuilder {
 
     // Runs the plan and gives back the CSV text, or the failure's message
     // after "failed: ".
-    std::string run(cosim::RunOutcome* outcome = nullptr) const {
+    std::string run(cosim::RunOutcome* outcome = nullptr,
+                    const cosim::RunControl& control = {}) const {
         std::vector<cosim::OpenedFmu*> fmus;
         for (const std::string& file : plan.fmus) {
             fmus.push_back(&opened(file));
@@ -127,7 +128,7 @@ class SystemBuilder {
         cosim::RunOutcome result;
         {
             cosim::CsvSink sink(file, "rows");
-            result = cosim::simulateSystem(plan, fmus, sink, {});
+            result = cosim::simulateSystem(plan, fmus, sink, control);
         }
         std::rewind(file);
         char buffer[4096];
@@ -420,6 +421,22 @@ TEST(SystemTest, ModelExchangeInputsAreHeldOverTheStep) {
         .connect("clock", "clock", "r", "push")
         .connect("clock", "clock", "r3", "push");
     EXPECT_EQ(system.run(), "\"time\",\"r.x\",\"r3.x\"\n0,0,0\n0.5,0.5,0.5\n1,1.25,1.25\n");
+    // A changed input between two steps is an event in either version.
+    cosim::RunControl control;
+    control.logFmiCalls = true;
+    testing::internal::CaptureStderr();
+    system.run(nullptr, control);
+    const std::string log = testing::internal::GetCapturedStderr();
+    auto count = [&](const std::string& call) {
+        std::size_t n = 0;
+        for (std::size_t at = log.find(call); at != std::string::npos;
+             at = log.find(call, at + 1)) {
+            ++n;
+        }
+        return n;
+    };
+    EXPECT_GT(count("fmi2EnterEventMode"), 0u);
+    EXPECT_EQ(count("fmi3EnterEventMode"), count("fmi2EnterEventMode"));
 }
 
 // The input file: a column into a continuous input only is interpolated,
