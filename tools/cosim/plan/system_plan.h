@@ -110,8 +110,7 @@ struct SystemPlan {
     // and outputs are empty, as they belong to the components.
     Plan run;
     std::vector<SystemInput> inputs;
-    // How often a communication step fits into an output interval; the
-    // run takes run.stepsPerRow when this is left at 1.
+    // How often a communication step fits into an output interval.
     std::uint64_t stepsPerRow = 1;
     // Each setting of the run and where it came from, for --debug-logging.
     std::vector<std::string> settings;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "base/failure.h"
@@ -467,7 +468,9 @@ class SystemLoop {
     static void jacobiTask(void* context, unsigned worker);
     void checkStepErrors(double from);
     void writeRow(double time);
-    void terminateAll();
+    // Terminates every component, finishes the output and says how the
+    // run ended.
+    void finish(RunEnd end, std::string message = {});
     std::string nameOf(const Member& member) const { return member.planned->name; }
 
     // Runs `call` on the thread of the member's component; a failure comes
@@ -920,26 +923,25 @@ bool SystemLoop::afterUnusualStep(double from, double to) {
         return true;
     }
     writeRow(to);
-    terminateAll();
-    sink_.finish();
-    outcome_.end = RunEnd::endedByFmu;
-    outcome_.message =
-        nameOf(*ended) + ": " + ended->component->endedMessage(ended->result.reached);
+    finish(RunEnd::endedByFmu,
+           nameOf(*ended) + ": " + ended->component->endedMessage(ended->result.reached));
     return false;
 }
 
-void SystemLoop::terminateAll() {
+void SystemLoop::finish(RunEnd end, std::string message) {
     for (Member& member : members_) {
         namedCall(member, [&] { member.component->terminate(); });
     }
+    sink_.finish();
+    outcome_.end = end;
+    outcome_.message = std::move(message);
 }
 
 void SystemLoop::run() {
     lay();
     initialize();
     const TimeGrid& grid = plan_.run.grid;
-    const std::uint64_t every = std::max<std::uint64_t>(
-        plan_.stepsPerRow != 1 ? plan_.stepsPerRow : plan_.run.stepsPerRow, 1);
+    const std::uint64_t every = std::max<std::uint64_t>(plan_.stepsPerRow, 1);
     row_.numbers.assign(columns_.size(), Value{});
     for (const Variable& column : columns_) {
         if (kindOf(column.type) == ValueKind::text) {
@@ -953,10 +955,8 @@ void SystemLoop::run() {
     writeRow(grid.start);
     for (const Member& member : members_) {
         if (member.component->endedInInitialization()) {
-            terminateAll();
-            sink_.finish();
-            outcome_.end = RunEnd::endedByFmu;
-            outcome_.message = nameOf(member) + ": " + member.component->endedMessage(grid.start);
+            finish(RunEnd::endedByFmu,
+                   nameOf(member) + ": " + member.component->endedMessage(grid.start));
             return;
         }
     }
@@ -979,9 +979,7 @@ void SystemLoop::run() {
                       [&](double time) { writeRow(time); })) {
         return;
     }
-    terminateAll();
-    sink_.finish();
-    outcome_.end = RunEnd::stopTime;
+    finish(RunEnd::stopTime);
 }
 
 } // namespace

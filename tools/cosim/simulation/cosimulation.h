@@ -56,7 +56,7 @@ using MakeComponent = std::function<std::unique_ptr<Component>(std::size_t index
 //   it steps from the outputs as they stand then;
 // - a jump of the input file's values between two points ends a step of
 //   every component there; rows are written every plan.stepsPerRow steps
-//   (or plan.run.stepsPerRow, when only that is set) and at the stop time.
+//   and at the stop time.
 // A failure names the component and the time; when a component ends the
 // simulation the others finish the step, its row is written and every
 // component is terminated. Every failure comes back as the outcome.

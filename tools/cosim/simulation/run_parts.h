@@ -61,8 +61,6 @@ template <class Run> RunOutcome runGuarded(const Plan& plan, Run&& run) {
 // size. When it cannot, they are passed over, with one warning for the run.
 class InputChanges {
   public:
-    InputChanges(const Plan& plan, bool variableSteps, const RunControl& control, double slack)
-        : InputChanges(plan.inputChanges, variableSteps, control, slack) {}
     InputChanges(const std::vector<double>& changes, bool variableSteps, const RunControl& control,
                  double slack)
         : changes_(changes), variableSteps_(variableSteps), control_(control), slack_(slack) {}
