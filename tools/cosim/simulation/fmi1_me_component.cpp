@@ -70,24 +70,14 @@ class Fmi1ModelExchange final
 
 // The event iteration: fmiEventUpdate until the FMU says it converged.
 Settled Fmi1ModelExchange::settle(double time) {
-    bool valuesChanged = false;
-    bool nominalsChanged = false;
     fmi1EventInfo info;
-    for (int call = 1;; ++call) {
+    return model_exchange::iterate(time, "fmiEventUpdate", [&] {
         instance_.eventUpdate(info);
-        valuesChanged |= info.stateValuesChanged != fmi1False;
-        nominalsChanged |= info.stateValueReferencesChanged != fmi1False;
-        if (info.terminateSimulation != fmi1False || info.iterationConverged != fmi1False) {
-            break;
-        }
-        if (call == model_exchange::eventIterationLimit) {
-            model_exchange::unsettled(time, "fmiEventUpdate");
-        }
-    }
-    Settled settled = settledBy(info, time);
-    settled.valuesChanged = valuesChanged;
-    settled.nominalsChanged = nominalsChanged;
-    return settled;
+        return model_exchange::DiscreteUpdate{
+            info.iterationConverged == fmi1False,          info.terminateSimulation != fmi1False,
+            info.stateValueReferencesChanged != fmi1False, info.stateValuesChanged != fmi1False,
+            info.upcomingTimeEvent != fmi1False,           info.nextEventTime};
+    });
 }
 
 } // namespace
