@@ -83,7 +83,7 @@ __attribute__((noinline, cold)) void logReals(const FmiCalls& calls, const char*
                                               const std::vector<fmi2ValueReference>& refs,
                                               const fmi2Real* values, std::size_t n, bool set,
                                               fmi2Status status) {
-    const std::string shown = realList(std::vector<fmi2Real>(values, values + n));
+    const std::string shown = listOf(values, n, [](fmi2Real value) { return formatReal(value); });
     calls.log(std::string(name) + "(" + references(refs) +
                   (set ? ", value=" + shown + ")" : ") value=" + shown),
               status);

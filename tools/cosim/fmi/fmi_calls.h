@@ -49,10 +49,7 @@ class FmiCalls {
         if (static_cast<int>(status) == 0) {
             return;
         }
-        const StatusWeight weight = weightOf(status);
-        if (weight != StatusWeight::ok) {
-            report(weight, function, statusName(status));
-        }
+        report(weightOf(status), function, statusName(status));
     }
 
     // check() for a call that sets the variables at `at` of `variables`:
@@ -67,7 +64,7 @@ class FmiCalls {
         const StatusWeight weight = weightOf(status);
         if (weight == StatusWeight::warning) {
             report(weight, function, statusName(status));
-        } else if (weight != StatusWeight::ok) {
+        } else {
             reportSet(weight, function, statusName(status), variables, at, errorsBefore);
         }
     }

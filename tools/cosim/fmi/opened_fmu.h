@@ -63,9 +63,6 @@ class OpenedFmu {
     // FMU. An FMI 2.0 FMU may have the binaries of both interfaces loaded,
     // for the components of a system that use one each. Throws Failure.
     void loadBinary(FmuInterface interface = FmuInterface::coSimulation);
-    bool loaded() const {
-        return fmi1_ != nullptr || fmi2_ != nullptr || fmi2Me_ != nullptr || fmi3_ != nullptr;
-    }
     // The FMI 1.0 functions of the binary of an FMI 1.0 FMU, once loaded.
     const Fmi1Binary& fmi1() const { return *fmi1_; }
     // The FMI 2.0 functions of the binary; the FMU must have been loaded:
