@@ -200,7 +200,7 @@ std::vector<Problem> systemProblems(const Options& options) {
         }
     }
     SystemFmus fmus = openSystemFmus(package, options.maxUnpackedSize);
-    addFmuProblems(problems, fmus.problems, "");
+    problems.insert(problems.end(), fmus.problems.begin(), fmus.problems.end());
     for (std::size_t i = 0; i < documents.fmus.size(); ++i) {
         if (fmus.opened[i]) {
             addFmuProblems(problems, validateFmu(documents.fmus[i], options.maxUnpackedSize),

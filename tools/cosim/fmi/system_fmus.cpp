@@ -69,7 +69,8 @@ std::vector<Problem> errorsOf(const std::vector<Problem>& problems) {
 std::vector<Problem> systemRunProblems(const SystemPackage& package, const SystemFmus& fmus) {
     const ssp::SystemDocuments& documents = package.documents();
     std::vector<Problem> problems = package.problems();
-    addFmuProblems(problems, fmus.problems, "");
+    // Those of opening are labelled with their source already.
+    problems.insert(problems.end(), fmus.problems.begin(), fmus.problems.end());
     for (std::size_t i = 0; i < fmus.opened.size(); ++i) {
         if (fmus.opened[i]) {
             addFmuProblems(problems, refusal(*fmus.opened[i]),

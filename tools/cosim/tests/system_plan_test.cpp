@@ -896,6 +896,11 @@ TEST_F(SystemPlanTest, RefusesBadPackages) {
          {{"SystemStructure.ssd", ssd(component("c", "", "source=\"resources/none.fmu\""))}},
          "the package has no such entry",
          {}},
+        {"an FMU that is no archive, named by its source",
+         {{"SystemStructure.ssd", ssd(component("c", "", "source=\"resources/broken.fmu\""))},
+          {"resources/broken.fmu", "no zip"}},
+         "cosim: resources/broken.fmu: error: ",
+         {}},
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.label);
