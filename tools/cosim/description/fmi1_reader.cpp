@@ -26,7 +26,7 @@ constexpr const char* sharedLibraryMimeType = "application/x-fmu-sharedlibrary";
 // starts from it (a guess with fixed="false"); absent, the FMU calculates
 // the value.
 std::optional<Error> readCausalityAndVariability(const xmlNode* node, const std::string& subject,
-                                                 Variable& variable, Fmi1Variable& facts) {
+                                                 Variable& variable) {
     const std::string causality = attribute(node, "causality").value_or("internal");
     if (causality == "input") {
         variable.causality = Causality::input;
@@ -38,7 +38,6 @@ std::optional<Error> readCausalityAndVariability(const xmlNode* node, const std:
         return Error{subject + ": unknown causality '" + causality + "'"};
     }
     const std::optional<std::string> variability = attribute(node, "variability");
-    facts.variabilityDeclared = variability.has_value();
     const std::string text = variability.value_or("continuous");
     if (text == "constant") {
         variable.variability = Variability::constant;
@@ -77,7 +76,7 @@ Result<Variable> readVariable(const xmlNode* node, Fmi1Variable& facts) {
     if (std::optional<Error> error = xml::readValueReference(node, subject, variable)) {
         return *error;
     }
-    if (std::optional<Error> error = readCausalityAndVariability(node, subject, variable, facts)) {
+    if (std::optional<Error> error = readCausalityAndVariability(node, subject, variable)) {
         return *error;
     }
     if (const xmlNode* dependencies = child(node, "DirectDependency")) {
@@ -185,7 +184,6 @@ Result<bool> readCount(const xmlNode* root, const char* name, std::size_t& count
 std::optional<Error> readImplementation(const xmlNode* implementation,
                                         ModelDescription& description) {
     Fmi1Part& part = *description.fmi1;
-    part.implementationLine = lineOf(implementation);
     const xmlNode* standAlone = child(implementation, "CoSimulation_StandAlone");
     const xmlNode* tool = child(implementation, "CoSimulation_Tool");
     const xmlNode* form = standAlone != nullptr ? standAlone : tool;

@@ -218,7 +218,6 @@ struct Fmi1Dependency {
 // program, whose MIME type fmiInstantiateSlave is given); and for each
 // variable, by its position, the facts its rules look at.
 struct Fmi1Variable {
-    bool variabilityDeclared = false;
     bool fixedWithoutStart = false;
     bool dependenciesGiven = false;
     std::vector<Fmi1Dependency> dependencies; // of DirectDependency
@@ -231,7 +230,6 @@ struct Fmi1Part {
     bool tool = false;
     std::string mimeType; // for fmiInstantiateSlave
     bool canRunAsynchronuously = false;
-    int implementationLine = 0;
     std::vector<Fmi1Variable> variables;
 };
 

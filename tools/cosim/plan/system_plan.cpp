@@ -108,7 +108,6 @@ class Planner {
     };
     std::multimap<int, Binding, std::greater<int>> bindings_;
     std::map<Key, Edge> into_; // each destination's one connection
-    std::map<const Element*, std::string> systemPaths_;
 
     [[noreturn]] static void refuse(const std::string& text) { throw Error{text}; }
 
@@ -123,7 +122,6 @@ class Planner {
     // The elements in depth-first order; a component without a source is
     // left out, as the checks warned.
     void collect(const Element& system, const std::string& path, int depth) {
-        systemPaths_[&system] = path;
         for (const ssp::ParameterBinding& binding : system.bindings) {
             bindings_.emplace(depth, Binding{&system, path, &binding});
         }
