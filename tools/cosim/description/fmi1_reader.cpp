@@ -106,13 +106,7 @@ Result<Variable> readVariable(const xmlNode* node, Fmi1Variable& facts) {
             return fail(subject + ": " + error->message.substr(where.size()));
         }
         if (type == VariableType::Float64) {
-            // Read as the schema's boolean; anything else leaves it as it was, since
-            // only the unit conversions of a system use it.
-            if (const std::optional<std::string> relative =
-                    attribute(element, "relativeQuantity")) {
-                variable.relativeQuantity =
-                    parseBoolean(*relative).value_or(variable.relativeQuantity);
-            }
+            xml::readRelativeQuantity(element, variable.relativeQuantity);
         }
         facts.fixedWithoutStart = attribute(element, "fixed").has_value() && !variable.start;
         if (variable.causality == Causality::input) {

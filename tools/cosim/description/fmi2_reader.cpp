@@ -134,13 +134,7 @@ Result<Variable> readVariable(const xmlNode* node, const ModelDescription& descr
                 if (const SimpleType* declared = description.findType(variable.declaredType)) {
                     variable.relativeQuantity = declared->relativeQuantity;
                 }
-                // Read as the schema's boolean; anything else leaves it as it was, since
-                // only the unit conversions of a system use it.
-                if (const std::optional<std::string> relative =
-                        attribute(element, "relativeQuantity")) {
-                    variable.relativeQuantity =
-                        parseBoolean(*relative).value_or(variable.relativeQuantity);
-                }
+                xml::readRelativeQuantity(element, variable.relativeQuantity);
                 if (const std::optional<std::string> text = attribute(element, "derivative")) {
                     variable.derivative = parseIndex(*text);
                 }
@@ -188,8 +182,7 @@ std::vector<SimpleType> readTypes(const xmlNode* node) {
             }
             type.type = kind;
             type.unit = attribute(element, "unit").value_or("");
-            type.relativeQuantity =
-                parseBoolean(attribute(element, "relativeQuantity").value_or("")).value_or(false);
+            xml::readRelativeQuantity(element, type.relativeQuantity);
             for (const xmlNode* item = element->children; item != nullptr; item = item->next) {
                 if (named(item, "Item")) {
                     const std::optional<std::int32_t> value =

@@ -67,8 +67,7 @@ Result<std::vector<SimpleType>> readTypeDefinitions(const xmlNode* root) {
             type.line = lineOf(node);
             type.type = *kind;
             type.unit = attribute(node, "unit").value_or("");
-            type.relativeQuantity =
-                parseBoolean(attribute(node, "relativeQuantity").value_or("")).value_or(false);
+            xml::readRelativeQuantity(node, type.relativeQuantity);
             if (type.type == VariableType::Binary) {
                 if (std::optional<Error> error =
                         readBinaryAttributes(node, where + std::string("type '") + type.name + "'",
@@ -130,11 +129,7 @@ Result<Variable> readVariable(const xmlNode* node, VariableType type,
     }
     if (type == VariableType::Float64 || type == VariableType::Float32) {
         variable.relativeQuantity = declared != nullptr && declared->relativeQuantity;
-        // Read as the schema's boolean; anything else leaves it as it was, since
-        // only the unit conversions of a system use it.
-        if (const std::optional<std::string> relative = attribute(node, "relativeQuantity")) {
-            variable.relativeQuantity = parseBoolean(*relative).value_or(variable.relativeQuantity);
-        }
+        xml::readRelativeQuantity(node, variable.relativeQuantity);
     }
     if (const std::optional<std::string> text = attribute(node, "derivative")) {
         // A value reference that is no number names no variable; validation

@@ -148,6 +148,12 @@ std::optional<std::vector<std::string>> listAttribute(const xmlNode* node, const
     return words;
 }
 
+void readRelativeQuantity(const xmlNode* node, bool& value) {
+    if (const std::optional<std::string> text = attribute(node, "relativeQuantity")) {
+        value = cosim::parseBoolean(*text).value_or(value);
+    }
+}
+
 std::optional<Error> readFlag(const xmlNode* node, const char* name, bool& value) {
     const std::optional<std::string> text = attribute(node, name);
     if (!text) {

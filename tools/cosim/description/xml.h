@@ -50,6 +50,10 @@ std::optional<std::size_t> parseCount(std::string_view text);
 // The boolean attribute `name` into `value`, which stays as it is when the
 // node has none; refuses one that is no xs:boolean.
 std::optional<Error> readFlag(const xmlNode* node, const char* name, bool& value);
+// A float's (or a float type's) relativeQuantity into `value` when the node
+// gives it as a boolean; anything else leaves `value` as it was (its declared
+// type's, or false), since only the unit conversions of a system use it.
+void readRelativeQuantity(const xmlNode* node, bool& value);
 
 // The words of a list attribute (XML white space between them), or nullopt
 // when the node has no such attribute.
