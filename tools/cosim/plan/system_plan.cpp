@@ -484,9 +484,7 @@ class Planner {
             double number =
                 converted(*value, parameter.unit, set, component, inConnectorUnit, here);
             if (path.unit.active) {
-                number =
-                    (path.unit.factorFrom * number + path.unit.offsetFrom - path.unit.offsetTo) /
-                    path.unit.factorTo;
+                number = inTargetUnit(path.unit, number);
             }
             through.value = formatReal(number);
             through.unit.clear();

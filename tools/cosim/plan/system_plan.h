@@ -33,6 +33,11 @@ struct UnitConversion {
     double factorTo = 1.0;
 };
 
+// The value in the target's unit, as the comment above says.
+inline double inTargetUnit(const UnitConversion& unit, double value) {
+    return (unit.factorFrom * value + unit.offsetFrom - unit.offsetTo) / unit.factorTo;
+}
+
 struct LinearTransformation {
     bool active = false;
     double factor = 1.0; // target = factor * source + offset

@@ -36,7 +36,7 @@ std::optional<Value> carry(const ValuePath& path, Carried carried, VariableType 
 inline double carryReal(const ValuePath& path, double v) {
     const UnitConversion& unit = path.unit;
     if (unit.active) {
-        v = (unit.factorFrom * v + unit.offsetFrom - unit.offsetTo) / unit.factorTo;
+        v = inTargetUnit(unit, v);
     }
     const LinearTransformation& linear = path.linear;
     if (linear.active) {
