@@ -347,7 +347,9 @@ void doStep(Input& in, Session& session, Slot* slot, fmi2Component c) {
         if (m.stopTimeDefined != 0 && m.stopTime < end) {
             end = m.stopTime;
         }
-        const double steps = (end - clock) / step + 2.0;
+        // A stop time behind the clock ends the call at once: no steps, and
+        // no budget given back.
+        const double steps = std::max(0.0, (end - clock) / step) + 2.0;
         if (!(steps <= session.stepsLeft)) {
             return;
         }
